@@ -1,0 +1,30 @@
+# Two entry points for a fresh machine:
+#   make run   installs dependencies, builds the program (optimised) and starts it
+#   make test  installs dependencies, builds with sanitizers and runs every test
+JOBS ?= $(shell nproc)
+
+.PHONY: deps build run test build-test bench clean
+
+deps:
+	bash scripts/install-deps.sh
+
+build: deps
+	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMEREL_TESTS=OFF
+	cmake --build build -j $(JOBS)
+
+run: build
+	cd build/bin && ./lumerel
+
+build-test: deps
+	cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMEREL_SANITIZE=ON -DLUMEREL_TESTS=ON
+	cmake --build build-test -j $(JOBS)
+
+test: build-test
+	cd build-test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+bench: deps
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMEREL_TESTS=OFF -DLUMEREL_BENCH=ON
+	cmake --build build-bench -j $(JOBS)
+
+clean:
+	rm -rf build build-test build-bench

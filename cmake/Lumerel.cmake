@@ -1,0 +1,54 @@
+# Shared build settings for every Lumerel target.
+
+set(LUMEREL_WARNINGS -Wall -Wextra)
+if(LUMEREL_WERROR)
+  list(APPEND LUMEREL_WARNINGS -Werror)
+endif()
+
+# Pixel results must be identical on every machine and at every optimisation level:
+# no fused multiply-add contraction, never fast-math.
+set(LUMEREL_FP_FLAGS -ffp-contract=off -fno-fast-math)
+
+if(LUMEREL_SANITIZE)
+  set(LUMEREL_SAN_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_compile_options(${LUMEREL_SAN_FLAGS})
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+add_compile_options(${LUMEREL_FP_FLAGS})
+
+# lumerel_library(name [STATIC|SHARED] SOURCES ... LIBS ...)
+# A library of one layer. Its public include root is the repository root, so headers are
+# included as "platform/gr32/bitmap32.h".
+function(lumerel_library name)
+  cmake_parse_arguments(ARG "SHARED" "" "SOURCES;LIBS" ${ARGN})
+  if(ARG_SHARED)
+    add_library(${name} SHARED ${ARG_SOURCES})
+  else()
+    add_library(${name} STATIC ${ARG_SOURCES})
+  endif()
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${LUMEREL_WARNINGS})
+  if(ARG_LIBS)
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  endif()
+endfunction()
+
+# lumerel_test(name SOURCES ... LIBS ...)
+# A GoogleTest executable registered with CTest. Every test runs with the offscreen Qt
+# platform and its own temporary XDG_CONFIG_HOME, so no test touches the user's settings.
+function(lumerel_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${LUMEREL_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+    LUMEREL_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
+    LUMEREL_BIN_DIR="${LUMEREL_BIN_DIR}")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config;ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1;UBSAN_OPTIONS=print_stacktrace=1")
+endfunction()
