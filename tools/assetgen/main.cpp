@@ -1,0 +1,428 @@
+// Build-time picture generator. Reads the asset manifest and draws every picture it lists
+// into the program folder. The pictures depend only on the manifest, this program and the
+// installed fonts, so two builds on one machine give identical files.
+//
+// Usage: lumerel_assetgen <manifest> <output folder> [<stamp file>]
+//
+// Manifest lines: "<relative file name> <recipe> <arguments...>"; a line starting with '#' is a comment;
+// arguments holding spaces are written in double quotes. Colours are "#rrggbb" or
+// "#aarrggbb". The file type follows the extension (.png, .jpg, .bmp, .gif).
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QTextStream>
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Args {
+  QStringList v;
+  QString text(int i) const {
+    if (i >= v.size()) throw std::runtime_error("missing argument " + std::to_string(i + 1));
+    return v[i];
+  }
+  int num(int i) const {
+    bool ok = false;
+    int n = text(i).toInt(&ok);
+    if (!ok) throw std::runtime_error("not a number: " + text(i).toStdString());
+    return n;
+  }
+  QColor colour(int i) const {
+    QColor c(text(i));
+    if (!c.isValid()) throw std::runtime_error("not a colour: " + text(i).toStdString());
+    return c;
+  }
+};
+
+// Splits a manifest line into words; double quotes group words.
+QStringList splitWords(const QString& line) {
+  QStringList out;
+  QString cur;
+  bool quoted = false, any = false;
+  for (QChar ch : line) {
+    if (ch == '"') {
+      quoted = !quoted;
+      any = true;
+    } else if (ch.isSpace() && !quoted) {
+      if (any) out << cur;
+      cur.clear();
+      any = false;
+    } else {
+      cur += ch;
+      any = true;
+    }
+  }
+  if (quoted) throw std::runtime_error("unterminated quote");
+  if (any) out << cur;
+  return out;
+}
+
+// The program's one random generator formula, so noise pictures never change.
+struct Lcg {
+  uint32_t seed;
+  uint32_t next(uint32_t n) {
+    seed = seed * 134775813u + 1u;
+    return uint32_t((uint64_t(seed) * n) >> 32);
+  }
+};
+
+QImage blank(int w, int h, QColor fill = Qt::transparent) {
+  if (w <= 0 || h <= 0 || w > 8000 || h > 8000) throw std::runtime_error("bad picture size");
+  QImage img(w, h, QImage::Format_ARGB32);
+  img.fill(fill);
+  return img;
+}
+
+void antialias(QPainter& p) {
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setRenderHint(QPainter::TextAntialiasing, true);
+}
+
+// ---- cursors: 32 x 32, drawn black on white outlines, hot spot stored as PNG text ----
+
+QImage cursorImage(const QString& kind, QPoint& hot) {
+  QImage img = blank(32, 32);
+  QPainter p(&img);
+  antialias(p);
+  QPen outline(Qt::white, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  QPen ink(Qt::black, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  auto both = [&](const QPainterPath& path, QColor fill) {
+    p.setPen(outline);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(path);
+    p.setPen(ink);
+    p.setBrush(fill);
+    p.drawPath(path);
+  };
+  if (kind == "hand" || kind == "grab") {
+    // An open palm with four fingers and a thumb; the closed hand folds the fingers.
+    const bool closed = kind == "grab";
+    QPainterPath path;
+    const double top = closed ? 12 : 5;
+    for (int f = 0; f < 4; ++f) {
+      double x = 9 + f * 4.5;
+      double t = top + (f == 0 || f == 3 ? 2 : 0);
+      path.addRoundedRect(QRectF(x, t, 4, 16 - (t - 5) + 4), 2, 2);
+    }
+    path.addRoundedRect(QRectF(8, 15, 19, 12), 4, 4);
+    QPainterPath thumb;
+    thumb.moveTo(9, 22);
+    thumb.lineTo(4, closed ? 17 : 14);
+    thumb.lineTo(6.5, 12.5);
+    thumb.lineTo(11, 18);
+    thumb.closeSubpath();
+    path.addPath(thumb);
+    both(path.simplified(), Qt::white);
+    hot = QPoint(16, 16);
+  } else if (kind == "magnifier") {
+    QPainterPath lens;
+    lens.addEllipse(QPointF(12, 12), 8.5, 8.5);
+    p.setPen(QPen(Qt::white, 7, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(18.5, 18.5), QPointF(28, 28));
+    p.setPen(QPen(Qt::black, 4, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(18.5, 18.5), QPointF(28, 28));
+    both(lens, QColor(230, 240, 255, 170));
+    p.setPen(QPen(Qt::black, 1.4));
+    p.drawLine(QPointF(8, 12), QPointF(16, 12));
+    p.drawLine(QPointF(12, 8), QPointF(12, 16));
+    hot = QPoint(12, 12);
+  } else if (kind == "brush") {
+    // Small round brush outline with a centre dot.
+    QPainterPath ring;
+    ring.addEllipse(QPointF(15.5, 15.5), 6, 6);
+    p.setPen(QPen(Qt::white, 3));
+    p.drawPath(ring);
+    p.setPen(QPen(Qt::black, 1));
+    p.drawPath(ring);
+    p.fillRect(QRectF(15, 15, 1.5, 1.5), Qt::black);
+    hot = QPoint(15, 15);
+  } else if (kind == "pipette") {
+    QPainterPath tube;
+    tube.moveTo(2, 30);
+    tube.lineTo(3.5, 25);
+    tube.lineTo(17, 11.5);
+    tube.lineTo(20.5, 15);
+    tube.lineTo(7, 28.5);
+    tube.closeSubpath();
+    both(tube, QColor(220, 235, 255));
+    QPainterPath bulb;
+    bulb.addRoundedRect(QRectF(18, 5, 9, 9), 4, 4);
+    QTransform t;
+    t.translate(22.5, 9.5);
+    t.rotate(45);
+    t.translate(-22.5, -9.5);
+    both(t.map(bulb), Qt::black);
+    p.setPen(QPen(Qt::black, 2));
+    p.drawLine(QPointF(15.5, 10), QPointF(22, 16.5));
+    hot = QPoint(2, 30);
+  } else if (kind == "cross") {
+    p.setPen(QPen(Qt::white, 3));
+    p.drawLine(16, 3, 16, 29);
+    p.drawLine(3, 16, 29, 16);
+    p.setPen(QPen(Qt::black, 1));
+    p.drawLine(16, 3, 16, 29);
+    p.drawLine(3, 16, 29, 16);
+    hot = QPoint(16, 16);
+  } else if (kind == "arrow") {
+    QPainterPath path;
+    path.moveTo(3, 2);
+    path.lineTo(3, 24);
+    path.lineTo(8.5, 18.5);
+    path.lineTo(12.5, 27);
+    path.lineTo(16, 25.5);
+    path.lineTo(12, 17.5);
+    path.lineTo(19, 17.5);
+    path.closeSubpath();
+    both(path, Qt::white);
+    hot = QPoint(3, 2);
+  } else {
+    throw std::runtime_error("unknown cursor kind: " + kind.toStdString());
+  }
+  p.end();
+  return img;
+}
+
+// ---- title pictures for the About window ----
+
+QImage splashImage(int w, int h, const QString& title, const QString& subtitle, QColor c1, QColor c2) {
+  QImage img = blank(w, h, Qt::black);
+  QPainter p(&img);
+  antialias(p);
+  QLinearGradient sky(0, 0, w, h);
+  sky.setColorAt(0, c1);
+  sky.setColorAt(1, c2);
+  p.fillRect(img.rect(), sky);
+  // Soft light discs, placed by the fixed generator.
+  Lcg rnd{20091u};
+  for (int i = 0; i < 14; ++i) {
+    double x = rnd.next(uint32_t(w)), y = rnd.next(uint32_t(h));
+    double r = 20 + rnd.next(uint32_t(h / 3 + 1));
+    QRadialGradient g(QPointF(x, y), r);
+    g.setColorAt(0, QColor(255, 255, 255, 70));
+    g.setColorAt(1, QColor(255, 255, 255, 0));
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawEllipse(QPointF(x, y), r, r);
+  }
+  // A stylised lens aperture beside the title.
+  const QPointF centre(h * 0.42, h * 0.45);
+  const double radius = h * 0.26;
+  for (int i = 0; i < 6; ++i) {
+    p.save();
+    p.translate(centre);
+    p.rotate(i * 60.0);
+    QPainterPath blade;
+    blade.moveTo(0, -radius);
+    blade.quadTo(radius * 0.9, -radius * 0.6, radius * 0.55, radius * 0.15);
+    blade.lineTo(0, 0);
+    blade.closeSubpath();
+    p.setPen(QPen(QColor(255, 255, 255, 180), 1.5));
+    p.setBrush(QColor::fromHsv((200 + i * 25) % 360, 150, 250, 200));
+    p.drawPath(blade);
+    p.restore();
+  }
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(Qt::white, 3));
+  p.drawEllipse(centre, radius + 4, radius + 4);
+
+  const QRectF titleBox(h * 0.8, h * 0.18, w - h * 0.85, h * 0.4);
+  QFont f("DejaVu Sans");
+  f.setBold(true);
+  // The largest size up to a fifth of the height at which the title fits its box.
+  for (int px = std::max(12, h / 5); px > 8; --px) {
+    f.setPixelSize(px);
+    if (QFontMetricsF(f).horizontalAdvance(title) <= titleBox.width() - 6) break;
+  }
+  p.setFont(f);
+  p.setPen(QColor(0, 0, 0, 90));
+  p.drawText(titleBox.translated(3, 3), Qt::AlignLeft | Qt::AlignVCenter, title);
+  p.setPen(Qt::white);
+  p.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter, title);
+  QFont s("DejaVu Sans");
+  s.setPixelSize(std::max(9, h / 16));
+  p.setFont(s);
+  p.setPen(QColor(255, 255, 255, 230));
+  p.drawText(QRectF(h * 0.8, h * 0.58, w - h * 0.85, h * 0.15), Qt::AlignLeft | Qt::AlignTop, subtitle);
+  p.end();
+  return img;
+}
+
+// ---- generic pictures for textures, masks, tiles and backgrounds ----
+
+QImage gradientImage(int w, int h, QColor a, QColor b, bool vertical) {
+  QImage img = blank(w, h);
+  QPainter p(&img);
+  QLinearGradient g(0, 0, vertical ? 0 : w, vertical ? h : 0);
+  g.setColorAt(0, a);
+  g.setColorAt(1, b);
+  p.fillRect(img.rect(), g);
+  return img;
+}
+
+QImage noiseImage(int w, int h, uint32_t seed, QColor a, QColor b) {
+  QImage img = blank(w, h);
+  Lcg rnd{seed};
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      const int t = int(rnd.next(256));
+      auto mix = [t](int u, int v) { return (u * (255 - t) + v * t) / 255; };
+      row[x] = qRgba(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()),
+                     mix(a.alpha(), b.alpha()));
+    }
+  }
+  return img;
+}
+
+QImage checkerImage(int w, int h, int cell, QColor a, QColor b) {
+  if (cell <= 0) throw std::runtime_error("bad cell size");
+  QImage img = blank(w, h);
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+    for (int x = 0; x < w; ++x) row[x] = ((x / cell + y / cell) % 2 ? b : a).rgba();
+  }
+  return img;
+}
+
+QImage ellipseImage(int w, int h, QColor bg, QColor fg, int margin) {
+  QImage img = blank(w, h, bg);
+  QPainter p(&img);
+  antialias(p);
+  p.setPen(Qt::NoPen);
+  p.setBrush(fg);
+  p.drawEllipse(QRectF(margin, margin, w - 2 * margin, h - 2 * margin));
+  return img;
+}
+
+QImage frameImage(int w, int h, int border, QColor outer, QColor inner) {
+  QImage img = blank(w, h, Qt::transparent);
+  QPainter p(&img);
+  QLinearGradient g(0, 0, w, h);
+  g.setColorAt(0, outer);
+  g.setColorAt(0.5, inner);
+  g.setColorAt(1, outer);
+  QPainterPath path;
+  path.addRect(0, 0, w, h);
+  path.addRect(border, border, w - 2 * border, h - 2 * border);
+  p.fillPath(path, g);
+  return img;
+}
+
+QImage textImage(int w, int h, QColor bg, QColor fg, const QString& text) {
+  QImage img = blank(w, h, bg);
+  QPainter p(&img);
+  antialias(p);
+  QFont f("DejaVu Sans");
+  f.setPixelSize(std::max(8, h / 3));
+  p.setFont(f);
+  p.setPen(fg);
+  p.drawText(img.rect(), Qt::AlignCenter | Qt::TextWordWrap, text);
+  return img;
+}
+
+QImage draw(const QString& recipe, const Args& a, QPoint& hot, bool& hasHot) {
+  hasHot = false;
+  if (recipe == "cursor") {
+    hasHot = true;
+    return cursorImage(a.text(0), hot);
+  }
+  if (recipe == "splash")
+    return splashImage(a.num(0), a.num(1), a.text(2), a.text(3), a.colour(4), a.colour(5));
+  if (recipe == "solid") return blank(a.num(0), a.num(1), a.colour(2));
+  if (recipe == "gradient")
+    return gradientImage(a.num(0), a.num(1), a.colour(2), a.colour(3), a.v.value(4) != "h");
+  if (recipe == "noise") return noiseImage(a.num(0), a.num(1), uint32_t(a.num(2)), a.colour(3), a.colour(4));
+  if (recipe == "checker") return checkerImage(a.num(0), a.num(1), a.num(2), a.colour(3), a.colour(4));
+  if (recipe == "ellipse") return ellipseImage(a.num(0), a.num(1), a.colour(2), a.colour(3), a.v.size() > 4 ? a.num(4) : 0);
+  if (recipe == "frame") return frameImage(a.num(0), a.num(1), a.num(2), a.colour(3), a.colour(4));
+  if (recipe == "text") return textImage(a.num(0), a.num(1), a.colour(2), a.colour(3), a.text(4));
+  throw std::runtime_error("unknown recipe: " + recipe.toStdString());
+}
+
+bool save(QImage img, const QString& path, QPoint hot, bool hasHot) {
+  const QString ext = QFileInfo(path).suffix().toLower();
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  if (hasHot) {
+    img.setText("HotspotX", QString::number(hot.x()));
+    img.setText("HotspotY", QString::number(hot.y()));
+  }
+  if (ext == "png") return img.save(path, "PNG");
+  // Formats without alpha get the picture composed over white.
+  QImage flat(img.size(), QImage::Format_RGB32);
+  flat.fill(Qt::white);
+  {
+    QPainter p(&flat);
+    p.drawImage(0, 0, img);
+  }
+  if (ext == "jpg" || ext == "jpeg") return flat.save(path, "JPEG", 90);
+  if (ext == "bmp") return flat.convertToFormat(QImage::Format_RGB888).save(path, "BMP");
+  if (ext == "gif") return flat.save(path, "GIF");
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: lumerel_assetgen <manifest> <output folder> [<stamp>]\n");
+    return 2;
+  }
+  QFile manifest(QString::fromLocal8Bit(argv[1]));
+  if (!manifest.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    std::fprintf(stderr, "assetgen: cannot read %s\n", argv[1]);
+    return 1;
+  }
+  const QDir out(QString::fromLocal8Bit(argv[2]));
+  QTextStream in(&manifest);
+  int lineNo = 0, written = 0;
+  std::map<QString, int> seen;
+  while (!in.atEnd()) {
+    const QString raw = in.readLine();
+    ++lineNo;
+    const QString line = raw.trimmed();
+    if (line.isEmpty() || line.startsWith('#')) continue;
+    try {
+      const QStringList words = splitWords(line);
+      if (words.size() < 2) throw std::runtime_error("expected a file name and a recipe");
+      const QString name = words[0];
+      if (name.startsWith('/') || name.contains("..") || name.contains('\\'))
+        throw std::runtime_error("file names are relative, with '/' separators");
+      if (seen.count(name)) throw std::runtime_error("listed twice (first on line " + std::to_string(seen[name]) + ")");
+      seen[name] = lineNo;
+      Args args{words.mid(2)};
+      QPoint hot;
+      bool hasHot = false;
+      QImage img = draw(words[1], args, hot, hasHot);
+      if (!save(img, out.filePath(name), hot, hasHot)) throw std::runtime_error("cannot write the file");
+      ++written;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s:%d: %s\n", argv[1], lineNo, e.what());
+      return 1;
+    }
+  }
+  if (argc > 3) {
+    QFile stamp(QString::fromLocal8Bit(argv[3]));
+    if (!stamp.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 1;
+    stamp.write(QByteArray::number(written) + " pictures\n");
+  }
+  return 0;
+}
