@@ -42,6 +42,38 @@ QString normalise(QString name) {
   return name;
 }
 
+// Drops comments (file names in examples are not names the program uses), keeps literals.
+QString withoutComments(const QString& src) {
+  QString out;
+  out.reserve(src.size());
+  enum { Code, Str, Chr, Line, Block } state = Code;
+  for (int i = 0; i < src.size(); ++i) {
+    const QChar c = src[i], n = i + 1 < src.size() ? src[i + 1] : QChar();
+    switch (state) {
+      case Code:
+        if (c == '/' && n == '/') { state = Line; ++i; continue; }
+        if (c == '/' && n == '*') { state = Block; ++i; continue; }
+        if (c == '"') state = Str;
+        if (c == '\'') state = Chr;
+        out += c;
+        break;
+      case Str:
+      case Chr:
+        out += c;
+        if (c == '\\' && i + 1 < src.size()) { out += n; ++i; continue; }
+        if ((state == Str && c == '"') || (state == Chr && c == '\'')) state = Code;
+        break;
+      case Line:
+        if (c == '\n') { state = Code; out += c; }
+        break;
+      case Block:
+        if (c == '*' && n == '/') { state = Code; ++i; }
+        break;
+    }
+  }
+  return out;
+}
+
 // Literal picture names in the program's sources ("Splash02.jpg", "Data\\Cards\\x.jpg").
 // Masks ("*.jpg") and bare extensions are not file names.
 QSet<QString> namesInCode() {
@@ -54,7 +86,7 @@ QSet<QString> namesInCode() {
     while (it.hasNext()) {
       QFile f(it.next());
       if (!f.open(QIODevice::ReadOnly)) continue;
-      const QString text = QString::fromUtf8(f.readAll()).replace("\\\\", "\\");
+      const QString text = withoutComments(QString::fromUtf8(f.readAll())).replace("\\\\", "\\");
       for (auto m = literal.globalMatch(text); m.hasNext();) {
         QString name = normalise(m.next().captured(1));
         if (QFileInfo(name).completeBaseName().isEmpty()) continue;
