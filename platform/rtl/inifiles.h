@@ -1,0 +1,125 @@
+// INI files: sections in square brackets, lines "key=value", comments after ';' or '#'.
+//
+// Lookups of sections and keys are case-insensitive. A write changes only the line of
+// its key (or adds the key at the end of its section, or the section at the end of the
+// file); every other section, key, comment and blank line stays in place and in order.
+// Text is UTF-8; files are written with CRLF line ends through a temporary file renamed
+// over the original.
+//
+// TMemIniFile keeps the file in memory; UpdateFile writes it. TIniFile reads the file
+// afresh for each call and writes each change at once, so several TIniFile objects (and
+// other programs) can share one file.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+// The parsed contents of one INI file, with the lines it did not understand kept as text.
+class TIniDocument {
+public:
+  void Parse(const QByteArray& bytes);
+  QByteArray ToBytes() const;
+
+  bool SectionExists(const QString& section) const;
+  bool ValueExists(const QString& section, const QString& key) const;
+  // Value of the first line of that key in the first section of that name.
+  bool Find(const QString& section, const QString& key, QString& value) const;
+  void Write(const QString& section, const QString& key, const QString& value);
+  QStringList Sections() const;
+  QStringList Keys(const QString& section) const;
+  // "key=value" lines of a section, in file order.
+  QStringList SectionValues(const QString& section) const;
+  void EraseSection(const QString& section);
+  void DeleteKey(const QString& section, const QString& key);
+  void Clear();
+
+private:
+  struct Line {
+    QString raw;  // the line as read (kept for untouched lines)
+    bool isKey = false;
+    QString key;  // trimmed
+    QString value;
+  };
+  struct Section {
+    QString name;  // empty for the lines before the first header
+    bool hasHeader = false;
+    QString header;
+    std::vector<Line> lines;
+  };
+  Section* FindSection(const QString& name);
+  const Section* FindSection(const QString& name) const;
+
+  std::vector<Section> sections_;
+  bool bom_ = false;
+};
+
+class TCustomIniFile {
+public:
+  explicit TCustomIniFile(const QString& fileName) : fileName_(fileName) {}
+  virtual ~TCustomIniFile() = default;
+  TCustomIniFile(const TCustomIniFile&) = delete;
+  TCustomIniFile& operator=(const TCustomIniFile&) = delete;
+
+  const QString& FileName() const { return fileName_; }
+
+  QString ReadString(const QString& section, const QString& key, const QString& def) const;
+  // The value as StrToIntDef reads it ("0x" and "$" hexadecimal included); def when the
+  // key is missing or not a number.
+  int ReadInteger(const QString& section, const QString& key, int def) const;
+  // "0" is false, any other number true; def when missing or not a number.
+  bool ReadBool(const QString& section, const QString& key, bool def) const;
+  // A number with '.' as the decimal separator; def when missing or not a number.
+  double ReadFloat(const QString& section, const QString& key, double def) const;
+
+  void WriteString(const QString& section, const QString& key, const QString& value);
+  void WriteInteger(const QString& section, const QString& key, int value);
+  void WriteBool(const QString& section, const QString& key, bool value);
+  void WriteFloat(const QString& section, const QString& key, double value);
+
+  bool SectionExists(const QString& section) const;
+  bool ValueExists(const QString& section, const QString& key) const;
+  QStringList ReadSection(const QString& section) const;
+  QStringList ReadSections() const;
+  QStringList ReadSectionValues(const QString& section) const;
+  void EraseSection(const QString& section);
+  void DeleteKey(const QString& section, const QString& key);
+
+  // Writes the contents to the file. Raises EFCreateError when the file cannot be written
+  // (the file on disk is then unchanged); TryUpdateFile returns false instead.
+  void UpdateFile();
+  bool TryUpdateFile(QString* error = nullptr);
+
+protected:
+  // Called before every read and write; TIniFile reloads the file there.
+  virtual void Refresh() const {}
+  // Called after every change; TIniFile writes the file there.
+  virtual void Changed() {}
+  void LoadFile() const;
+
+  QString fileName_;
+  mutable TIniDocument doc_;
+};
+
+class TMemIniFile : public TCustomIniFile {
+public:
+  // Reads the file when it exists; a missing file gives an empty document.
+  explicit TMemIniFile(const QString& fileName);
+  // Rereads the file, dropping changes not yet written.
+  void Rename(const QString& fileName, bool reload);
+  void Clear() { doc_.Clear(); }
+  // Replaces the contents with these lines, as if they were the file.
+  void SetStrings(const QStringList& lines);
+  QStringList GetStrings() const;
+};
+
+class TIniFile : public TCustomIniFile {
+public:
+  explicit TIniFile(const QString& fileName) : TCustomIniFile(fileName) {}
+
+protected:
+  void Refresh() const override { LoadFile(); }
+  void Changed() override { UpdateFile(); }
+};

@@ -1,0 +1,22 @@
+#include "platform/rtl/registry.h"
+
+#include <QDir>
+
+QString RegistryFolder() {
+  QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+  if (base.isEmpty() || !QDir::isAbsolutePath(base))
+    base = QDir::homePath() + QStringLiteral("/.config");
+  return QDir::cleanPath(base + QStringLiteral("/TarnwickLumerel"));
+}
+
+QString RegistryFileName() { return RegistryFolder() + QStringLiteral("/registry.ini"); }
+
+TRegistryIniFile::TRegistryIniFile(const QString& keyName)
+    : TIniFile(RegistryFileName()), keyName_(keyName) {}
+
+void TRegistryIniFile::Changed() {
+  // The folder may not exist yet on a fresh account; a failure to make it shows up as the
+  // write's own failure.
+  QDir().mkpath(RegistryFolder());
+  TIniFile::Changed();
+}

@@ -1,0 +1,259 @@
+#include "platform/rtl/inifiles.h"
+#include "platform/rtl/paths.h"
+#include "platform/rtl/registry.h"
+#include "platform/rtl/stringlist.h"
+#include "platform/rtl/sysutils.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray ReadBytes(const QString& path) {
+  QFile f(path);
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+  return f.readAll();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+class RtlFiles : public testing::Test {
+protected:
+  QTemporaryDir dir;
+  QString Path(const QString& name) const { return dir.filePath(name); }
+};
+
+}  // namespace
+
+TEST_F(RtlFiles, StringListReadsCrlfOrLfAndRoundTripsBytes) {
+  struct Case {
+    const char* bytes;
+    QStringList lines;
+  };
+  const Case cases[] = {
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\r\n\r\nb\r\n", {"a", "", "b"}},
+      {"a\r\n\r\n", {"a", ""}},          // a real empty last line is kept
+      {"a\r\nb", {"a", "b"}},            // no break after the last line
+      {"", {}},
+      {"\xEF\xBB\xBF\xD0\xAF\r\n", {QString::fromUtf8("\xD0\xAF")}},  // UTF-8 mark
+      {"x\ry\r\n", {"x\ry"}},            // a lone CR is text
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    const QString file = Path("list.lst");
+    WriteBytes(file, c.bytes);
+    TStringList list;
+    list.LoadFromFile(file);
+    EXPECT_EQ(list.Lines(), c.lines);
+    list.SaveToFile(file);
+    EXPECT_EQ(ReadBytes(file), QByteArray(c.bytes));
+  }
+  // LF files are read the same way and written back with CRLF.
+  const QString file = Path("lf.lst");
+  WriteBytes(file, "one\ntwo\n");
+  TStringList list;
+  list.LoadFromFile(file);
+  EXPECT_EQ(list.Lines(), QStringList({"one", "two"}));
+  list.SetStrings(1, QStringLiteral("2"));
+  list.SaveToFile(file);
+  EXPECT_EQ(ReadBytes(file), QByteArray("one\r\n2\r\n"));
+}
+
+TEST_F(RtlFiles, StringListFailuresAreReported) {
+  TStringList list;
+  list.Add(QStringLiteral("x"));
+  // A path under a regular file cannot be created, even as root.
+  WriteBytes(Path("plain"), "keep");
+  EXPECT_THROW(list.SaveToFile(Path("plain/sub.lst")), EFCreateError);
+  EXPECT_THROW(list.SaveToFile(Path("missing/dir/x.lst")), EFCreateError);
+  QString error;
+  EXPECT_FALSE(list.TrySaveToFile(Path("plain/sub.lst"), &error));
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_THROW(list.LoadFromFile(Path("nope.lst")), EFOpenError);
+  EXPECT_THROW(list.Strings(5), Exception);
+  EXPECT_EQ(ReadBytes(Path("plain")), QByteArray("keep"));
+}
+
+TEST_F(RtlFiles, IniKeyWritesKeepEverythingElseInPlace) {
+  const QString file = Path("Confyg.ini");
+  WriteBytes(file,
+             "; settings\r\n"
+             "[Base]\r\n"
+             "Style=2\r\n"
+             "SaveMode=0\r\n"
+             "Folders=/home/u/Photos\r\n"
+             "\r\n"
+             "[Slide]\r\n"
+             "Delay=5\r\n"
+             "Trans = 12 \r\n"
+             "\r\n"
+             "[Form]\r\n"
+             "window=1\r\n");
+  TMemIniFile ini(file);
+  ini.WriteInteger(QStringLiteral("base"), QStringLiteral("SAVEMODE"), 2);
+  ini.WriteInteger(QStringLiteral("Form"), QStringLiteral("Window"), 10);
+  ini.WriteInteger(QStringLiteral("Form"), QStringLiteral("Width"), 1024);
+  ini.WriteInteger(QStringLiteral("Base"), QStringLiteral("Editor"), 1);
+  ini.WriteString(QStringLiteral("New"), QStringLiteral("K"), QStringLiteral("Привет"));
+  ini.UpdateFile();
+  EXPECT_EQ(ReadBytes(file),
+            QByteArray("; settings\r\n"
+                       "[Base]\r\n"
+                       "Style=2\r\n"
+                       "SaveMode=2\r\n"
+                       "Folders=/home/u/Photos\r\n"
+                       "Editor=1\r\n"
+                       "\r\n"
+                       "[Slide]\r\n"
+                       "Delay=5\r\n"
+                       "Trans = 12 \r\n"
+                       "\r\n"
+                       "[Form]\r\n"
+                       "window=10\r\n"
+                       "Width=1024\r\n"
+                       "\r\n"
+                       "[New]\r\n"
+                       "K=") +
+                QStringLiteral("Привет").toUtf8() + "\r\n");
+
+  TMemIniFile again(file);
+  EXPECT_EQ(again.ReadInteger(QStringLiteral("FORM"), QStringLiteral("WINDOW"), 0), 10);
+  EXPECT_EQ(again.ReadInteger(QStringLiteral("Slide"), QStringLiteral("trans"), 0), 12);
+  EXPECT_EQ(again.ReadString(QStringLiteral("new"), QStringLiteral("k"), {}),
+            QStringLiteral("Привет"));
+  EXPECT_EQ(again.ReadInteger(QStringLiteral("Form"), QStringLiteral("Height"), 600), 600);
+  EXPECT_EQ(again.ReadInteger(QStringLiteral("Base"), QStringLiteral("Folders"), 7), 7);
+  EXPECT_EQ(again.ReadSection(QStringLiteral("base")),
+            QStringList({"Style", "SaveMode", "Folders", "Editor"}));
+  EXPECT_TRUE(again.SectionExists(QStringLiteral("SLIDE")));
+  EXPECT_FALSE(again.SectionExists(QStringLiteral("Nope")));
+  again.EraseSection(QStringLiteral("slide"));
+  EXPECT_FALSE(again.SectionExists(QStringLiteral("Slide")));
+  EXPECT_EQ(again.ReadSections(), QStringList({"Base", "Form", "New"}));
+}
+
+TEST_F(RtlFiles, IniParsingDetails) {
+  TMemIniFile ini(Path("absent.ini"));  // a missing file reads as empty
+  EXPECT_FALSE(ini.SectionExists(QStringLiteral("A")));
+  ini.SetStrings({"key=before any section", "[A]", "; x=1", "q=\"quoted\"", "e=", "=v",
+                  "hex=$10", "f=2.5"});
+  EXPECT_EQ(ini.ReadString(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("d")),
+            QStringLiteral("d"));
+  EXPECT_EQ(ini.ReadString(QStringLiteral("A"), QStringLiteral("q"), {}), QStringLiteral("quoted"));
+  EXPECT_TRUE(ini.ValueExists(QStringLiteral("A"), QStringLiteral("e")));
+  EXPECT_EQ(ini.ReadString(QStringLiteral("A"), QStringLiteral("e"), QStringLiteral("d")), QString());
+  EXPECT_EQ(ini.ReadInteger(QStringLiteral("A"), QStringLiteral("hex"), 0), 16);
+  EXPECT_DOUBLE_EQ(ini.ReadFloat(QStringLiteral("A"), QStringLiteral("f"), 0), 2.5);
+  EXPECT_EQ(ini.ReadSection(QStringLiteral("A")), QStringList({"q", "e", "hex", "f"}));
+}
+
+TEST_F(RtlFiles, IniWriteFailureIsReported) {
+  WriteBytes(Path("plain"), "x");
+  TMemIniFile mem(Path("plain/c.ini"));
+  mem.WriteInteger(QStringLiteral("Base"), QStringLiteral("SaveMode"), 1);
+  EXPECT_THROW(mem.UpdateFile(), EFCreateError);
+  QString error;
+  EXPECT_FALSE(mem.TryUpdateFile(&error));
+  EXPECT_FALSE(error.isEmpty());
+
+  TIniFile direct(Path("missing/c.ini"));
+  EXPECT_THROW(direct.WriteString(QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")),
+               EFCreateError);
+}
+
+TEST_F(RtlFiles, TIniFileWritesAtOnceAndSeesOtherWriters) {
+  const QString file = Path("shared.ini");
+  TIniFile a(file), b(file);
+  a.WriteInteger(QStringLiteral("Base"), QStringLiteral("SaveMode"), 1);
+  b.WriteInteger(QStringLiteral("Base"), QStringLiteral("Style"), 3);  // b rereads first
+  EXPECT_EQ(a.ReadInteger(QStringLiteral("Base"), QStringLiteral("Style"), 0), 3);
+  EXPECT_EQ(ReadBytes(file), QByteArray("[Base]\r\nSaveMode=1\r\nStyle=3\r\n"));
+}
+
+TEST_F(RtlFiles, RegistryLivesUnderXdgConfigHome) {
+  const QByteArray old = qgetenv("XDG_CONFIG_HOME");
+  qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
+  {
+    TRegistryIniFile reg;
+    EXPECT_EQ(reg.ReadString(QStringLiteral("TarnwickLumerel"), QStringLiteral("Language"),
+                             QStringLiteral("eng")),
+              QStringLiteral("eng"));
+    reg.WriteString(QStringLiteral("TarnwickLumerel"), QStringLiteral("Language"), QStringLiteral("fre"));
+    EXPECT_EQ(reg.FileName(), dir.path() + QStringLiteral("/TarnwickLumerel/registry.ini"));
+    EXPECT_EQ(ReadBytes(reg.FileName()), QByteArray("[TarnwickLumerel]\r\nLanguage=fre\r\n"));
+    reg.WriteString(QStringLiteral("TarnwickLumerel"), QStringLiteral("Language"), QString());
+    TRegistryIniFile again;
+    EXPECT_EQ(again.ReadString(QStringLiteral("TarnwickLumerel"), QStringLiteral("Language"),
+                               QStringLiteral("eng")),
+              QString());
+  }
+  // A relative XDG_CONFIG_HOME is ignored for the home folder's .config.
+  qputenv("XDG_CONFIG_HOME", "relative/dir");
+  EXPECT_EQ(RegistryFolder(), QDir::homePath() + QStringLiteral("/.config/TarnwickLumerel"));
+  qputenv("XDG_CONFIG_HOME", old);
+}
+
+TEST(RtlPaths, JoinAndNormalize) {
+  struct Case {
+    QString got, expected;
+  };
+  const Case cases[] = {
+      {NormalizePath(QStringLiteral("Data\\Cards\\Nature\\01.jpg")), "Data/Cards/Nature/01.jpg"},
+      {NormalizePath(QStringLiteral("a//b\\\\c/")), "a/b/c/"},
+      {NormalizePath(QStringLiteral("\\\\abs")), "/abs"},
+      {JoinPath(QStringLiteral("/opt/app/"), QStringLiteral("\\Data\\Cards\\01.jpg")), "/opt/app/Data/Cards/01.jpg"},
+      {JoinPath(QStringLiteral("/opt/app"), QStringLiteral("SFrames\\")), "/opt/app/SFrames/"},
+      {JoinPath(QStringLiteral("/opt/app//"), QStringLiteral("//x")), "/opt/app/x"},
+      {JoinPath(QString(), QStringLiteral("a\\b")), "a/b"},
+      {JoinPath(QStringLiteral("/a"), QStringLiteral("/Data/Special/"), QStringLiteral("Mask01.jpg")),
+       "/a/Data/Special/Mask01.jpg"},
+      {ExtractFileName(QStringLiteral("C:\\x\\photo.JPG")), "photo.JPG"},
+      {ExtractFilePath(QStringLiteral("/x/y\\photo.jpg")), "/x/y/"},
+      {ExtractFileDir(QStringLiteral("/x/y/photo.jpg")), "/x/y"},
+      {ExtractFileExt(QStringLiteral("/x.d/photo.tar.gz")), ".gz"},
+      {ExtractFileExt(QStringLiteral("/x.d/photo")), ""},
+      {ChangeFileExt(QStringLiteral("/x/photo.jpg"), QStringLiteral(".bmp")), "/x/photo.bmp"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.expected);
+}
+
+TEST(RtlPaths, ProgramFolderOverride) {
+  const QString exeFolder = ProgramFolder();
+  EXPECT_TRUE(exeFolder.endsWith(u'/'));
+  EXPECT_TRUE(FileExists(exeFolder + QStringLiteral("test_rtl")));
+  SetProgramFolder(QStringLiteral("/tmp/prog"));
+  EXPECT_EQ(ProgramPath(QStringLiteral("\\Data\\x.jpg")), QStringLiteral("/tmp/prog/Data/x.jpg"));
+  SetProgramFolder(QString());
+  EXPECT_EQ(ProgramFolder(), exeFolder);
+}
+
+TEST_F(RtlFiles, ListingIsNaturalCaseInsensitiveAndMasked) {
+  for (const char* n : {"img10.jpg", "IMG2.JPG", "img1.png", "b.txt", "A.bmp", "img02a.gif", "x.Jpeg"})
+    WriteBytes(Path(QString::fromUtf8(n)), "");
+  QDir(dir.path()).mkdir(QStringLiteral("sub.jpg"));
+  EXPECT_EQ(ListFiles(dir.path()),
+            QStringList({"A.bmp", "b.txt", "img1.png", "IMG2.JPG", "img02a.gif", "img10.jpg", "x.Jpeg"}));
+  EXPECT_EQ(ListFiles(dir.path(), QStringLiteral("*.bmp;*.jpg;*.jpeg")),
+            QStringList({"A.bmp", "IMG2.JPG", "img10.jpg", "x.Jpeg"}));
+  EXPECT_EQ(ListFilePaths(dir.path() + u'/', QStringLiteral("*.PNG")),
+            QStringList({dir.path() + QStringLiteral("/img1.png")}));
+  EXPECT_EQ(ListFolders(dir.path()), QStringList({"sub.jpg"}));
+  EXPECT_TRUE(ListFiles(Path("missing")).isEmpty());
+  EXPECT_FALSE(FileExists(Path("sub.jpg")));
+  EXPECT_TRUE(DirectoryExists(Path("sub.jpg")));
+
+  EXPECT_TRUE(MatchesMaskList(QStringLiteral("/a/photo.JPG"), QStringLiteral("*.gif; *.jpg")));
+  EXPECT_TRUE(MatchesMaskList(QStringLiteral("noext"), QStringLiteral("*.*")));
+  EXPECT_TRUE(MatchesMaskList(QStringLiteral("ab1.x"), QStringLiteral("a?1.*")));
+  EXPECT_FALSE(MatchesMaskList(QStringLiteral("photo.jpg.txt"), QStringLiteral("*.jpg")));
+  EXPECT_LT(CompareNatural(QStringLiteral("Page9"), QStringLiteral("page10")), 0);
+  EXPECT_GT(CompareNatural(QStringLiteral("b"), QStringLiteral("A")), 0);
+}
