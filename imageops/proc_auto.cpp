@@ -1,0 +1,172 @@
+// Automatic corrections: histogram equalisation and automatic white balance, the pixel
+// kernels and the TImageEnProc methods that run them inside the operation frame.
+#include "imageops/proc_pixels.h"
+
+#include "imageops/imageenproc.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+THsl RgbToHsl(int R, int G, int B) {
+  THsl o;
+  const double r = R / 255.0, g = G / 255.0, b = B / 255.0;
+  const double mx = std::max({r, g, b});
+  const double mn = std::min({r, g, b});
+  o.L = (mx + mn) / 2.0;
+  if (mx == mn) return o;
+  o.S = o.L >= 0.5 ? (mx - mn) / (2.0 - mx - mn) : (mx - mn) / (mx + mn);
+  const double d = mx - mn;
+  double h;
+  if (mx == r)
+    h = (g - b) / d;
+  else if (mx == g)
+    h = 2.0 + (b - r) / d;
+  else
+    h = 4.0 + (r - g) / d;
+  h = h / 6.0;
+  if (h < 0) h += 1.0;
+  o.H = h;
+  return o;
+}
+
+TEqualizeBounds EqualizeBounds(const std::array<uint32_t, 256>& hist, double pixels) {
+  TEqualizeBounds b;
+  const double s = pixels / 256.0;
+  int i = 0;
+  double acc = 0;
+  for (int k = 0; k < 256; ++k) {
+    b.Low[size_t(k)] = uint8_t(std::min(i, 255));
+    acc += double(hist[size_t(k)]);
+    if (s > 0) {
+      while (acc > s) {
+        acc -= s;
+        ++i;
+      }
+    }
+    b.High[size_t(k)] = uint8_t(std::min(i, 255));
+  }
+  return b;
+}
+
+void HistEqualizeRows(const TRgbRows& img, const TProgressFn& progress) {
+  const int w = img.Width, h = img.Height;
+  if (w <= 0 || h <= 0) return;
+  std::array<uint32_t, 256> hist{};
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* p = img.Row(y);
+    for (int x = 0; x < w; ++x, p += 3) ++hist[size_t(GreyLevel(p[2], p[1], p[0]))];
+  }
+  const TEqualizeBounds bounds = EqualizeBounds(hist, double(w) * double(h));
+  const auto& low = bounds.Low;
+  const auto& high = bounds.High;
+
+  // Rows are read through a window of the unchanged rows above, at and below the current
+  // one, and the result is written into a separate buffer, so neighbourhood means always
+  // see unchanged pixels. Column sums of the three rows (per channel) feed the 3x3 means.
+  const size_t rowBytes = size_t(w) * 3;
+  std::vector<uint8_t> prev(rowBytes), cur(rowBytes), out(rowBytes);
+  std::vector<int> colSum(size_t(w + 2) * 3);
+  std::copy_n(img.Row(0), rowBytes, cur.data());
+  std::copy_n(img.Row(0), rowBytes, prev.data());  // the edge row stands in for the one above
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* up = prev.data();
+    const uint8_t* mid = cur.data();
+    const uint8_t* down = y + 1 < h ? img.Row(y + 1) : cur.data();
+    // Column sums with the edge columns repeated: colSum[(x + 1) * 3 + c] for x = -1 .. w.
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c)
+        colSum[size_t(x + 1) * 3 + size_t(c)] =
+            up[size_t(x) * 3 + size_t(c)] + mid[size_t(x) * 3 + size_t(c)] + down[size_t(x) * 3 + size_t(c)];
+    for (int c = 0; c < 3; ++c) {
+      colSum[size_t(c)] = colSum[3 + size_t(c)];
+      colSum[size_t(w + 1) * 3 + size_t(c)] = colSum[size_t(w) * 3 + size_t(c)];
+    }
+    for (int x = 0; x < w; ++x) {
+      const uint8_t* p = mid + size_t(x) * 3;
+      uint8_t* o = out.data() + size_t(x) * 3;
+      const int g = GreyLevel(p[2], p[1], p[0]);
+      const int lo = low[size_t(g)], hi = high[size_t(g)];
+      if (lo == hi) {
+        o[0] = low[p[0]];
+        o[1] = low[p[1]];
+        o[2] = low[p[2]];
+        continue;
+      }
+      int mean[3];
+      for (int c = 0; c < 3; ++c) {
+        const size_t k = size_t(x) * 3 + size_t(c);
+        mean[c] = (colSum[k] + colSum[k + 3] + colSum[k + 6]) / 9;
+      }
+      const int m = GreyLevel(mean[2], mean[1], mean[0]);
+      if (m > hi) {
+        o[0] = high[p[0]];
+        o[1] = high[p[1]];
+        o[2] = high[p[2]];
+      } else if (m < lo) {
+        o[0] = low[p[0]];
+        o[1] = low[p[1]];
+        o[2] = low[p[2]];
+      } else {
+        o[0] = uint8_t(mean[0]);
+        o[1] = uint8_t(mean[1]);
+        o[2] = uint8_t(mean[2]);
+      }
+    }
+    // Slide the window before the current row is overwritten.
+    std::swap(prev, cur);
+    if (y + 1 < h) std::copy_n(img.Row(y + 1), rowBytes, cur.data());
+    std::copy_n(out.data(), rowBytes, img.Row(y));
+    if (progress) progress(ProgressRegionRow(y, 0, h));
+  }
+}
+
+TWhiteCoefs AutoWhiteCoefficients(const TRgbRows& img) {
+  uint64_t sum[3] = {0, 0, 0};
+  uint64_t count = 0;
+  for (int y = 0; y < img.Height; ++y) {
+    const uint8_t* p = img.Row(y);
+    for (int x = 0; x < img.Width; ++x, p += 3) {
+      const int B = p[0], G = p[1], R = p[2];
+      // Lightness above 0.7 needs max + min above 357; skip darker pixels cheaply.
+      if (std::max({R, G, B}) + std::min({R, G, B}) < 350) continue;
+      const THsl c = RgbToHsl(R, G, B);
+      if (!(c.S < 0.3 && c.L > 0.7)) continue;
+      const double H = c.H;
+      if ((H >= 0.01 && H <= 0.04) || (H >= 0.35 && H <= 0.5) || (H >= 0.57 && H <= 0.59)) continue;
+      sum[0] += uint64_t(R);
+      sum[1] += uint64_t(G);
+      sum[2] += uint64_t(B);
+      ++count;
+    }
+  }
+  TWhiteCoefs k;
+  if (count == 0) return k;  // every average is 255: coefficients 1
+  k.R = 255.0 / (double(sum[0]) / double(count));
+  k.G = 255.0 / (double(sum[1]) / double(count));
+  k.B = 255.0 / (double(sum[2]) / double(count));
+  return k;
+}
+
+// ---------------------------------------------------------------------------------------
+// TImageEnProc: automatic corrections
+
+void TImageEnProc::HistAutoEqualize() {
+  TProcWork w;
+  if (!BeginOperation({ie24RGB}, "HistAutoEqualize", w)) return;
+  // The region is always the whole work bitmap (the picture, or the copy of the selection's
+  // box), so the kernel equalises all of it.
+  HistEqualizeRows(RgbRowsOf(*w.Bitmap), ProgressFn());
+  EndOperation(w);
+  FinishWork();
+}
+
+void TImageEnProc::WhiteBalance_AutoWhite() {
+  TProcWork w;
+  if (!BeginOperation({ie24RGB}, "WhiteBalance_AutoWhite", w)) return;
+  const TRgbRows rows = RgbRowsOf(*w.Bitmap);
+  const TWhiteCoefs k = AutoWhiteCoefficients(rows);
+  WhiteBalanceCoefRows(rows, TRegion{w.X1, w.Y1, w.X2, w.Y2}, k.R, k.G, k.B, ProgressFn());
+  EndOperation(w);
+  FinishWork();
+}
