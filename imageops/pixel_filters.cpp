@@ -1,0 +1,427 @@
+#include "imageops/pixel_filters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+constexpr int ClampByte(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+constexpr int64_t ClampByte64(int64_t v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+
+// Rounds halves to even into a range that integer arithmetic on pixel coordinates and
+// channel values cannot overflow; NaN gives 0.
+int SafeRound(double v) {
+  constexpr double kLimit = double(1 << 30);
+  if (std::isnan(v)) return 0;
+  if (v > kLimit) return 1 << 30;
+  if (v < -kLimit) return -(1 << 30);
+  return int(std::nearbyint(v));
+}
+
+// Intensity of a 32-bit pixel: (61 R + 174 G + 21 B) shr 8.
+inline int Intensity(TColor32 c) {
+  return (61 * int(RedComponent(c)) + 174 * int(GreenComponent(c)) + 21 * int(BlueComponent(c))) >> 8;
+}
+
+// The 24-bit filters work on blue, green, red rows.
+void Ensure24(TIEBitmap& bitmap) {
+  if (!bitmap.IsEmpty() && bitmap.PixelFormat() != ie24RGB) bitmap.SetPixelFormat(ie24RGB);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// HLSCorrect
+
+int HLSSaturationFactor(int saturation) {
+  if (saturation <= 0) return saturation;
+  return SafeRound(std::pow(1.7, saturation / 25.5) * 14.5);
+}
+
+std::array<uint8_t, 256> HLSLightnessTable(int lightness) {
+  std::array<uint8_t, 256> t{};
+  for (int i = 0; i < 256; ++i) {
+    const int v = lightness >= 0 ? i + (((255 - i) * lightness) >> 8) : i - ((i * -lightness) >> 8);
+    t[i] = uint8_t(ClampByte(v));
+  }
+  return t;
+}
+
+void HLSCorrect(const TBitmap32& source, TBitmap32& target, int hue, int saturation,
+                int lightness) {
+  hue = std::clamp(hue, -180, 180);
+  saturation = std::clamp(saturation, -255, 255);
+  lightness = std::clamp(lightness, -255, 255);
+  const int sf = HLSSaturationFactor(saturation);
+  const std::array<uint8_t, 256> T = HLSLightnessTable(lightness);
+
+  if (&target != &source) target.SetSizeFrom(source);
+  const size_t n = size_t(source.Width()) * size_t(source.Height());
+  const TColor32* src = source.Bits();
+  TColor32* dst = target.Bits();
+  constexpr int K = 15300;
+
+  for (size_t i = 0; i < n; ++i) {
+    const TColor32 c = src[i];
+    const int r = RedComponent(c), g = GreenComponent(c), b = BlueComponent(c);
+    int mx, base, num;
+    if (g >= r) {
+      mx = g;
+      base = 120;
+      num = 60 * (b - r);
+    } else {
+      mx = r;
+      base = 0;
+      num = 60 * (g - b);
+    }
+    if (b > mx) {
+      mx = b;
+      base = 240;
+      num = 60 * (r - g);
+    }
+    const int mn = std::min(r, std::min(g, b));
+    const int sum = mx + mn;
+    int l = sum >> 1;
+    const int delta = mx - mn;
+    int s = 0, h = 0;
+    if (delta != 0) {
+      s = l < 128 ? (255 * delta) / sum : (255 * delta) / (512 - sum);
+      h = num / delta + hue + base;
+      s = s + (s * sf) / 255;
+    }
+    l = ClampByte(l);
+    s = ClampByte(s);
+    if (h > 359) h -= 360;
+    if (h < 0) h += 360;
+
+    int nr, ng, nb;
+    if (s == 0) {
+      nr = ng = nb = T[l];
+    } else {
+      const int t1 = l < 128 ? l * (s + 255) : (s + l) * 255 - l * s;
+      const int t2 = 511 * l - t1;
+      const int d = t1 - t2;
+      auto u = [&](int x) { return (60 * t2 + x * d) / K; };
+      const int hi = t1 / 255, lo = t2 / 255;
+      if (h < 60) {
+        nr = hi; ng = u(h); nb = lo;
+      } else if (h < 120) {
+        nr = u(120 - h); ng = hi; nb = lo;
+      } else if (h < 180) {
+        nr = lo; ng = hi; nb = u(h - 120);
+      } else if (h < 240) {
+        nr = lo; ng = u(240 - h); nb = hi;
+      } else if (h < 300) {
+        nr = u(h - 240); ng = lo; nb = hi;
+      } else {
+        nr = hi; ng = lo; nb = u(360 - h);
+      }
+      nr = T[ClampByte(nr)];
+      ng = T[ClampByte(ng)];
+      nb = T[ClampByte(nb)];
+    }
+    dst[i] = (c & 0xFF000000u) | (TColor32(nr) << 16) | (TColor32(ng) << 8) | TColor32(nb);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Scatter and noise
+
+void ScatterPixels(TBitmap32& bitmap, int radius, TRandomGen& random) {
+  const int W = bitmap.Width(), H = bitmap.Height();
+  const int span = 2 * radius + 1;
+  for (int y = 0; y < H; ++y) {
+    for (int x = 0; x < W; ++x) {
+      const int dx = random.Random(span);
+      const int dy = random.Random(span);
+      const int tx = x + dx - radius, ty = y + dy - radius;
+      if (tx >= 0 && tx < W && ty >= 0 && ty < H) std::swap(*bitmap.PixelPtr(x, y), *bitmap.PixelPtr(tx, ty));
+    }
+  }
+}
+
+void AddColorNoise(TIEBitmap& bitmap, unsigned amount, TRandomGen& random) {
+  Ensure24(bitmap);
+  const int a = int(std::min<unsigned>(amount, unsigned(std::numeric_limits<int>::max())));
+  const int64_t half = int64_t(amount / 2);
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    uint8_t* p = bitmap.ScanLine(y);
+    for (int x = 0; x < bitmap.Width(); ++x, p += 3) {
+      for (int k = 0; k < 3; ++k)  // blue, green, red
+        p[k] = uint8_t(ClampByte64(int64_t(random.Random(a)) + p[k] - half));
+    }
+  }
+}
+
+void AddMonoNoise(TIEBitmap& bitmap, unsigned amount, bool up, TRandomGen& random) {
+  Ensure24(bitmap);
+  const int a = int(std::min<unsigned>(amount, unsigned(std::numeric_limits<int>::max())));
+  const int64_t half = int64_t(amount / 2);
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    uint8_t* p = bitmap.ScanLine(y);
+    for (int x = 0; x < bitmap.Width(); ++x, p += 3) {
+      const int64_t v = up ? random.Random(a) + half : random.Random(a) - half;
+      for (int k = 0; k < 3; ++k) p[k] = uint8_t(ClampByte64(p[k] + v));
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Emboss
+
+TEmbossFilter::TLight TEmbossFilter::EmbossInit() const {
+  constexpr double kPi = 3.14159265358979323846;
+  const double az = Azimuth * kPi / 180.0, el = Elevation * kPi / 180.0;
+  TLight l{};
+  l.Lx = std::cos(az) * std::cos(el) * 255.9;
+  l.Ly = std::sin(az) * std::cos(el) * 255.9;
+  l.Lz = std::sin(el) * 255.9;
+  l.Nz = Depth != 0 ? 1530.0 / Depth : std::numeric_limits<double>::infinity();
+  l.Nz2 = l.Nz * l.Nz;
+  l.NzLz = l.Nz * l.Lz;
+  l.Background = l.Lz;
+  return l;
+}
+
+namespace {
+
+// Shades one output row from three rows of the height source. texture is the row whose
+// colours the bump map shades (null in emboss mode).
+void EmbossRow(const TEmbossFilter::TLight& L, int channel, int W, const TColor32* above,
+               const TColor32* centre, const TColor32* below, TColor32* out,
+               const TColor32* texture) {
+  auto v = [channel](TColor32 p) -> int {
+    switch (channel) {
+      case 0: return RedComponent(p);
+      case 1: return GreenComponent(p);
+      case 2: return BlueComponent(p);
+      default: return Intensity(p);
+    }
+  };
+  if (!texture) {
+    for (int x : {0, W - 1}) {
+      const TColor32 g = TColor32(Intensity(out[x]));
+      out[x] = (out[x] & 0xFF000000u) | (g << 16) | (g << 8) | g;
+    }
+  }
+  const int flat = ClampByte(SafeRound(L.Background));
+  for (int x = 1; x <= W - 2; ++x) {
+    const int nx = v(above[x - 1]) + v(centre[x - 1]) + v(below[x - 1]) - v(above[x + 1]) -
+                   v(centre[x + 1]) - v(below[x + 1]);
+    const int ny = v(below[x - 1]) + v(below[x]) + v(below[x + 1]) - v(above[x - 1]) -
+                   v(above[x]) - v(above[x + 1]);
+    int shade;
+    if (nx == 0 && ny == 0) {
+      shade = flat;
+    } else {
+      const int e = SafeRound(nx * L.Lx + ny * L.Ly + L.NzLz);
+      shade = e < 0 ? 0 : SafeRound(e / std::sqrt(double(nx * nx + ny * ny) + L.Nz2));
+      shade = ClampByte(shade);
+    }
+    if (!texture) {
+      const TColor32 s = TColor32(shade);
+      out[x] = (out[x] & 0xFF000000u) | (s << 16) | (s << 8) | s;
+    } else {
+      const TColor32 t = texture[x];
+      const TColor32 r = (TColor32(RedComponent(t)) * TColor32(shade)) >> 8;
+      const TColor32 g = (TColor32(GreenComponent(t)) * TColor32(shade)) >> 8;
+      const TColor32 b = (TColor32(BlueComponent(t)) * TColor32(shade)) >> 8;
+      out[x] = (out[x] & 0xFF000000u) | (r << 16) | (g << 8) | b;
+    }
+  }
+}
+
+}  // namespace
+
+void TEmbossFilter::Execute(TBitmap32& bitmap) const {
+  const int W = bitmap.Width(), H = bitmap.Height();
+  if (W < 3 || H < 3) return;
+  TBitmap32 copy(bitmap);
+  const TLight L = EmbossInit();
+  const bool bump = EmbossMode == 0;
+  auto row = [&](int y) { return copy.ScanLine(y); };
+  auto shade = [&](int y, int a) {
+    EmbossRow(L, Channel, W, row(a), row(a + 1), row(a + 2), bitmap.ScanLine(y),
+              bump ? row(a) : nullptr);
+  };
+
+  std::copy(row(1), row(1) + W, row(0));
+  shade(0, 0);
+  std::copy(row(H - 2), row(H - 2) + W, row(H - 1));
+  shade(H - 1, H - 3);
+  for (int y = 1; y <= H - 2; ++y) shade(y, y - 1);
+}
+
+// ---------------------------------------------------------------------------------------
+// Split blur, wet glass, tiling
+
+void SplitBlur(TIEBitmap& bitmap, int distance) {
+  if (distance <= 0 || bitmap.IsEmpty()) return;
+  Ensure24(bitmap);
+  const int W = bitmap.Width(), H = bitmap.Height(), d = distance;
+  for (int y = 0; y < H; ++y) {
+    const uint8_t* above = bitmap.ScanLine(y - d < 0 ? y : y - d);
+    const uint8_t* below = bitmap.ScanLine(y + d >= H ? y : y + d);
+    uint8_t* out = bitmap.ScanLine(y);
+    for (int x = 0; x < W; ++x) {
+      const int l = 3 * (x - d < 0 ? x : x - d);
+      const int r = 3 * (x + d >= W ? x : x + d);
+      for (int k = 0; k < 3; ++k)
+        out[3 * x + k] = uint8_t((above[l + k] + below[l + k] + above[r + k] + below[r + k]) >> 2);
+    }
+  }
+}
+
+void SplitBlurRepeated(TIEBitmap& bitmap, int count) {
+  for (int i = 0; i <= count; ++i) SplitBlur(bitmap, 3);
+}
+
+void WetGlass(const TIEBitmap& source, const TIEBitmap& map, TIEBitmap& target,
+              double amplitude, double period) {
+  if (!(amplitude >= 5.0)) amplitude = 5.0;
+  if (!(period >= 10.0)) period = 10.0;
+  int dx[256], dy[256];
+  for (int i = 0; i < 256; ++i) {
+    dx[i] = SafeRound(amplitude * std::cos(i / period));
+    dy[i] = SafeRound(-amplitude * std::sin(i / period));
+  }
+  if (source.PixelFormat() != ie24RGB || map.PixelFormat() != ie24RGB) return;
+  if (target.PixelFormat() != ie24RGB) return;
+  const int SW = source.Width(), SH = source.Height();
+  const int W = std::min({SW, map.Width(), target.Width()});
+  const int H = std::min({SH, map.Height(), target.Height()});
+  for (int y = 0; y < H; ++y) {
+    const uint8_t* m = map.ScanLine(y);
+    uint8_t* out = target.ScanLine(y);
+    for (int x = 0; x < W; ++x) {
+      const int k = m[3 * x];  // the blue byte
+      const int sx = x + dx[k], sy = y + dy[k];
+      if (sx >= 0 && sx < SW && sy >= 0 && sy < SH) {
+        const uint8_t* s = source.ScanLine(sy) + 3 * sx;
+        out[3 * x] = s[0];
+        out[3 * x + 1] = s[1];
+        out[3 * x + 2] = s[2];
+      }
+    }
+  }
+}
+
+void TileImage(TIEBitmap& bitmap, int size) {
+  const int W = bitmap.Width(), H = bitmap.Height();
+  const int c = std::min({W / 2, size, H / 2});
+  if (c < 1) return;
+  Ensure24(bitmap);
+
+  // The whole picture reduced into c x c: each tile pixel is the mean of the block of
+  // source pixels that falls on it (every block holds at least 2 x 2 pixels).
+  std::vector<uint8_t> tile(size_t(c) * size_t(c) * 3);
+  std::vector<uint64_t> acc(size_t(c) * 3);
+  for (int ty = 0; ty < c; ++ty) {
+    const int y0 = int(int64_t(ty) * H / c), y1 = int(int64_t(ty + 1) * H / c);
+    std::fill(acc.begin(), acc.end(), 0);
+    for (int y = y0; y < y1; ++y) {
+      const uint8_t* s = bitmap.ScanLine(y);
+      for (int tx = 0; tx < c; ++tx) {
+        const int x0 = int(int64_t(tx) * W / c), x1 = int(int64_t(tx + 1) * W / c);
+        uint64_t b = 0, g = 0, r = 0;
+        for (int x = x0; x < x1; ++x) {
+          b += s[3 * x];
+          g += s[3 * x + 1];
+          r += s[3 * x + 2];
+        }
+        acc[3 * tx] += b;
+        acc[3 * tx + 1] += g;
+        acc[3 * tx + 2] += r;
+      }
+    }
+    uint8_t* t = tile.data() + size_t(ty) * c * 3;
+    for (int tx = 0; tx < c; ++tx) {
+      const uint64_t count = uint64_t(y1 - y0) * uint64_t(int(int64_t(tx + 1) * W / c) - int(int64_t(tx) * W / c));
+      for (int k = 0; k < 3; ++k) t[3 * tx + k] = uint8_t((acc[3 * tx + k] + count / 2) / count);
+    }
+  }
+
+  // Tiles from the top-left corner; the last column and row are cut at the edges.
+  for (int y = 0; y < H; ++y) {
+    const uint8_t* t = tile.data() + size_t(y % c) * c * 3;
+    uint8_t* out = bitmap.ScanLine(y);
+    for (int x0 = 0; x0 < W; x0 += c) {
+      const int w = std::min(c, W - x0);
+      std::copy(t, t + size_t(w) * 3, out + size_t(x0) * 3);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Convolution and unsharp mask
+
+void ConvolveBitmap3x3(const TKernel3x3& k, int divisor, int bias, TBitmap32& bitmap) {
+  const int W = bitmap.Width(), H = bitmap.Height();
+  if (W < 3 || H < 3) return;
+  if (divisor == 0) divisor = 1;
+  TBitmap32 input;
+  CopyBitmap32(&input, &bitmap, false);
+  for (int y = 1; y <= H - 2; ++y) {
+    const TColor32* rows[3] = {input.ScanLine(y - 1), input.ScanLine(y), input.ScanLine(y + 1)};
+    TColor32* out = bitmap.ScanLine(y);
+    for (int x = 1; x <= W - 2; ++x) {
+      int64_t sr = 0, sg = 0, sb = 0;
+      for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) {
+          const int w = k[size_t(3 * j + i)];
+          const TColor32 p = rows[j][x - 1 + i];
+          sr += int64_t(w) * RedComponent(p);
+          sg += int64_t(w) * GreenComponent(p);
+          sb += int64_t(w) * BlueComponent(p);
+        }
+      }
+      const TColor32 r = TColor32(ClampByte64(bias + sr / divisor));
+      const TColor32 g = TColor32(ClampByte64(bias + sg / divisor));
+      const TColor32 b = TColor32(ClampByte64(bias + sb / divisor));
+      out[x] = (out[x] & 0xFF000000u) | (r << 16) | (g << 8) | b;
+    }
+  }
+}
+
+void UnsharpMask32(TBitmap32& target, const TBitmap32& source, int mode, float amount) {
+  if (&target != &source) target.SetSizeFrom(source);
+  TBitmap32 work;
+  CopyBitmap32(&work, &source, false);
+  if (mode == 0)
+    ConvolveBitmap3x3({1, 2, 1, 2, 4, 2, 1, 2, 1}, 16, 0, work);
+  else
+    ConvolveBitmap3x3({0, -1, 0, -1, 4, -1, 0, -1, 0}, 1, 0, work);
+
+  // round(amount * value) for every value the pass can meet: source minus blur (-255..255)
+  // in mode 0, the edge value (0..255) in mode 1. The product of a single and a small
+  // integer is exact in double, so the table gives the same result as the direct formula.
+  int add[511];
+  for (int v = -255; v <= 255; ++v) add[v + 255] = SafeRound(double(amount) * v);
+
+  const size_t n = size_t(source.Width()) * size_t(source.Height());
+  const TColor32* src = source.Bits();
+  const TColor32* blur = work.Bits();
+  TColor32* dst = target.Bits();
+  for (size_t i = 0; i < n; ++i) {
+    const TColor32 s = src[i], w = blur[i];
+    TColor32 out = s & 0xFF000000u;
+    for (int shift = 0; shift <= 16; shift += 8) {
+      const int sc = int((s >> shift) & 0xFF), wc = int((w >> shift) & 0xFF);
+      const int d = mode == 0 ? add[sc - wc + 255] : add[wc + 255];
+      out |= TColor32(ClampByte(d + sc)) << shift;
+    }
+    dst[i] = out;
+  }
+}
+
+void CopyBitmap32(TBitmap32* target, const TBitmap32* source, bool withProperties) {
+  (void)withProperties;
+  if (!target || !source || target == source) return;
+  if (target->Width() != source->Width() || target->Height() != source->Height())
+    target->SetSizeFrom(*source);
+  if (!source->Empty())
+    std::copy(source->Bits(), source->Bits() + size_t(source->Width()) * source->Height(),
+              target->Bits());
+}
