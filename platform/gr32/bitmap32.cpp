@@ -1,12 +1,55 @@
 #include "platform/gr32/bitmap32.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <new>
+#include <utility>
+
+#include "platform/gr32/resample_impl.h"
+
+using namespace gr32_detail;
 
 const char* const kAllocFailedText =
     "Not enough memory for the picture: reduce the calendar heading or switch it off.";
 
 EBitmapAllocError::EBitmapAllocError() : std::runtime_error(kAllocFailedText) {}
+
+// ---------------------------------------------------------------------------------------
+// Construction, copies, properties
+
+TBitmap32::TBitmap32() : FResampler(std::make_unique<TNearestResampler>()) {}
+
+TBitmap32::TBitmap32(int width, int height) : TBitmap32() { SetSize(width, height); }
+
+TBitmap32::TBitmap32(const TBitmap32& other)
+    : FWidth(other.FWidth), FHeight(other.FHeight), FBits(other.FBits) {
+  CopyPropertiesFrom(other);
+}
+
+TBitmap32& TBitmap32::operator=(const TBitmap32& other) {
+  if (this != &other) {
+    FBits = other.FBits;
+    FWidth = other.FWidth;
+    FHeight = other.FHeight;
+    CopyPropertiesFrom(other);
+  }
+  return *this;
+}
+
+TBitmap32::TBitmap32(TBitmap32&&) noexcept = default;
+TBitmap32& TBitmap32::operator=(TBitmap32&&) noexcept = default;
+TBitmap32::~TBitmap32() = default;
+
+void TBitmap32::CopyPropertiesFrom(const TBitmap32& src) {
+  FDrawMode = src.FDrawMode;
+  FCombineMode = src.FCombineMode;
+  FMasterAlpha = src.FMasterAlpha;
+  FOuterColor = src.FOuterColor;
+  FPenColor = src.FPenColor;
+  FResampler = src.FResampler ? src.FResampler->Clone() : std::make_unique<TNearestResampler>();
+  FFont = src.FFont;
+}
 
 void TBitmap32::SetSize(int width, int height) {
   if (width < 0) width = 0;
@@ -26,6 +69,7 @@ void TBitmap32::SetSize(int width, int height) {
   }
   FWidth = width;
   FHeight = height;
+  Changed();
 }
 
 TColor32 TBitmap32::PixelS(int x, int y) const {
@@ -38,5 +82,441 @@ void TBitmap32::SetPixelS(int x, int y, TColor32 c) {
   SetPixel(x, y, c);
 }
 
-void TBitmap32::Clear(TColor32 color) { std::fill(FBits.begin(), FBits.end(), color); }
+void TBitmap32::SetPixelTS(int x, int y, TColor32 c) {
+  if (x < 0 || y < 0 || x >= FWidth || y >= FHeight) return;
+  TColor32& d = *PixelPtr(x, y);
+  d = FCombineMode == cmMerge ? MergeReg(c, d) : BlendReg(c, d);
+}
 
+void TBitmap32::Clear(TColor32 color) {
+  std::fill(FBits.begin(), FBits.end(), color);
+  Changed();
+}
+
+void TBitmap32::SetMasterAlpha(int a) { FMasterAlpha = uint8_t(std::clamp(a, 0, 255)); }
+
+void TBitmap32::SetResampler(std::unique_ptr<TCustomResampler> r) {
+  FResampler = r ? std::move(r) : std::make_unique<TNearestResampler>();
+  Changed();
+}
+
+void TBitmap32::EndUpdate() {
+  if (FUpdateCount > 0) --FUpdateCount;
+}
+
+void TBitmap32::Changed() {
+  if (FUpdateCount == 0 && OnChange) OnChange();
+}
+
+void TBitmap32::Assign(const TBitmap32& src) {
+  if (&src == this) return;
+  BeginUpdate();
+  try {
+    SetSize(src.Width(), src.Height());
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  std::copy(src.FBits.begin(), src.FBits.end(), FBits.begin());
+  CopyPropertiesFrom(src);
+  EndUpdate();
+  Changed();
+}
+
+void TBitmap32::Assign24(const uint8_t* rows, int width, int height, int stride) {
+  BeginUpdate();
+  try {
+    SetSize(width, height);
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  for (int y = 0; y < FHeight; ++y) {
+    const uint8_t* s = rows + size_t(y) * size_t(stride);
+    TColor32* d = ScanLine(y);
+    for (int x = 0; x < FWidth; ++x, s += 3) d[x] = Color32(s[2], s[1], s[0]);
+  }
+  EndUpdate();
+  Changed();
+}
+
+// ---------------------------------------------------------------------------------------
+// Orientation
+
+void TBitmap32::FlipHorz() {
+  for (int y = 0; y < FHeight; ++y) std::reverse(ScanLine(y), ScanLine(y) + FWidth);
+  Changed();
+}
+
+void TBitmap32::FlipVert() {
+  for (int y = 0; y < FHeight / 2; ++y)
+    std::swap_ranges(ScanLine(y), ScanLine(y) + FWidth, ScanLine(FHeight - 1 - y));
+  Changed();
+}
+
+void TBitmap32::Rotate180() {
+  std::reverse(FBits.begin(), FBits.end());
+  Changed();
+}
+
+void TBitmap32::Rotate90() {
+  if (Empty()) return;
+  const int w = FWidth, h = FHeight;
+  std::vector<TColor32> out;
+  try {
+    out.resize(FBits.size());
+  } catch (const std::bad_alloc&) {
+    throw EBitmapAllocError();
+  }
+  // Clockwise: source (x, y) goes to (h - 1 - y, x) in a h-wide result.
+  constexpr int kBlock = 64;
+  for (int by = 0; by < h; by += kBlock)
+    for (int bx = 0; bx < w; bx += kBlock)
+      for (int y = by; y < std::min(by + kBlock, h); ++y) {
+        const TColor32* s = ScanLine(y);
+        for (int x = bx; x < std::min(bx + kBlock, w); ++x) out[size_t(x) * h + (h - 1 - y)] = s[x];
+      }
+  FBits.swap(out);
+  FWidth = h;
+  FHeight = w;
+  Changed();
+}
+
+void TBitmap32::Rotate270() {
+  if (Empty()) return;
+  const int w = FWidth, h = FHeight;
+  std::vector<TColor32> out;
+  try {
+    out.resize(FBits.size());
+  } catch (const std::bad_alloc&) {
+    throw EBitmapAllocError();
+  }
+  // Counter-clockwise: source (x, y) goes to (y, w - 1 - x) in a h-wide result.
+  constexpr int kBlock = 64;
+  for (int by = 0; by < h; by += kBlock)
+    for (int bx = 0; bx < w; bx += kBlock)
+      for (int y = by; y < std::min(by + kBlock, h); ++y) {
+        const TColor32* s = ScanLine(y);
+        for (int x = bx; x < std::min(bx + kBlock, w); ++x) out[size_t(w - 1 - x) * h + y] = s[x];
+      }
+  FBits.swap(out);
+  FWidth = h;
+  FHeight = w;
+  Changed();
+}
+
+// ---------------------------------------------------------------------------------------
+// Rectangles
+
+void TBitmap32::FillRect(int x1, int y1, int x2, int y2, TColor32 c) {
+  const TRect r = IntersectRect({x1, y1, x2, y2}, BoundsRect());
+  if (r.IsEmpty()) return;
+  for (int y = r.Top; y < r.Bottom; ++y) std::fill(ScanLine(y) + r.Left, ScanLine(y) + r.Right, c);
+  Changed();
+}
+
+void TBitmap32::FillRectTS(int x1, int y1, int x2, int y2, TColor32 c) {
+  const TRect r = IntersectRect({x1, y1, x2, y2}, BoundsRect());
+  if (r.IsEmpty() || AlphaComponent(c) == 0) return;
+  for (int y = r.Top; y < r.Bottom; ++y) {
+    TColor32* d = ScanLine(y);
+    if (FCombineMode == cmMerge)
+      for (int x = r.Left; x < r.Right; ++x) d[x] = MergeReg(c, d[x]);
+    else
+      for (int x = r.Left; x < r.Right; ++x) d[x] = BlendReg(c, d[x]);
+  }
+  Changed();
+}
+
+void TBitmap32::FrameRectS(int x1, int y1, int x2, int y2, TColor32 c) {
+  if (x2 <= x1 || y2 <= y1) return;
+  BeginUpdate();
+  FillRect(x1, y1, x2, y1 + 1, c);
+  FillRect(x1, y2 - 1, x2, y2, c);
+  FillRect(x1, y1 + 1, x1 + 1, y2 - 1, c);
+  FillRect(x2 - 1, y1 + 1, x2, y2 - 1, c);
+  EndUpdate();
+  Changed();
+}
+
+void TBitmap32::RaiseRectTS(int x1, int y1, int x2, int y2, int contrast) {
+  if (contrast == 0 || x2 - x1 < 1 || y2 - y1 < 1) return;
+  const int a = contrast < 0 ? -contrast : contrast;
+  const TColor32 light = SetAlpha(0x00FFFFFFu, uint8_t(std::min(255, a * 512 / 100)));
+  const TColor32 dark = SetAlpha(0x00000000u, uint8_t(std::min(255, a * 255 / 100)));
+  const TColor32 topLeft = contrast > 0 ? light : dark;
+  const TColor32 bottomRight = contrast > 0 ? dark : light;
+  BeginUpdate();
+  // Dark/bottom-right side first covers the bottom line and the right column above it.
+  FillRectTS(x1, y2 - 1, x2, y2, bottomRight);         // bottom: x1 .. x2 - 1
+  FillRectTS(x2 - 1, y1, x2, y2 - 1, bottomRight);     // right: y1 .. y2 - 2
+  FillRectTS(x1, y1, x2 - 1, y1 + 1, topLeft);         // top: x1 .. x2 - 2
+  FillRectTS(x1, y1 + 1, x1 + 1, y2 - 1, topLeft);     // left: y1 + 1 .. y2 - 2
+  EndUpdate();
+  Changed();
+}
+
+// ---------------------------------------------------------------------------------------
+// Lines
+
+namespace {
+
+template <class Plot>
+void Bresenham(int x1, int y1, int x2, int y2, bool drawLast, Plot plot) {
+  const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
+  const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+  int err = dx + dy;
+  for (;;) {
+    if (x1 == x2 && y1 == y2) {
+      if (drawLast) plot(x1, y1);
+      return;
+    }
+    plot(x1, y1);
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x1 += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y1 += sy;
+    }
+  }
+}
+
+}  // namespace
+
+void TBitmap32::LineS(int x1, int y1, int x2, int y2, TColor32 c, bool drawLast) {
+  Bresenham(x1, y1, x2, y2, drawLast, [&](int x, int y) { SetPixelS(x, y, c); });
+  Changed();
+}
+
+void TBitmap32::LineTS(int x1, int y1, int x2, int y2, TColor32 c, bool drawLast) {
+  Bresenham(x1, y1, x2, y2, drawLast, [&](int x, int y) { SetPixelTS(x, y, c); });
+  Changed();
+}
+
+void TBitmap32::MoveTo(int x, int y) {
+  FPenX = x;
+  FPenY = y;
+}
+
+void TBitmap32::LineToS(int x, int y) {
+  LineS(int(FPenX), int(FPenY), x, y, FPenColor);
+  MoveTo(x, y);
+}
+
+void TBitmap32::LineToTS(int x, int y) {
+  LineTS(int(FPenX), int(FPenY), x, y, FPenColor);
+  MoveTo(x, y);
+}
+
+void TBitmap32::MoveToF(double x, double y) {
+  FPenX = x;
+  FPenY = y;
+}
+
+void TBitmap32::LineToFS(double x, double y) {
+  LineFS(FPenX, FPenY, x, y, FPenColor);
+  MoveToF(x, y);
+}
+
+void TBitmap32::LineFS(double x1, double y1, double x2, double y2, TColor32 c, bool drawLast) {
+  if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
+  constexpr double kFar = 1e8;
+  if (std::abs(x1) > kFar || std::abs(y1) > kFar || std::abs(x2) > kFar || std::abs(y2) > kFar) return;
+  const uint8_t alpha = AlphaComponent(c);
+  // Work in centre coordinates (pixel i has its centre at i), major axis along "x".
+  x1 -= 0.5;
+  y1 -= 0.5;
+  x2 -= 0.5;
+  y2 -= 0.5;
+  const bool steep = std::abs(y2 - y1) > std::abs(x2 - x1);
+  if (steep) {
+    std::swap(x1, y1);
+    std::swap(x2, y2);
+  }
+  auto plot = [&](int major, int minor, double share) {
+    const int a = int(std::nearbyint(alpha * share));
+    if (a <= 0) return;
+    if (steep) SetPixelTS(minor, major, SetAlpha(c, uint8_t(a)));
+    else SetPixelTS(major, minor, SetAlpha(c, uint8_t(a)));
+  };
+  const int c1 = int(std::nearbyint(x1)), c2 = int(std::nearbyint(x2));
+  const int step = c2 >= c1 ? 1 : -1;
+  const double grad = x2 == x1 ? 0.0 : (y2 - y1) / (x2 - x1);
+  for (int col = c1;; col += step) {
+    if (col == c2 && !drawLast) break;
+    const double py = y1 + (col - x1) * grad;
+    const double fy = std::floor(py);
+    const double f = py - fy;
+    plot(col, int(fy), 1.0 - f);
+    plot(col, int(fy) + 1, f);
+    if (col == c2) break;
+  }
+  Changed();
+}
+
+// ---------------------------------------------------------------------------------------
+// Polygons
+
+void TBitmap32::PolygonTS(const std::vector<TFloatPoint>& points, TColor32 c, bool nonZero) {
+  if (points.size() < 3 || Empty() || AlphaComponent(c) == 0) return;
+  for (const TFloatPoint& p : points)
+    if (!std::isfinite(p.X) || !std::isfinite(p.Y)) return;
+  double minY = points[0].Y, maxY = points[0].Y;
+  for (const TFloatPoint& p : points) {
+    minY = std::min(minY, p.Y);
+    maxY = std::max(maxY, p.Y);
+  }
+  const int y0 = std::max(0, int(std::floor(minY)));
+  const int y1 = std::min(FHeight, int(std::ceil(maxY)));
+  if (y0 >= y1) return;
+  constexpr int kSub = 4;
+  std::vector<float> cover(size_t(FWidth) + 1);
+  struct Crossing {
+    double x;
+    int dir;
+  };
+  std::vector<Crossing> xs;
+  const size_t n = points.size();
+  for (int y = y0; y < y1; ++y) {
+    std::fill(cover.begin(), cover.end(), 0.0f);
+    bool any = false;
+    for (int s = 0; s < kSub; ++s) {
+      const double sy = y + (s + 0.5) / kSub;
+      xs.clear();
+      for (size_t i = 0; i < n; ++i) {
+        const TFloatPoint& a = points[i];
+        const TFloatPoint& b = points[(i + 1) % n];
+        if ((a.Y <= sy && b.Y > sy) || (b.Y <= sy && a.Y > sy)) {
+          const double t = (sy - a.Y) / (b.Y - a.Y);
+          xs.push_back({a.X + t * (b.X - a.X), b.Y > a.Y ? 1 : -1});
+        }
+      }
+      if (xs.size() < 2) continue;
+      std::sort(xs.begin(), xs.end(), [](const Crossing& p, const Crossing& q) { return p.x < q.x; });
+      int winding = 0;
+      for (size_t i = 0; i + 1 < xs.size(); ++i) {
+        winding += xs[i].dir;
+        const bool inside = nonZero ? winding != 0 : (i % 2 == 0);
+        if (!inside) continue;
+        // Exact horizontal coverage of [xa, xb) on this sub-row.
+        const double xa = std::clamp(xs[i].x, 0.0, double(FWidth));
+        const double xb = std::clamp(xs[i + 1].x, 0.0, double(FWidth));
+        if (xb <= xa) continue;
+        any = true;
+        const int ia = int(std::floor(xa)), ib = int(std::floor(xb));
+        if (ia == ib) {
+          cover[ia] += float(xb - xa);
+        } else {
+          cover[ia] += float(ia + 1 - xa);
+          for (int x = ia + 1; x < ib; ++x) cover[x] += 1.0f;
+          if (ib < FWidth) cover[ib] += float(xb - ib);
+        }
+      }
+    }
+    if (!any) continue;
+    TColor32* d = ScanLine(y);
+    const uint8_t alpha = AlphaComponent(c);
+    for (int x = 0; x < FWidth; ++x) {
+      const float cv = std::min(1.0f, cover[x] / kSub);
+      if (cv <= 0.0f) continue;
+      const int a = int(alpha * cv + 0.5f);
+      if (a == 0) continue;
+      const TColor32 f = SetAlpha(c, uint8_t(a));
+      d[x] = FCombineMode == cmMerge ? MergeReg(f, d[x]) : BlendReg(f, d[x]);
+    }
+  }
+  Changed();
+}
+
+// ---------------------------------------------------------------------------------------
+// Drawing at a point
+
+namespace gr32_detail {
+
+void CombineRow(const TColor32* src, TColor32* dst, int n, CombineOp op, uint8_t master) {
+  switch (op) {
+    case CombineOp::Copy:
+      std::memcpy(dst, src, size_t(n) * sizeof(TColor32));
+      break;
+    case CombineOp::Blend:
+      if (master == 255)
+        for (int i = 0; i < n; ++i) dst[i] = BlendReg(src[i], dst[i]);
+      else
+        for (int i = 0; i < n; ++i) dst[i] = CombinePixel<CombineOp::Blend>(src[i], dst[i], master);
+      break;
+    case CombineOp::Merge:
+      if (master == 255)
+        for (int i = 0; i < n; ++i) dst[i] = MergeReg(src[i], dst[i]);
+      else
+        for (int i = 0; i < n; ++i) dst[i] = CombinePixel<CombineOp::Merge>(src[i], dst[i], master);
+      break;
+  }
+}
+
+}  // namespace gr32_detail
+
+void TBitmap32::DrawTo(TBitmap32& dst, int dstX, int dstY) const { DrawTo(dst, dstX, dstY, BoundsRect()); }
+
+void TBitmap32::DrawTo(TBitmap32& dst, int dstX, int dstY, const TRect& srcRect) const {
+  TRect s = IntersectRect(srcRect, BoundsRect());
+  if (s.IsEmpty()) return;
+  // Shift the destination origin by what the source clip removed.
+  dstX += s.Left - srcRect.Left;
+  dstY += s.Top - srcRect.Top;
+  const TRect d = IntersectRect({dstX, dstY, dstX + s.Width(), dstY + s.Height()}, dst.BoundsRect());
+  if (d.IsEmpty()) return;
+  const int sx = s.Left + (d.Left - dstX), sy = s.Top + (d.Top - dstY);
+  const CombineOp op = CombineOpOf(*this);
+  if (op != CombineOp::Copy && FMasterAlpha == 0) return;
+  if (&dst == this) {
+    // Drawing a bitmap onto itself: read from a copy of the rows.
+    const TBitmap32 copy(*this);
+    copy.DrawTo(dst, dstX, dstY, srcRect);
+    return;
+  }
+  for (int y = 0; y < d.Height(); ++y)
+    CombineRow(PixelPtr(sx, sy + y), dst.PixelPtr(d.Left, d.Top + y), d.Width(), op, FMasterAlpha);
+  dst.Changed();
+}
+
+// ---------------------------------------------------------------------------------------
+// Colour filters
+
+namespace {
+
+template <class F>
+void MapPixels(TBitmap32& dst, const TBitmap32& src, F f) {
+  if (&dst != &src) dst.SetSize(src.Width(), src.Height());
+  const size_t n = size_t(src.Width()) * size_t(src.Height());
+  const TColor32* s = src.Bits();
+  TColor32* d = dst.Bits();
+  for (size_t i = 0; i < n; ++i) d[i] = f(s[i]);
+  dst.Changed();
+}
+
+}  // namespace
+
+void ColorToGrayscale(TBitmap32& dst, const TBitmap32& src, bool preserveAlpha) {
+  MapPixels(dst, src, [preserveAlpha](TColor32 c) {
+    return Gray32(Intensity(c), preserveAlpha ? AlphaComponent(c) : uint8_t(255));
+  });
+}
+
+void InvertRGB(TBitmap32& dst, const TBitmap32& src) { MapPixels(dst, src, InvertColor); }
+
+void AlphaToGrayscale(TBitmap32& dst, const TBitmap32& src) {
+  MapPixels(dst, src, [](TColor32 c) { return Gray32(AlphaComponent(c)); });
+}
+
+void IntensityToAlpha(TBitmap32& dst, const TBitmap32& src) {
+  const int w = std::min(dst.Width(), src.Width()), h = std::min(dst.Height(), src.Height());
+  for (int y = 0; y < h; ++y) {
+    const TColor32* s = src.ScanLine(y);
+    TColor32* d = dst.ScanLine(y);
+    for (int x = 0; x < w; ++x) d[x] = SetAlpha(d[x], Intensity(s[x]));
+  }
+  dst.Changed();
+}

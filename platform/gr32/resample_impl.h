@@ -1,0 +1,124 @@
+// Internal helpers of the gr32 library shared by the draw, stretch and transform code.
+// Not for use outside platform/gr32.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "platform/gr32/bitmap32.h"
+
+namespace gr32_detail {
+
+// How a row of source colours lands on a row of destination pixels.
+enum class CombineOp { Copy, Blend, Merge };
+
+inline CombineOp CombineOpOf(const TBitmap32& src) {
+  if (src.DrawMode() == dmOpaque) return CombineOp::Copy;
+  return src.CombineMode() == cmMerge ? CombineOp::Merge : CombineOp::Blend;
+}
+
+template <CombineOp Op>
+inline TColor32 CombinePixel(TColor32 s, TColor32 d, uint8_t master) {
+  if constexpr (Op == CombineOp::Copy) {
+    (void)d;
+    (void)master;
+    return s;
+  } else {
+    if (master != 255) s = SetAlpha(s, ScaleAlpha(AlphaComponent(s), master));
+    if constexpr (Op == CombineOp::Blend) return BlendReg(s, d);
+    else return MergeReg(s, d);
+  }
+}
+
+// Combines n source colours over n destination pixels; the mode is chosen once per row.
+void CombineRow(const TColor32* src, TColor32* dst, int n, CombineOp op, uint8_t master);
+
+// Samples of a bitmap at a point given in pixel-centre coordinates (pixel i has its centre
+// at i, i.e. the pixel-cover coordinate minus 0.5). Taps outside the bitmap repeat its edge.
+inline int ClampIndex(int i, int n) { return i < 0 ? 0 : (i >= n ? n - 1 : i); }
+
+inline TColor32 SampleNearest(const TBitmap32& b, double u, double v) {
+  // Point u in centre coordinates lies in the pixel floor(u + 0.5).
+  const int x = ClampIndex(int(std::floor(u + 0.5)), b.Width());
+  const int y = ClampIndex(int(std::floor(v + 0.5)), b.Height());
+  return b.Pixel(x, y);
+}
+
+inline TColor32 SampleLinear(const TBitmap32& b, double u, double v) {
+  double fu = std::floor(u);
+  double fv = std::floor(v);
+  int x0 = int(fu);
+  int y0 = int(fv);
+  uint32_t fx = uint32_t(std::nearbyint((u - fu) * 256.0));
+  uint32_t fy = uint32_t(std::nearbyint((v - fv) * 256.0));
+  if (fx >= 256) { ++x0; fx = 0; }
+  if (fy >= 256) { ++y0; fy = 0; }
+  const int w = b.Width(), h = b.Height();
+  const int xa = ClampIndex(x0, w), xb = ClampIndex(x0 + 1, w);
+  const int ya = ClampIndex(y0, h), yb = ClampIndex(y0 + 1, h);
+  const TColor32* r0 = b.ScanLine(ya);
+  const TColor32* r1 = b.ScanLine(yb);
+  const TColor32 c00 = r0[xa], c10 = r0[xb], c01 = r1[xa], c11 = r1[xb];
+  const uint32_t ifx = 256 - fx, ify = 256 - fy;
+  TColor32 out = 0;
+  for (int sh = 0; sh < 32; sh += 8) {
+    const uint32_t top = ((c00 >> sh) & 0xFF) * ifx + ((c10 >> sh) & 0xFF) * fx;
+    const uint32_t bot = ((c01 >> sh) & 0xFF) * ifx + ((c11 >> sh) & 0xFF) * fx;
+    out |= ((top * ify + bot * fy + 32768) >> 16) << sh;
+  }
+  return out;
+}
+
+// A kernel tabulated once per call, at 1/256 pixel steps over [-width, width].
+struct KernelTable {
+  double Width = 0;
+  std::vector<float> Values;  // index round((x + Width) * 256)
+  explicit KernelTable(const TCustomKernel& k);
+  float At(double x) const {
+    const double p = (x + Width) * 256.0;
+    if (!(p >= 0)) return 0.0f;
+    const size_t i = size_t(std::nearbyint(p));
+    return i < Values.size() ? Values[i] : 0.0f;
+  }
+};
+
+inline uint8_t ClampToByte(float v) {
+  if (!(v > 0.0f)) return 0;
+  if (v >= 255.0f) return 255;
+  return uint8_t(v + 0.5f);
+}
+
+// Kernel sample without widening (used by the transformations).
+inline TColor32 SampleKernel(const TBitmap32& b, const KernelTable& k, double u, double v) {
+  constexpr int kMaxTaps = 16;
+  const int w = b.Width(), h = b.Height();
+  const int x0 = int(std::floor(u - k.Width)) + 1, x1 = int(std::floor(u + k.Width));
+  const int y0 = int(std::floor(v - k.Width)) + 1, y1 = int(std::floor(v + k.Width));
+  const int nx = std::min(x1 - x0 + 1, kMaxTaps), ny = std::min(y1 - y0 + 1, kMaxTaps);
+  if (nx <= 0 || ny <= 0) return SampleNearest(b, u, v);
+  float wx[kMaxTaps], wy[kMaxTaps];
+  float sx = 0, sy = 0;
+  for (int i = 0; i < nx; ++i) sx += (wx[i] = k.At(double(x0 + i) - u));
+  for (int j = 0; j < ny; ++j) sy += (wy[j] = k.At(double(y0 + j) - v));
+  if (sx == 0.0f || sy == 0.0f) return SampleNearest(b, u, v);
+  float acc[4] = {0, 0, 0, 0};
+  for (int j = 0; j < ny; ++j) {
+    const TColor32* row = b.ScanLine(ClampIndex(y0 + j, h));
+    float racc[4] = {0, 0, 0, 0};
+    for (int i = 0; i < nx; ++i) {
+      const TColor32 c = row[ClampIndex(x0 + i, w)];
+      racc[0] += wx[i] * float(c & 0xFF);
+      racc[1] += wx[i] * float((c >> 8) & 0xFF);
+      racc[2] += wx[i] * float((c >> 16) & 0xFF);
+      racc[3] += wx[i] * float(c >> 24);
+    }
+    for (int c = 0; c < 4; ++c) acc[c] += wy[j] * racc[c];
+  }
+  const float norm = sx * sy;
+  return TColor32(ClampToByte(acc[0] / norm)) | (TColor32(ClampToByte(acc[1] / norm)) << 8) |
+         (TColor32(ClampToByte(acc[2] / norm)) << 16) | (TColor32(ClampToByte(acc[3] / norm)) << 24);
+}
+
+}  // namespace gr32_detail

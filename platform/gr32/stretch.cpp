@@ -1,0 +1,255 @@
+// Stretched drawing (TBitmap32::DrawTo onto a rectangle) and the kernels.
+//
+// Every resampler but the nearest one runs as a separable filter with integer weights that
+// add up to 16384 for each destination pixel: a vertical pass over the source rows that one
+// destination row needs (kept at 8 fractional bits), then a horizontal pass. The tables of
+// taps and weights are built once per call for the visible destination columns and once per
+// destination row.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "platform/gr32/bitmap32.h"
+#include "platform/gr32/resample_impl.h"
+
+using namespace gr32_detail;
+
+double TBoxKernel::Filter(double x) const { return std::abs(x) <= 0.5 ? 1.0 : 0.0; }
+
+double TCubicKernel::Filter(double x) const {
+  const double a = Coeff;
+  x = std::abs(x);
+  if (x <= 1.0) return ((a + 2.0) * x - (a + 3.0)) * x * x + 1.0;
+  if (x < 2.0) return ((a * x - 5.0 * a) * x + 8.0 * a) * x - 4.0 * a;
+  return 0.0;
+}
+
+double TSplineKernel::Filter(double x) const {
+  x = std::abs(x);
+  if (x < 1.0) return (3.0 * x * x * x - 6.0 * x * x + 4.0) / 6.0;
+  if (x < 2.0) {
+    const double t = 2.0 - x;
+    return t * t * t / 6.0;
+  }
+  return 0.0;
+}
+
+namespace gr32_detail {
+
+KernelTable::KernelTable(const TCustomKernel& k) : Width(k.GetWidth()) {
+  if (!std::isfinite(Width) || Width < 0.5) Width = 0.5;
+  if (Width > 8.0) Width = 8.0;
+  const size_t n = size_t(std::nearbyint(Width * 2 * 256)) + 1;
+  Values.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    const double v = k.Filter(double(i) / 256.0 - Width);
+    Values[i] = std::isfinite(v) ? float(v) : 0.0f;
+  }
+}
+
+}  // namespace gr32_detail
+
+namespace {
+
+constexpr int kWeightBits = 14;
+constexpr int32_t kWeightOne = 1 << kWeightBits;
+
+struct Tap {
+  int start = 0;   // first weight in AxisTable::weights
+  int count = 0;
+};
+
+// Taps and weights of one axis for destination positions d0 .. d1 - 1 (relative to the
+// destination rectangle). Source indices are relative to the source rectangle.
+struct AxisTable {
+  std::vector<Tap> taps;
+  std::vector<int32_t> index;
+  std::vector<int32_t> weight;
+  int minIndex = 0;
+  int maxIndex = 0;
+};
+
+void AddTapsNormalised(AxisTable& t, const std::vector<int>& idx, const std::vector<double>& w, int srcLen,
+                       double centre) {
+  double sum = 0;
+  for (double v : w) sum += v;
+  Tap tap;
+  tap.start = int(t.index.size());
+  if (!(std::abs(sum) > 1e-12)) {
+    // A kernel that gives no weight here: fall back to the nearest pixel.
+    t.index.push_back(ClampIndex(int(std::floor(centre + 0.5)), srcLen));
+    t.weight.push_back(kWeightOne);
+    tap.count = 1;
+    t.taps.push_back(tap);
+    return;
+  }
+  int32_t total = 0;
+  size_t biggest = 0;
+  for (size_t i = 0; i < w.size(); ++i) {
+    const int32_t iw = int32_t(std::nearbyint(w[i] / sum * kWeightOne));
+    t.index.push_back(ClampIndex(idx[i], srcLen));
+    t.weight.push_back(iw);
+    total += iw;
+    if (std::abs(w[i]) > std::abs(w[biggest])) biggest = i;
+  }
+  t.weight[size_t(tap.start) + biggest] += kWeightOne - total;
+  tap.count = int(w.size());
+  t.taps.push_back(tap);
+}
+
+void AddLinearTaps(AxisTable& t, double u, int srcLen) {
+  const double fu = std::floor(u);
+  int i0 = int(fu);
+  int f = int(std::nearbyint((u - fu) * 256.0));
+  if (f >= 256) {
+    ++i0;
+    f = 0;
+  }
+  Tap tap{int(t.index.size()), 2};
+  t.index.push_back(ClampIndex(i0, srcLen));
+  t.weight.push_back((256 - f) << (kWeightBits - 8));
+  t.index.push_back(ClampIndex(i0 + 1, srcLen));
+  t.weight.push_back(f << (kWeightBits - 8));
+  t.taps.push_back(tap);
+}
+
+AxisTable BuildAxis(const TCustomResampler& r, int srcLen, int dstLen, int d0, int d1) {
+  AxisTable t;
+  const double scale = double(srcLen) / double(dstLen);
+  const TResamplerKind kind = r.Kind();
+  std::vector<int> idx;
+  std::vector<double> w;
+  const TCustomKernel* kernel =
+      kind == TResamplerKind::Kernel ? &static_cast<const TKernelResampler&>(r).Kernel() : nullptr;
+  const double kw = kernel ? kernel->GetWidth() : 0.0;
+  const double f = std::min(1.0, double(dstLen) / double(srcLen));
+  for (int d = d0; d < d1; ++d) {
+    const double u = (d + 0.5) * scale - 0.5;  // centre coordinates
+    if (kind == TResamplerKind::Draft && dstLen < srcLen) {
+      const int a = int(int64_t(d) * srcLen / dstLen);
+      int b = int(int64_t(d + 1) * srcLen / dstLen);
+      if (b <= a) b = a + 1;
+      const int n = b - a;
+      Tap tap{int(t.index.size()), n};
+      const int32_t base = kWeightOne / n;
+      const int32_t extra = kWeightOne - base * n;
+      for (int i = 0; i < n; ++i) {
+        t.index.push_back(ClampIndex(a + i, srcLen));
+        t.weight.push_back(base + (i < extra ? 1 : 0));
+      }
+      t.taps.push_back(tap);
+    } else if (kind == TResamplerKind::Kernel) {
+      const double support = kw / f;
+      idx.clear();
+      w.clear();
+      const int j0 = int(std::ceil(u - support)), j1 = int(std::floor(u + support));
+      for (int j = j0; j <= j1; ++j) {
+        idx.push_back(j);
+        w.push_back(kernel->Filter((double(j) - u) * f));
+      }
+      AddTapsNormalised(t, idx, w, srcLen, u);
+    } else {
+      AddLinearTaps(t, u, srcLen);
+    }
+  }
+  t.minIndex = srcLen;
+  t.maxIndex = -1;
+  for (int32_t i : t.index) {
+    t.minIndex = std::min<int>(t.minIndex, i);
+    t.maxIndex = std::max<int>(t.maxIndex, i);
+  }
+  return t;
+}
+
+void StretchNearest(const TBitmap32& src, const TRect& s, TBitmap32& dst, const TRect& dr, const TRect& vis,
+                    CombineOp op, uint8_t master) {
+  const int sw = s.Width(), sh = s.Height(), dw = dr.Width(), dh = dr.Height();
+  std::vector<int> cols(size_t(vis.Width()));
+  for (int x = vis.Left; x < vis.Right; ++x) {
+    const int64_t d = x - dr.Left;
+    cols[size_t(x - vis.Left)] = s.Left + int(((2 * d + 1) * sw) / (2 * int64_t(dw)));
+  }
+  std::vector<TColor32> row(size_t(vis.Width()));
+  for (int y = vis.Top; y < vis.Bottom; ++y) {
+    const int64_t d = y - dr.Top;
+    const TColor32* sr = src.ScanLine(s.Top + int(((2 * d + 1) * sh) / (2 * int64_t(dh))));
+    for (size_t i = 0; i < cols.size(); ++i) row[i] = sr[cols[i]];
+    CombineRow(row.data(), dst.PixelPtr(vis.Left, y), vis.Width(), op, master);
+  }
+}
+
+void StretchFiltered(const TBitmap32& src, const TRect& s, TBitmap32& dst, const TRect& dr, const TRect& vis,
+                     CombineOp op, uint8_t master) {
+  const TCustomResampler& r = src.Resampler();
+  const AxisTable hx = BuildAxis(r, s.Width(), dr.Width(), vis.Left - dr.Left, vis.Right - dr.Left);
+  const int span = hx.maxIndex - hx.minIndex + 1;
+  std::vector<int32_t> buf(size_t(span) * 4);
+  std::vector<TColor32> row(size_t(vis.Width()));
+  for (int y = vis.Top; y < vis.Bottom; ++y) {
+    const AxisTable vy = BuildAxis(r, s.Height(), dr.Height(), y - dr.Top, y - dr.Top + 1);
+    // Vertical pass: weighted sum of the needed source rows over the needed columns.
+    std::fill(buf.begin(), buf.end(), 0);
+    const Tap& tv = vy.taps[0];
+    int32_t* b = buf.data();
+    for (int k = 0; k < tv.count; ++k) {
+      const int32_t wgt = vy.weight[size_t(tv.start + k)];
+      if (wgt == 0) continue;
+      const TColor32* sr = src.ScanLine(s.Top + vy.index[size_t(tv.start + k)]) + s.Left + hx.minIndex;
+      for (int x = 0; x < span; ++x) {
+        const TColor32 c = sr[x];
+        b[4 * x + 0] += wgt * int32_t(c & 0xFF);
+        b[4 * x + 1] += wgt * int32_t((c >> 8) & 0xFF);
+        b[4 * x + 2] += wgt * int32_t((c >> 16) & 0xFF);
+        b[4 * x + 3] += wgt * int32_t(c >> 24);
+      }
+    }
+    for (int i = 0; i < span * 4; ++i) b[i] = (b[i] + 32) >> 6;  // 8 fractional bits left
+    // Horizontal pass.
+    for (int x = 0; x < vis.Width(); ++x) {
+      const Tap& th = hx.taps[size_t(x)];
+      int32_t a0 = 0, a1 = 0, a2 = 0, a3 = 0;
+      for (int k = 0; k < th.count; ++k) {
+        const int32_t wgt = hx.weight[size_t(th.start + k)];
+        const int32_t* p = b + 4 * (hx.index[size_t(th.start + k)] - hx.minIndex);
+        a0 += wgt * p[0];
+        a1 += wgt * p[1];
+        a2 += wgt * p[2];
+        a3 += wgt * p[3];
+      }
+      auto out = [](int32_t v) -> uint32_t {
+        v = (v + (1 << 21)) >> 22;
+        return uint32_t(v < 0 ? 0 : (v > 255 ? 255 : v));
+      };
+      row[size_t(x)] = out(a0) | (out(a1) << 8) | (out(a2) << 16) | (out(a3) << 24);
+    }
+    CombineRow(row.data(), dst.PixelPtr(vis.Left, y), vis.Width(), op, master);
+  }
+}
+
+}  // namespace
+
+void TBitmap32::DrawTo(TBitmap32& dst, const TRect& dstRect) const { DrawTo(dst, dstRect, BoundsRect()); }
+
+void TBitmap32::DrawTo(TBitmap32& dst, const TRect& dstRect, const TRect& srcRect) const {
+  const TRect s = IntersectRect(srcRect, BoundsRect());
+  if (s.IsEmpty() || dstRect.IsEmpty()) return;
+  if (dstRect.Width() == s.Width() && dstRect.Height() == s.Height()) {
+    DrawTo(dst, dstRect.Left, dstRect.Top, s);
+    return;
+  }
+  const TRect vis = IntersectRect(dstRect, dst.BoundsRect());
+  if (vis.IsEmpty()) return;
+  const CombineOp op = CombineOpOf(*this);
+  if (op != CombineOp::Copy && FMasterAlpha == 0) return;
+  if (&dst == this) {
+    const TBitmap32 copy(*this);
+    copy.DrawTo(dst, dstRect, srcRect);
+    return;
+  }
+  if (FResampler->Kind() == TResamplerKind::Nearest)
+    StretchNearest(*this, s, dst, dstRect, vis, op, FMasterAlpha);
+  else
+    StretchFiltered(*this, s, dst, dstRect, vis, op, FMasterAlpha);
+  dst.Changed();
+}

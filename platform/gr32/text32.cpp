@@ -1,0 +1,146 @@
+// Text on bitmaps through Qt: the font is resolved once per call, the glyphs are drawn in
+// white onto a scratch image the size of the visible part of the text, and its alpha (the
+// coverage) carries the colour onto the bitmap.
+#include <QCoreApplication>
+#include <QFont>
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gr32/bitmap32.h"
+
+namespace {
+
+// Fonts need a QGuiApplication. A program and the tests make their own; a tool that draws
+// text without one gets an offscreen one here, made once and kept for the whole run.
+void EnsureGuiApplication() {
+  if (QCoreApplication::instance()) return;
+  static int argc = 1;
+  static char arg0[] = "lumerel";
+  static char* argv[] = {arg0, nullptr};
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QGuiApplication* app = new QGuiApplication(argc, argv);
+  (void)app;
+}
+
+QString ResolveFamily(const QString& name) {
+  const QString n = name.trimmed();
+  if (n.compare(QLatin1String("Arial"), Qt::CaseInsensitive) == 0 ||
+      n.compare(QLatin1String("Arial Cyr"), Qt::CaseInsensitive) == 0 ||
+      n.compare(QLatin1String("Default"), Qt::CaseInsensitive) == 0 || n.isEmpty())
+    return QStringLiteral("Liberation Sans");
+  if (n.compare(QLatin1String("Times New Roman"), Qt::CaseInsensitive) == 0 ||
+      n.compare(QLatin1String("Times New Roman Cyr"), Qt::CaseInsensitive) == 0)
+    return QStringLiteral("Liberation Serif");
+  if (n.compare(QLatin1String("Courier New"), Qt::CaseInsensitive) == 0 ||
+      n.compare(QLatin1String("Courier New Cyr"), Qt::CaseInsensitive) == 0)
+    return QStringLiteral("Liberation Mono");
+  return n;
+}
+
+QFont BaseFont(const TFont32& f, bool antialiased) {
+  EnsureGuiApplication();
+  QFont q(ResolveFamily(f.Name));
+  q.setStyleStrategy(QFont::StyleStrategy(
+      (antialiased ? QFont::PreferAntialias : QFont::NoAntialias) | QFont::NoSubpixelAntialias));
+  q.setHintingPreference(QFont::PreferNoHinting);
+  q.setKerning(false);
+  q.setBold(f.Style & fsBold);
+  q.setItalic(f.Style & fsItalic);
+  q.setUnderline(f.Style & fsUnderline);
+  q.setStrikeOut(f.Style & fsStrikeOut);
+  return q;
+}
+
+// Em height in pixels of a font.
+int EmPixels(const TFont32& f) {
+  if (f.Height < 0) return -f.Height;
+  if (f.Height == 0) return 13;
+  // A positive height is the cell (ascent + descent): scale from a large reference size.
+  QFont q = BaseFont(f, true);
+  constexpr int kRef = 1000;
+  q.setPixelSize(kRef);
+  const QFontMetricsF m(q);
+  const double cell = m.ascent() + m.descent();
+  if (!(cell > 0)) return f.Height;
+  return std::max(1, int(std::nearbyint(f.Height * kRef / cell)));
+}
+
+QFont MakeFont(const TFont32& f, bool antialiased) {
+  QFont q = BaseFont(f, antialiased);
+  q.setPixelSize(std::max(1, EmPixels(f)));
+  return q;
+}
+
+enum class TextCombine { Blend, Merge };
+
+// Draws text with its cell's top-left at (x, y), combining colour c at alpha
+// (c's alpha * coverage) over every covered pixel.
+void DrawText(TBitmap32& b, int x, int y, const QString& text, const QFont& font, TColor32 c, TextCombine how) {
+  if (b.Empty() || text.isEmpty() || AlphaComponent(c) == 0) return;
+  const QFontMetrics m(font);
+  const int w = m.horizontalAdvance(text);
+  const int h = m.ascent() + m.descent();
+  // Glyphs may reach outside the advance box (italics, overhangs): a margin of one cell.
+  const int margin = h + 2;
+  const int64_t left = int64_t(x) - margin, top = int64_t(y) - margin;
+  const int64_t right = int64_t(x) + w + margin, bottom = int64_t(y) + h + margin;
+  const int rl = int(std::max<int64_t>(left, 0)), rt = int(std::max<int64_t>(top, 0));
+  const int rr = int(std::min<int64_t>(right, b.Width())), rb = int(std::min<int64_t>(bottom, b.Height()));
+  if (rr <= rl || rb <= rt) return;
+  QImage scratch(rr - rl, rb - rt, QImage::Format_ARGB32_Premultiplied);
+  if (scratch.isNull()) throw EBitmapAllocError();
+  scratch.fill(Qt::transparent);
+  {
+    QPainter p(&scratch);
+    p.setFont(font);
+    p.setPen(QColor(255, 255, 255));
+    p.setRenderHint(QPainter::TextAntialiasing, !(font.styleStrategy() & QFont::NoAntialias));
+    p.drawText(QPointF(double(int64_t(x) - rl), double(int64_t(y) - rt + m.ascent())), text);
+  }
+  const uint32_t ca = AlphaComponent(c);
+  for (int sy = 0; sy < scratch.height(); ++sy) {
+    const QRgb* s = reinterpret_cast<const QRgb*>(scratch.constScanLine(sy));
+    TColor32* d = b.ScanLine(rt + sy) + rl;
+    for (int sx = 0; sx < scratch.width(); ++sx) {
+      const uint32_t cov = qAlpha(s[sx]);
+      if (cov == 0) continue;
+      const TColor32 f = SetAlpha(c, uint8_t(Div255(cov * ca)));
+      d[sx] = how == TextCombine::Merge ? MergeReg(f, d[sx]) : BlendReg(f, d[sx]);
+    }
+  }
+  b.Changed();
+}
+
+}  // namespace
+
+int TFont32::Size() const {
+  return int(std::nearbyint(EmPixels(*this) * 72.0 / 96.0));
+}
+
+void TFont32::SetSize(int points) { Height = -int(std::nearbyint(points * 96.0 / 72.0)); }
+
+int TBitmap32::TextWidth(const QString& text) const { return TextExtent(text).cx; }
+
+int TBitmap32::TextHeight(const QString& text) const { return TextExtent(text).cy; }
+
+TSize TBitmap32::TextExtent(const QString& text) const {
+  const QFontMetrics m(MakeFont(FFont, FFont.Quality != fqNonAntialiased));
+  return {m.horizontalAdvance(text), m.ascent() + m.descent()};
+}
+
+void TBitmap32::RenderText(int x, int y, const QString& text, int aaLevel, TColor32 color) {
+  DrawText(*this, x, y, text, MakeFont(FFont, aaLevel >= 0), color, TextCombine::Merge);
+}
+
+void TBitmap32::Textout(int x, int y, const QString& text) {
+  DrawText(*this, x, y, text, MakeFont(FFont, FFont.Quality != fqNonAntialiased), FFont.Color,
+           FCombineMode == cmMerge ? TextCombine::Merge : TextCombine::Blend);
+}
