@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "imageops/proc_pixels.h"
+#include "imageops/neighbourhood.h"
+#include "imageops/resample.h"
 #include "platform/ieimage/iebitmap.h"
 #include "platform/rtl/colors.h"
 
@@ -189,6 +191,23 @@ public:
 
   // --- Resampling, geometry, neighbourhood filters, shadows and fills ---------------------
   // (declared here by the geometry and filter units)
+  // Resample: w or h -1 keeps the aspect ratio, 0 keeps that side (imageops/resample.h).
+  void Resample(int newWidth, int newHeight, TResampleFilter filter);
+  // Rotate by degrees, counter-clockwise; background -1 is Background().
+  void Rotate(double angle, bool antialias = true, bool quality = false, TColor background = -1);
+  void Flip(int direction);  // 0 left to right, 1 top to bottom
+  void Blur(double sigma);
+  void Sharpen(int intensity = 10, int neighbourhood = 4);
+  void MedianFilter(int windowWidth, int windowHeight, int offset, int scale, int sharpness,
+                    int threshold, int mode);
+  void Sobel();
+  void ApplyFilter(const TGraphFilter& kernel);
+  void ApplyFilterPreset(int preset);
+  void Wave(int amplitude, int wavelength, int phase, bool reflective);
+  void AddSoftShadow(int offsetX, int offsetY, double radius, bool enlarge = true,
+                     TColor colour = clBlack, int intensity = 100);
+  void Fill(int32_t rgb);  // red * 65536 + green * 256 + blue
+  void FillColor(TColor colour);
 
   // --- End of operations ------------------------------------------------------------------
 

@@ -1,0 +1,341 @@
+#include "imageops/geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+// ---------------------------------------------------------------------------------------
+// Quarter turns, in tiles so that both the reads and the writes stay in cache.
+
+namespace {
+
+constexpr int kTile = 64;
+
+template <int BPP>
+void QuarterTurnT(const TPixView& src, const TPixView& dst, bool ccw) {
+  const int W = src.Width, H = src.Height;
+  for (int ty = 0; ty < H; ty += kTile) {
+    const int ye = std::min(H, ty + kTile);
+    for (int tx = 0; tx < W; tx += kTile) {
+      const int xe = std::min(W, tx + kTile);
+      for (int x = tx; x < xe; ++x) {
+        // source column x becomes destination row W - 1 - x (ccw) or row x (cw)
+        uint8_t* d = dst.Row(ccw ? W - 1 - x : x);
+        for (int y = ty; y < ye; ++y) {
+          const int dx = ccw ? y : H - 1 - y;
+          std::memcpy(d + size_t(dx) * BPP, src.Row(y) + size_t(x) * BPP, BPP);
+        }
+      }
+    }
+  }
+}
+
+void QuarterTurnAny(const TPixView& src, const TPixView& dst, bool ccw) {
+  const int W = src.Width, H = src.Height, bpp = src.Channels;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      uint8_t* d = ccw ? dst.Row(W - 1 - x) + size_t(y) * bpp : dst.Row(x) + size_t(H - 1 - y) * bpp;
+      std::memcpy(d, src.Row(y) + size_t(x) * bpp, size_t(bpp));
+    }
+}
+
+}  // namespace
+
+void QuarterTurn(const TPixView& src, const TPixView& dst, bool ccw) {
+  if (src.Empty() || dst.Empty()) return;
+  switch (src.Channels) {
+    case 1:
+      QuarterTurnT<1>(src, dst, ccw);
+      break;
+    case 3:
+      QuarterTurnT<3>(src, dst, ccw);
+      break;
+    case 4:
+      QuarterTurnT<4>(src, dst, ccw);
+      break;
+    default:
+      QuarterTurnAny(src, dst, ccw);
+  }
+}
+
+void QuarterTurnBits(const TBitView& src, const TBitView& dst, bool ccw) {
+  const int W = src.Width, H = src.Height;
+  for (int y = 0; y < W; ++y) std::memset(dst.Row(y), 0, size_t(H + 7) / 8);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x)
+      if (src.Get(x, y)) {
+        if (ccw)
+          dst.Set(y, W - 1 - x, true);
+        else
+          dst.Set(H - 1 - y, x, true);
+      }
+}
+
+void HalfTurnBits(const TBitView& src, const TBitView& dst) {
+  const int W = src.Width, H = src.Height;
+  for (int y = 0; y < H; ++y) {
+    std::memset(dst.Row(y), 0, size_t(W + 7) / 8);
+    for (int x = 0; x < W; ++x)
+      if (src.Get(x, H - 1 - y)) dst.Set(W - 1 - x, y, true);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Three-shear rotation
+
+double RotateRemainder(double angle, int& quarterTurns) {
+  quarterTurns = 0;
+  if (!std::isfinite(angle)) return 0.0;
+  // angles beyond the 64-bit range are whole turns many times over: keep the remainder
+  const double thousandths = std::trunc(std::fmod(angle, 360.0 * 1e15) * 1000.0);
+  const int64_t a = int64_t(std::fmod(thousandths, 360000.0));
+  double d = double(a) / 1000.0;
+  while (d > 45.0) {
+    ++quarterTurns;
+    d -= 90.0;
+  }
+  while (d < -45.0) {
+    --quarterTurns;
+    d += 90.0;
+  }
+  return d;
+}
+
+TShearSizes ShearSizes(int W, int H, double degrees) {
+  TShearSizes z;
+  const double theta = degrees * M_PI / 180.0;
+  z.T = std::fabs(std::tan(theta / 2.0));
+  z.S = std::fabs(std::sin(theta));
+  z.M = int(std::nearbyint(H * z.T + W + 1));
+  z.V = int(std::nearbyint((z.M - W) * z.S));
+  z.O1 = int(std::nearbyint(z.M * z.S + H + 1));
+  z.U = int(std::nearbyint((z.O1 - H - z.V) * z.T));
+  z.Ho = z.O1 - 2 * z.V;
+  z.Wo = int(std::nearbyint(z.Ho * z.T + z.M + 1 - 2 * z.U));
+  return z;
+}
+
+namespace {
+
+inline uint8_t Blend12(int prev, int cur, int fw, int rw) {
+  const int v = (prev * fw + cur * rw + 2048) >> 12;
+  return uint8_t(std::clamp(v, 0, 255));
+}
+
+void FillView(const TPixView& v, const uint8_t* px) {
+  const int ch = v.Channels;
+  for (int y = 0; y < v.Height; ++y) {
+    uint8_t* d = v.Row(y);
+    if (ch == 1) {
+      std::memset(d, px[0], size_t(v.Width));
+    } else {
+      for (int x = 0; x < v.Width; ++x) std::memcpy(d + size_t(x) * ch, px, size_t(ch));
+    }
+  }
+}
+
+// One skewed line: n source pixels at src (step sstep bytes) written from position `shift`
+// of a destination line of dn pixels (step dstep), weights fw / rw out of 4096.
+void SkewLine(const uint8_t* src, ptrdiff_t sstep, int n, uint8_t* dst, ptrdiff_t dstep, int dn, int shift,
+              int ch, bool antialias, int fw, int rw, const uint8_t* bg) {
+  if (!antialias) {
+    const int x0 = std::max(0, -shift), x1 = std::min(n, dn - shift);
+    if (x0 >= x1) return;
+    if (sstep == ch && dstep == ch) {
+      std::memcpy(dst + ptrdiff_t(x0 + shift) * ch, src + ptrdiff_t(x0) * ch, size_t(x1 - x0) * size_t(ch));
+    } else {
+      for (int x = x0; x < x1; ++x) std::memcpy(dst + ptrdiff_t(x + shift) * dstep, src + ptrdiff_t(x) * sstep, size_t(ch));
+    }
+    return;
+  }
+  uint8_t prev[8];
+  std::memcpy(prev, bg, size_t(ch));
+  for (int x = 0; x < n; ++x) {
+    const uint8_t* s = src + ptrdiff_t(x) * sstep;
+    const int p = x + shift;
+    if (p >= 0 && p < dn) {
+      uint8_t* d = dst + ptrdiff_t(p) * dstep;
+      for (int c = 0; c < ch; ++c) d[c] = Blend12(prev[c], s[c], fw, rw);
+    }
+    std::memcpy(prev, s, size_t(ch));
+  }
+  const int p = n + shift;
+  if (fw > 0 && p >= 0 && p < dn) {
+    uint8_t* d = dst + ptrdiff_t(p) * dstep;
+    for (int c = 0; c < ch; ++c) d[c] = Blend12(prev[c], bg[c], fw, rw);
+  }
+}
+
+}  // namespace
+
+void ShearRotate(const TPixView& src, const TPixView& dst, double degrees, bool antialias, const uint8_t* bg,
+                 TProgress* progress) {
+  if (src.Empty() || dst.Empty()) return;
+  const int W = src.Width, H = src.Height, ch = src.Channels;
+  const TShearSizes z = ShearSizes(W, H, degrees);
+  const bool pos = degrees > 0.0;
+  const double total = H + z.M + z.Ho;
+  int steps = 0;
+  auto report = [&] {
+    ++steps;
+    if (progress) (*progress)(int(steps * 100.0 / total));
+  };
+
+  // shear 1: rows into m x H
+  TPixBuf b1(z.M, H, ch);
+  FillView(b1.View(), bg);
+  for (int y = 0; y < H; ++y) {
+    const double K = pos ? y * z.T : (H - y) * z.T;
+    const double n = std::nearbyint(K);
+    const int fw = int((K - n) * 4096.0);
+    const int rw = 4096 - fw;
+    SkewLine(src.Row(y), ch, W, b1.Row(y), ch, z.M, int(n), ch, antialias, fw, rw, bg);
+    report();
+  }
+
+  // shear 2: columns into m x Ho
+  TPixBuf b2(z.M, z.Ho, ch);
+  const TPixView v2 = b2.View();
+  FillView(v2, bg);
+  std::vector<int> shift(size_t(z.M)), fws(size_t(z.M));
+  for (int x = 0; x < z.M; ++x) {
+    const double K = pos ? (z.M - x) * z.S : x * z.S;
+    const double rk = std::nearbyint(K);
+    shift[size_t(x)] = int(rk) - z.V;
+    fws[size_t(x)] = int(std::nearbyint((K - rk) * 4096.0));
+  }
+  if (!antialias) {
+    // whole-pixel moves: walk the destination row by row, which reads the source rows
+    // near each other instead of striding down whole columns
+    for (int r = 0; r < z.Ho; ++r) {
+      uint8_t* d = v2.Row(r);
+      for (int x = 0; x < z.M; ++x) {
+        const int sy = r - shift[size_t(x)];
+        if (sy >= 0 && sy < H) std::memcpy(d + size_t(x) * ch, b1.Row(sy) + size_t(x) * ch, size_t(ch));
+      }
+    }
+    for (int x = 0; x < z.M; ++x) report();
+  } else {
+    const ptrdiff_t s1 = ptrdiff_t(z.M) * ch;
+    for (int x = 0; x < z.M; ++x) {
+      SkewLine(b1.Row(0) + size_t(x) * ch, s1, H, v2.Row(0) + size_t(x) * ch, v2.Stride, z.Ho, shift[size_t(x)], ch,
+               true, fws[size_t(x)], 4096 - fws[size_t(x)], bg);
+      report();
+    }
+  }
+
+  // shear 3: rows into Wo x Ho
+  FillView(dst, bg);
+  for (int y = 0; y < z.Ho; ++y) {
+    const double K = pos ? y * z.T : (z.Ho - y) * z.T;
+    const double rk = std::nearbyint(K);
+    const int fw = int(std::nearbyint((K - rk) * 4096.0));
+    SkewLine(v2.Row(y), ch, z.M, dst.Row(y), ch, std::min(z.Wo, dst.Width), int(rk) - z.U, ch, antialias, fw,
+             4096 - fw, bg);
+    report();
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// One-bit rotation by inverse mapping
+
+namespace {
+
+struct TBitMapping {
+  double C = 0, S = 0;
+  int NewW = 0, NewH = 0;
+};
+
+TBitMapping BitMapping(int W, int H, double a) {
+  TBitMapping m;
+  const double theta = -a * M_PI / 180.0;
+  m.C = std::trunc(std::cos(theta) * 10000.0) / 10000.0;
+  m.S = std::trunc(std::sin(theta) * 10000.0) / 10000.0;
+  m.NewW = int(std::fabs(W * m.C) + std::fabs(H * m.S));
+  m.NewH = int(std::fabs(W * m.S) + std::fabs(H * m.C));
+  return m;
+}
+
+template <typename Get, typename Put>
+void MapRotate(int W, int H, double a, int W2, int H2, Get get, Put put, TProgress* progress) {
+  const TBitMapping m = BitMapping(W, H, a);
+  std::vector<int> dxs(static_cast<size_t>(W2)), dys(static_cast<size_t>(W2));
+  for (int j = 0; j < W2; ++j) {
+    const double o = j - (W2 / 2.0 - 0.5);
+    dxs[size_t(j)] = int(m.C * o);
+    dys[size_t(j)] = int(-m.S * o);
+  }
+  for (int k = 0; k < H2; ++k) {
+    const double t = k - (H2 / 2.0 - 0.5);
+    const int bx = int(W / 2.0 - 0.5 + m.S * t);
+    const int by = int(H / 2.0 - 0.5 + m.C * t);
+    for (int j = 0; j < W2; ++j) {
+      const int sx = bx + dxs[size_t(j)], sy = by + dys[size_t(j)];
+      if (sx >= 0 && sx < W && sy >= 0 && sy < H)
+        put(j, k, get(sx, sy));
+      else
+        put(j, k, -1);
+    }
+    if (progress) (*progress)(int(k * 100.0 / H2));
+  }
+}
+
+}  // namespace
+
+void RotateBitsSize(int W, int H, double a, int& newW, int& newH) {
+  const TBitMapping m = BitMapping(W, H, a);
+  newW = m.NewW;
+  newH = m.NewH;
+}
+
+void RotateBitsMapped(const TBitView& src, const TBitView& dst, double a, bool bgWhite, TProgress* progress) {
+  for (int y = 0; y < dst.Height; ++y) std::memset(dst.Row(y), 0, size_t(dst.Width + 7) / 8);
+  if (src.Width <= 0 || src.Height <= 0 || dst.Width <= 0 || dst.Height <= 0) return;
+  MapRotate(
+      src.Width, src.Height, a, dst.Width, dst.Height, [&](int x, int y) { return int(src.Get(x, y)); },
+      [&](int x, int y, int v) {
+        if (v > 0 || (v < 0 && bgWhite)) dst.Set(x, y, true);
+      },
+      progress);
+}
+
+void RotateBytesMapped(const TPixView& src, const TPixView& dst, double a) {
+  if (src.Empty() || dst.Empty()) return;
+  MapRotate(
+      src.Width, src.Height, a, dst.Width, dst.Height, [&](int x, int y) { return int(src.Row(y)[x]); },
+      [&](int x, int y, int v) { dst.Row(y)[x] = uint8_t(v < 0 ? 0 : v); }, nullptr);
+}
+
+// ---------------------------------------------------------------------------------------
+// Mirroring
+
+void FlipHorizontal(const TPixView& img) {
+  const int ch = img.Channels;
+  for (int y = 0; y < img.Height; ++y) {
+    uint8_t* r = img.Row(y);
+    for (int a = 0, b = img.Width - 1; a < b; ++a, --b)
+      for (int c = 0; c < ch; ++c) std::swap(r[size_t(a) * ch + c], r[size_t(b) * ch + c]);
+  }
+}
+
+void FlipVertical(uint8_t* bits, int height, ptrdiff_t stride, size_t rowBytes) {
+  std::vector<uint8_t> tmp(rowBytes);
+  for (int a = 0, b = height - 1; a < b; ++a, --b) {
+    uint8_t* ra = bits + ptrdiff_t(a) * stride;
+    uint8_t* rb = bits + ptrdiff_t(b) * stride;
+    std::memcpy(tmp.data(), ra, rowBytes);
+    std::memcpy(ra, rb, rowBytes);
+    std::memcpy(rb, tmp.data(), rowBytes);
+  }
+}
+
+void FlipHorizontalBits(const TBitView& img) {
+  const int W = img.Width;
+  for (int y = 0; y < img.Height; ++y)
+    for (int a = 0, b = W - 1; a < b; ++a, --b) {
+      const bool va = img.Get(a, y), vb = img.Get(b, y);
+      img.Set(a, y, vb);
+      img.Set(b, y, va);
+    }
+}

@@ -1,0 +1,770 @@
+#include "imageops/resample.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Exact replacement for the per-output division clamp(trunc(s / d)) of the filtered passes,
+// d being the weight sum of one destination index (d = 0 divides by 256 instead). For
+// 0 <= s < 256 d with 0 < d < 65536, q = (s * M) >> 40 with M = floor(2^40 / d) + 1 is the
+// exact quotient (the error s (M - 2^40 / d) / 2^40 stays below 1 / d); a row variant uses
+// the 32-bit M = floor(2^32 / d) + 1, exact the same way for 2 <= d < 4096.
+class TDivisor {
+public:
+  TDivisor() = default;
+  explicit TDivisor(int32_t d) : FD(d) {
+    if (d > 0 && d < 65536) {
+      FFast = true;
+      FM = (uint64_t(1) << 40) / uint64_t(d) + 1;
+      FLimit = 256 * d;
+    }
+    if (d >= 2 && d < 4096) FM32 = uint32_t((uint64_t(1) << 32) / uint64_t(d) + 1);
+  }
+  uint8_t DivClamp(int32_t s) const {
+    if (FFast) {
+      if (s <= 0) return 0;
+      if (s >= FLimit) return 255;
+      return uint8_t((uint64_t(uint32_t(s)) * FM) >> 40);
+    }
+    const int32_t q = FD == 0 ? s / 256 : s / FD;
+    return uint8_t(std::clamp(q, 0, 255));
+  }
+  void DivClampRow(const int32_t* a, uint8_t* dst, int n) const {
+    int x = 0;
+#if defined(__SSE2__)
+    if (FM32 != 0) {
+      const __m128i zero = _mm_setzero_si128();
+      const __m128i lim = _mm_set1_epi32(FLimit - 1);
+      const __m128i m = _mm_set1_epi32(int32_t(FM32));
+      auto div4 = [&](const int32_t* p) {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        s = _mm_andnot_si128(_mm_srai_epi32(s, 31), s);  // max(s, 0)
+        const __m128i over = _mm_cmpgt_epi32(s, lim);
+        s = _mm_or_si128(_mm_and_si128(over, lim), _mm_andnot_si128(over, s));  // min(s, 256 d - 1)
+        const __m128i even = _mm_srli_epi64(_mm_mul_epu32(s, m), 32);
+        const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(s, 32), m);
+        return _mm_or_si128(even, _mm_and_si128(odd, _mm_set_epi32(-1, 0, -1, 0)));
+      };
+      for (; x + 16 <= n; x += 16) {
+        const __m128i q0 = div4(a + x), q1 = div4(a + x + 4), q2 = div4(a + x + 8), q3 = div4(a + x + 12);
+        const __m128i w0 = _mm_packs_epi32(q0, q1), w1 = _mm_packs_epi32(q2, q3);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_packus_epi16(w0, w1));
+      }
+      (void)zero;
+    }
+#endif
+    for (; x < n; ++x) dst[x] = DivClamp(a[x]);
+  }
+
+private:
+  int32_t FD = 0;
+  bool FFast = false;
+  uint64_t FM = 0;
+  uint32_t FM32 = 0;
+  int32_t FLimit = 0;
+};
+
+}  // namespace
+
+void TPixBuf::SetSize(int width, int height, int channels) {
+  if (width < 0 || height < 0 || channels <= 0) throw std::invalid_argument("TPixBuf::SetSize");
+  FWidth = width;
+  FHeight = height;
+  FChannels = channels;
+  FData.assign(size_t(width) * size_t(height) * size_t(channels), 0);
+}
+
+TPixView TPixBuf::View() {
+  return TPixView{FData.data(), FWidth, FHeight, ptrdiff_t(FWidth) * FChannels, FChannels};
+}
+
+TPixView TPixBuf::View() const {
+  return TPixView{const_cast<uint8_t*>(FData.data()), FWidth, FHeight, ptrdiff_t(FWidth) * FChannels, FChannels};
+}
+
+bool ResampleNewSize(int srcW, int srcH, int w, int h, int& newW, int& newH) {
+  if (srcW <= 0 || srcH <= 0) return false;
+  if (w < 0 && h < 0) return false;
+  int64_t nw;
+  if (w == -1)
+    nw = int64_t(h) * srcW / srcH;
+  else if (w != 0)
+    nw = std::abs(int64_t(w));
+  else
+    nw = srcW;
+  nw = std::max<int64_t>(nw, 1);
+  int64_t nh;
+  if (h == -1)
+    nh = nw * srcH / srcW;
+  else if (h != 0)
+    nh = std::abs(int64_t(h));
+  else
+    nh = srcH;
+  nh = std::max<int64_t>(nh, 1);
+  if (nw > INT32_MAX || nh > INT32_MAX) return false;
+  newW = int(nw);
+  newH = int(nh);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Kernels
+
+static double Sinc(double x) {
+  if (x == 0.0) return 1.0;
+  x *= M_PI;
+  return std::sin(x) / x;
+}
+
+double ResampleKernel(TResampleFilter filter, double x) {
+  const double ax = std::fabs(x);
+  switch (filter) {
+    case rfTriangle:
+      return ax < 1.0 ? 1.0 - ax : 0.0;
+    case rfHermite:
+      return ax < 1.0 ? (2.0 * ax - 3.0) * ax * ax + 1.0 : 0.0;
+    case rfBell:
+      if (ax < 0.5) return 0.75 - x * x;
+      if (ax < 1.5) return 0.5 * (ax - 1.5) * (ax - 1.5);
+      return 0.0;
+    case rfBSpline:
+      if (ax < 1.0) return 0.5 * ax * ax * ax - x * x + 2.0 / 3.0;
+      if (ax < 2.0) {
+        const double t = 2.0 - ax;
+        return t * t * t / 6.0;
+      }
+      return 0.0;
+    case rfLanczos3:
+      return ax < 3.0 ? Sinc(x) * Sinc(x / 3.0) : 0.0;
+    case rfMitchell: {
+      const double b = 1.0 / 3.0, c = 1.0 / 3.0;
+      const double x2 = x * x, x3 = x2 * ax;
+      if (ax < 1.0)
+        return ((12.0 - 9.0 * b - 6.0 * c) * x3 + (-18.0 + 12.0 * b + 6.0 * c) * x2 + (6.0 - 2.0 * b)) / 6.0;
+      if (ax < 2.0)
+        return ((-b - 6.0 * c) * x3 + (6.0 * b + 30.0 * c) * x2 + (-12.0 * b - 48.0 * c) * ax + (8.0 * b + 24.0 * c)) /
+               6.0;
+      return 0.0;
+    }
+    case rfNearest:
+      return (x > -0.5 && x <= 0.5) ? 1.0 : 0.0;
+    case rfLinear:
+      if (x >= -1.0 && x < 0.0) return x + 1.0;
+      if (x >= 0.0 && x < 1.0) return 1.0 - x;
+      return 0.0;
+    default:
+      return 0.0;
+  }
+}
+
+double ResampleSupport(TResampleFilter filter) {
+  switch (filter) {
+    case rfBell:
+      return 1.5;
+    case rfBSpline:
+    case rfMitchell:
+      return 2.0;
+    case rfLanczos3:
+      return 3.0;
+    case rfTriangle:
+    case rfHermite:
+    case rfNearest:
+    case rfLinear:
+      return 1.0;
+    default:
+      return 0.0;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Nearest pixel
+
+static std::vector<int> NearestIndex(int srcN, int dstN) {
+  std::vector<int> idx(static_cast<size_t>(dstN));
+  const double ratio = double(srcN) / double(dstN);
+  for (int i = 0; i < dstN; ++i) idx[size_t(i)] = std::min(int(double(i) * ratio), srcN - 1);
+  return idx;
+}
+
+void ResampleNearest(const TPixView& src, const TPixView& dst, int bpp, TProgress* progress) {
+  if (src.Empty() || dst.Empty()) return;
+  const std::vector<int> cols = NearestIndex(src.Width, dst.Width);
+  const std::vector<int> rows = NearestIndex(src.Height, dst.Height);
+  for (int j = 0; j < dst.Height; ++j) {
+    const uint8_t* s = src.Row(rows[size_t(j)]);
+    uint8_t* d = dst.Row(j);
+    if (j > 0 && rows[size_t(j)] == rows[size_t(j) - 1]) {
+      std::memcpy(d, dst.Row(j - 1), size_t(dst.Width) * size_t(bpp));
+    } else if (bpp == 3) {
+      for (int i = 0; i < dst.Width; ++i) {
+        const uint8_t* p = s + size_t(cols[size_t(i)]) * 3;
+        d[0] = p[0];
+        d[1] = p[1];
+        d[2] = p[2];
+        d += 3;
+      }
+    } else if (bpp == 1) {
+      for (int i = 0; i < dst.Width; ++i) d[i] = s[cols[size_t(i)]];
+    } else {
+      for (int i = 0; i < dst.Width; ++i) std::memcpy(d + size_t(i) * bpp, s + size_t(cols[size_t(i)]) * bpp, size_t(bpp));
+    }
+    if (progress) (*progress)(int(double(j) * 100.0 / (dst.Height + 0.5)));
+  }
+}
+
+void ResampleNearestBits(const TBitView& src, const TBitView& dst) {
+  if (src.Width <= 0 || src.Height <= 0 || dst.Width <= 0 || dst.Height <= 0) return;
+  const std::vector<int> cols = NearestIndex(src.Width, dst.Width);
+  const std::vector<int> rows = NearestIndex(src.Height, dst.Height);
+  const size_t rowBytes = size_t(dst.Width + 7) / 8;
+  for (int j = 0; j < dst.Height; ++j) {
+    uint8_t* d = dst.Row(j);
+    std::memset(d, 0, rowBytes);
+    const uint8_t* s = src.Row(rows[size_t(j)]);
+    for (int i = 0; i < dst.Width; ++i) {
+      const int x = cols[size_t(i)];
+      if ((s[x >> 3] >> (7 - (x & 7))) & 1) d[i >> 3] |= uint8_t(0x80 >> (i & 7));
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Two-pass filtered rescaling
+
+namespace {
+
+// Contributors of one destination index: Count (source index, weight) pairs from First
+// in the flat arrays. Contiguous means the indices run Index[First], +1, +2 ...
+struct TContrib {
+  int First = 0;
+  int Count = 0;
+  int Start = 0;  // first source index when contiguous
+  bool Contiguous = false;
+  TDivisor Div;
+};
+
+struct TContribList {
+  std::vector<TContrib> Items;
+  std::vector<int> Index;
+  std::vector<int32_t> Weight;
+  int MaxCount = 0;
+};
+
+TContribList BuildContribs(int srcN, int dstN, TResampleFilter filter) {
+  TContribList list;
+  list.Items.resize(size_t(dstN));
+  const double r = ResampleSupport(filter);
+  const double scale =
+      (srcN == 1 || dstN == 1) ? double(dstN) / double(srcN) : double(dstN - 1) / double(srcN - 1);
+  const double width = scale >= 1.0 ? r : r / scale;
+  for (int i = 0; i < dstN; ++i) {
+    TContrib& c = list.Items[size_t(i)];
+    c.First = int(list.Index.size());
+    const double centre = double(i) / scale;
+    const double lo = std::floor(centre - width), hi = std::ceil(centre + width);
+    int32_t sum = 0;
+    for (double kk = lo; kk <= hi; kk += 1.0) {
+      const int k = int(kk);
+      double w;
+      if (scale >= 1.0)
+        w = std::nearbyint(ResampleKernel(filter, centre - kk) * 256.0);
+      else
+        w = std::nearbyint(ResampleKernel(filter, (centre - kk) * scale) * 256.0 * scale);
+      if (w == 0.0) continue;
+      int n = k;
+      if (n < 0) n = -n;
+      if (n >= srcN) n = 2 * srcN - 1 - n;
+      n = std::clamp(n, 0, srcN - 1);
+      list.Index.push_back(n);
+      list.Weight.push_back(int32_t(w));
+      sum += int32_t(w);
+    }
+    c.Count = int(list.Index.size()) - c.First;
+    c.Div = TDivisor(sum);
+    c.Contiguous = c.Count > 0;
+    c.Start = c.Count > 0 ? list.Index[size_t(c.First)] : 0;
+    for (int t = 1; t < c.Count; ++t)
+      if (list.Index[size_t(c.First + t)] != c.Start + t) c.Contiguous = false;
+    list.MaxCount = std::max(list.MaxCount, c.Count);
+  }
+  return list;
+}
+
+// Horizontal pass of one row: ch channels.
+template <int CH>
+void FilterRow(const uint8_t* src, uint8_t* dst, const TContribList& cl) {
+  const int n = int(cl.Items.size());
+  for (int i = 0; i < n; ++i) {
+    const TContrib& c = cl.Items[size_t(i)];
+    const int* idx = cl.Index.data() + c.First;
+    const int32_t* w = cl.Weight.data() + c.First;
+    int32_t acc[CH] = {};
+    if (c.Contiguous) {
+      const uint8_t* p = src + size_t(c.Start) * CH;
+      for (int t = 0; t < c.Count; ++t, p += CH)
+        for (int ch = 0; ch < CH; ++ch) acc[ch] += w[t] * p[ch];
+    } else {
+      for (int t = 0; t < c.Count; ++t) {
+        const uint8_t* p = src + size_t(idx[t]) * CH;
+        for (int ch = 0; ch < CH; ++ch) acc[ch] += w[t] * p[ch];
+      }
+    }
+    for (int ch = 0; ch < CH; ++ch) dst[size_t(i) * CH + ch] = c.Div.DivClamp(acc[ch]);
+  }
+}
+
+#if defined(__SSE2__)
+// Horizontal pass for 3 channels: taps are taken in pairs, each pair of neighbouring pixels
+// interleaved as 16-bit lanes (b0 b1 g0 g1 r0 r1 ..) and multiplied with (w0 w1) by pmaddwd.
+void FilterRow3Sse(const uint8_t* src, int srcW, uint8_t* dst, const TContribList& cl) {
+  const int n = int(cl.Items.size());
+  const __m128i zero = _mm_setzero_si128();
+  for (int i = 0; i < n; ++i) {
+    const TContrib& c = cl.Items[size_t(i)];
+    // 4-byte loads read one byte past the pixel: keep them inside the row
+    if (!c.Contiguous || c.Start + c.Count + 1 > srcW) {
+      const int* idx = cl.Index.data() + c.First;
+      const int32_t* w = cl.Weight.data() + c.First;
+      int32_t a0 = 0, a1 = 0, a2 = 0;
+      for (int t = 0; t < c.Count; ++t) {
+        const uint8_t* p = src + size_t(idx[t]) * 3;
+        a0 += w[t] * p[0];
+        a1 += w[t] * p[1];
+        a2 += w[t] * p[2];
+      }
+      dst[size_t(i) * 3] = c.Div.DivClamp(a0);
+      dst[size_t(i) * 3 + 1] = c.Div.DivClamp(a1);
+      dst[size_t(i) * 3 + 2] = c.Div.DivClamp(a2);
+      continue;
+    }
+    const int32_t* w = cl.Weight.data() + c.First;
+    const uint8_t* p = src + size_t(c.Start) * 3;
+    __m128i acc = zero;
+    int t = 0;
+    for (; t + 1 < c.Count; t += 2, p += 6) {
+      int32_t pa, pb;
+      std::memcpy(&pa, p, 4);
+      std::memcpy(&pb, p + 3, 4);
+      const __m128i va = _mm_unpacklo_epi8(_mm_cvtsi32_si128(pa), zero);
+      const __m128i vb = _mm_unpacklo_epi8(_mm_cvtsi32_si128(pb), zero);
+      const __m128i inter = _mm_unpacklo_epi16(va, vb);  // b0 b1 g0 g1 r0 r1 x x
+      const __m128i ww = _mm_set1_epi32(int32_t((uint32_t(uint16_t(w[t + 1])) << 16) | uint16_t(w[t])));
+      acc = _mm_add_epi32(acc, _mm_madd_epi16(inter, ww));
+    }
+    if (t < c.Count) {
+      int32_t pa;
+      std::memcpy(&pa, p, 4);
+      const __m128i va = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(pa), zero), zero);
+      const __m128i ww = _mm_set1_epi32(int32_t(uint16_t(w[t])));
+      acc = _mm_add_epi32(acc, _mm_madd_epi16(va, ww));
+    }
+    alignas(16) int32_t a[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(a), acc);
+    dst[size_t(i) * 3] = c.Div.DivClamp(a[0]);
+    dst[size_t(i) * 3 + 1] = c.Div.DivClamp(a[1]);
+    dst[size_t(i) * 3 + 2] = c.Div.DivClamp(a[2]);
+  }
+}
+#endif
+
+// Whether every weight fits a signed 16-bit lane (needed by the pmaddwd paths).
+bool WeightsFit16(const TContribList& cl) {
+  for (int32_t w : cl.Weight)
+    if (w < -32768 || w > 32767) return false;
+  return true;
+}
+
+// Vertical pass of one destination row: the weighted sum of source rows, len bytes.
+void FilterColumnRow(const TPixView& src, uint8_t* dst, int len, const TContrib& c, const int* idx,
+                     const int32_t* w, std::vector<int32_t>& acc, bool fit16) {
+  int x0 = 0;
+#if defined(__SSE2__)
+  if (fit16) {
+    // 16 bytes at a time, rows in pairs interleaved for pmaddwd
+    const __m128i zero = _mm_setzero_si128();
+    int32_t* a = acc.data();
+    const int len16 = len & ~15;
+    for (int x = 0; x < len16; x += 16) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(a + x), zero);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(a + x + 4), zero);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(a + x + 8), zero);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(a + x + 12), zero);
+    }
+    int t = 0;
+    for (; t + 1 < c.Count; t += 2) {
+      const uint8_t* r0 = src.Row(idx[t]);
+      const uint8_t* r1 = src.Row(idx[t + 1]);
+      const __m128i ww = _mm_set1_epi32(int32_t((uint32_t(uint16_t(w[t + 1])) << 16) | uint16_t(w[t])));
+      for (int x = 0; x < len16; x += 16) {
+        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + x));
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + x));
+        const __m128i lo = _mm_unpacklo_epi8(v0, v1);  // r0[0] r1[0] r0[1] r1[1] ... as bytes
+        const __m128i hi = _mm_unpackhi_epi8(v0, v1);
+        const __m128i l0 = _mm_unpacklo_epi8(lo, zero), l1 = _mm_unpackhi_epi8(lo, zero);
+        const __m128i h0 = _mm_unpacklo_epi8(hi, zero), h1 = _mm_unpackhi_epi8(hi, zero);
+        __m128i* pa = reinterpret_cast<__m128i*>(a + x);
+        _mm_storeu_si128(pa, _mm_add_epi32(_mm_loadu_si128(pa), _mm_madd_epi16(l0, ww)));
+        _mm_storeu_si128(pa + 1, _mm_add_epi32(_mm_loadu_si128(pa + 1), _mm_madd_epi16(l1, ww)));
+        _mm_storeu_si128(pa + 2, _mm_add_epi32(_mm_loadu_si128(pa + 2), _mm_madd_epi16(h0, ww)));
+        _mm_storeu_si128(pa + 3, _mm_add_epi32(_mm_loadu_si128(pa + 3), _mm_madd_epi16(h1, ww)));
+      }
+    }
+    if (t < c.Count) {
+      const uint8_t* r0 = src.Row(idx[t]);
+      const __m128i ww = _mm_set1_epi32(int32_t(uint16_t(w[t])));
+      for (int x = 0; x < len16; x += 16) {
+        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + x));
+        const __m128i lo = _mm_unpacklo_epi8(v0, zero), hi = _mm_unpackhi_epi8(v0, zero);
+        __m128i* pa = reinterpret_cast<__m128i*>(a + x);
+        _mm_storeu_si128(pa, _mm_add_epi32(_mm_loadu_si128(pa), _mm_madd_epi16(_mm_unpacklo_epi16(lo, zero), ww)));
+        _mm_storeu_si128(pa + 1, _mm_add_epi32(_mm_loadu_si128(pa + 1), _mm_madd_epi16(_mm_unpackhi_epi16(lo, zero), ww)));
+        _mm_storeu_si128(pa + 2, _mm_add_epi32(_mm_loadu_si128(pa + 2), _mm_madd_epi16(_mm_unpacklo_epi16(hi, zero), ww)));
+        _mm_storeu_si128(pa + 3, _mm_add_epi32(_mm_loadu_si128(pa + 3), _mm_madd_epi16(_mm_unpackhi_epi16(hi, zero), ww)));
+      }
+    }
+    c.Div.DivClampRow(a, dst, len16);
+    x0 = len16;
+  }
+#else
+  (void)fit16;
+#endif
+  for (int x = x0; x < len; ++x) {
+    int32_t s = 0;
+    for (int t = 0; t < c.Count; ++t) s += w[t] * src.Row(idx[t])[x];
+    dst[x] = c.Div.DivClamp(s);
+  }
+  (void)acc;
+}
+
+void FilterPasses(const TPixView& src, const TPixView& dst, TResampleFilter filter, TProgress* progress) {
+  const int W = src.Width, H = src.Height, W2 = dst.Width, H2 = dst.Height, CH = src.Channels;
+  const TContribList cx = BuildContribs(W, W2, filter);
+  const TContribList cy = BuildContribs(H, H2, filter);
+  TPixBuf work(W2, H, CH);
+  const double total = H + W2 + 0.5;
+  const bool fitX = WeightsFit16(cx);
+  for (int y = 0; y < H; ++y) {
+#if defined(__SSE2__)
+    if (CH == 3 && fitX)
+      FilterRow3Sse(src.Row(y), W, work.Row(y), cx);
+    else
+#endif
+        if (CH == 3)
+      FilterRow<3>(src.Row(y), work.Row(y), cx);
+    else
+      FilterRow<1>(src.Row(y), work.Row(y), cx);
+    if (progress) (*progress)(int(double(y + 1) * 100.0 / total));
+  }
+  const TPixView wv = work.View();
+  const int len = W2 * CH;
+  std::vector<int32_t> acc(size_t(len) + 16);
+  const bool fitY = WeightsFit16(cy);
+  for (int j = 0; j < H2; ++j) {
+    const TContrib& c = cy.Items[size_t(j)];
+    FilterColumnRow(wv, dst.Row(j), len, c, cy.Index.data() + c.First, cy.Weight.data() + c.First, acc, fitY);
+    // the columns of the second pass are done row by row here; report the same share
+    if (progress) (*progress)(int((H + double(j + 1) * W2 / H2) * 100.0 / total));
+  }
+}
+
+void FillWithPixel(const uint8_t* px, const TPixView& dst, int srcCh) {
+  for (int y = 0; y < dst.Height; ++y) {
+    uint8_t* d = dst.Row(y);
+    for (int x = 0; x < dst.Width; ++x)
+      for (int ch = 0; ch < dst.Channels; ++ch) d[size_t(x) * dst.Channels + ch] = px[srcCh == 1 ? 0 : ch];
+  }
+}
+
+}  // namespace
+
+void ResampleFiltered(const TPixView& src, const TPixView& dst, TResampleFilter filter, TProgress* progress) {
+  if (src.Empty() || dst.Empty()) return;
+  if (filter < rfTriangle || filter > rfLinear) throw std::invalid_argument("ResampleFiltered: filter");
+  if (src.Channels != dst.Channels) throw std::invalid_argument("ResampleFiltered: channels");
+  if (src.Width == 1 && src.Height == 1) {
+    // the two passes have no span to work over: the single pixel fills the picture
+    FillWithPixel(src.Bits, dst, src.Channels);
+    return;
+  }
+  FilterPasses(src, dst, filter, progress);
+}
+
+static TPixBuf BitsToBytes(const TBitView& src) {
+  TPixBuf b(src.Width, src.Height, 1);
+  for (int y = 0; y < src.Height; ++y) {
+    const uint8_t* s = src.Row(y);
+    uint8_t* d = b.Row(y);
+    for (int x = 0; x < src.Width; ++x) d[x] = ((s[x >> 3] >> (7 - (x & 7))) & 1) ? 255 : 0;
+  }
+  return b;
+}
+
+static void GreyToRgb(const TPixBuf& g, const TPixView& dst) {
+  for (int y = 0; y < dst.Height; ++y) {
+    const uint8_t* s = g.Row(y);
+    uint8_t* d = dst.Row(y);
+    for (int x = 0; x < dst.Width; ++x) d[3 * x] = d[3 * x + 1] = d[3 * x + 2] = s[x];
+  }
+}
+
+void ResampleFilteredBits(const TBitView& src, const TPixView& dst, TResampleFilter filter) {
+  if (src.Width <= 0 || src.Height <= 0 || dst.Empty()) return;
+  const TPixBuf bytes = BitsToBytes(src);
+  TPixBuf grey(dst.Width, dst.Height, 1);
+  ResampleFiltered(bytes.View(), grey.View(), filter, nullptr);
+  GreyToRgb(grey, dst);
+}
+
+// ---------------------------------------------------------------------------------------
+// Fast linear / box mean
+
+namespace {
+
+struct TLinearAxis {
+  std::vector<int> Q, E;
+  std::vector<int32_t> F;
+};
+
+// Column table of the fast linear method: q = trunc(i / r), 17-bit fraction, end index.
+TLinearAxis LinearAxis(int srcN, int dstN, double ratio, double endBias) {
+  TLinearAxis a;
+  a.Q.resize(size_t(dstN));
+  a.E.resize(size_t(dstN));
+  a.F.resize(size_t(dstN));
+  for (int i = 0; i < dstN; ++i) {
+    const double p = double(i) / ratio;
+    const int q = int(p);
+    a.F[size_t(i)] = int32_t((p - q) * 131072.0);
+    a.Q[size_t(i)] = std::min(q, srcN - 1);
+    const int e = int(double(std::min(i + 1, dstN - 1)) / ratio + endBias);
+    a.E[size_t(i)] = std::clamp(e, a.Q[size_t(i)], srcN - 1);
+  }
+  return a;
+}
+
+inline uint8_t Lerp17(int a, int b, int32_t f) { return uint8_t(a + (((b - a) * f) >> 17)); }
+
+}  // namespace
+
+void ResampleFastLinear(const TPixView& src, const TPixView& dst, TProgress* progress) {
+  if (src.Empty() || dst.Empty()) return;
+  const int W = src.Width, H = src.Height, W2 = dst.Width, H2 = dst.Height, CH = src.Channels;
+  const double rx = double(W2) / W, ry = double(H2) / H;
+  if (rx == 1.0 && ry == 1.0) {
+    for (int y = 0; y < H; ++y) std::memcpy(dst.Row(y), src.Row(y), size_t(W) * CH);
+    return;
+  }
+  const TLinearAxis ax = LinearAxis(W, W2, rx, 0.0000000001);
+  const TLinearAxis ay = LinearAxis(H, H2, ry, 0.0);
+  TPixBuf work(W2, H, CH);
+  const double total = H + H2 + 0.5;
+  for (int y = 0; y < H; ++y) {
+    const uint8_t* s = src.Row(y);
+    uint8_t* d = work.Row(y);
+    for (int i = 0; i < W2; ++i) {
+      const int q = ax.Q[size_t(i)];
+      if (rx > 1.0) {
+        const int q1 = std::min(q + 1, W - 1);
+        for (int ch = 0; ch < CH; ++ch) d[i * CH + ch] = Lerp17(s[q * CH + ch], s[q1 * CH + ch], ax.F[size_t(i)]);
+      } else {
+        const int e = ax.E[size_t(i)];
+        for (int ch = 0; ch < CH; ++ch) {
+          int sum = 0;
+          for (int k = q; k <= e; ++k) sum += s[k * CH + ch];
+          d[i * CH + ch] = uint8_t(sum / (e - q + 1));
+        }
+      }
+    }
+    if (progress) (*progress)(int(double(y) * 100.0 / total));
+  }
+  const int len = W2 * CH;
+  std::vector<int32_t> acc(static_cast<size_t>(len));
+  for (int j = 0; j < H2; ++j) {
+    uint8_t* d = dst.Row(j);
+    const int q = ay.Q[size_t(j)];
+    if (ry > 1.0) {
+      const uint8_t* a = work.Row(q);
+      const uint8_t* b = work.Row(std::min(q + 1, H - 1));
+      const int32_t f = ay.F[size_t(j)];
+      for (int x = 0; x < len; ++x) d[x] = Lerp17(a[x], b[x], f);
+    } else {
+      const int e = ay.E[size_t(j)];
+      std::fill(acc.begin(), acc.end(), 0);
+      for (int k = q; k <= e; ++k) {
+        const uint8_t* r = work.Row(k);
+        for (int x = 0; x < len; ++x) acc[size_t(x)] += r[x];
+      }
+      const int n = e - q + 1;
+      for (int x = 0; x < len; ++x) d[x] = uint8_t(acc[size_t(x)] / n);
+    }
+    if (progress) (*progress)(int(double(H + j) * 100.0 / total));
+  }
+}
+
+void ResampleFastBits(const TBitView& src, const TPixView& dst) {
+  if (src.Width <= 0 || src.Height <= 0 || dst.Empty()) return;
+  const int W = src.Width, H = src.Height, W2 = dst.Width, H2 = dst.Height;
+  const double rx = double(W2) / W, ry = double(H2) / H;
+  const TPixBuf bytes = BitsToBytes(src);
+  TPixBuf grey(W2, H2, 1);
+  if (rx >= 1.0 || ry >= 1.0) {
+    // interpolate in both directions, reducing or not
+    const TLinearAxis ax = LinearAxis(W, W2, rx, 0.0);
+    const TLinearAxis ay = LinearAxis(H, H2, ry, 0.0);
+    TPixBuf work(W2, H, 1);
+    for (int y = 0; y < H; ++y) {
+      const uint8_t* s = bytes.Row(y);
+      uint8_t* d = work.Row(y);
+      for (int i = 0; i < W2; ++i) {
+        const int q = ax.Q[size_t(i)];
+        d[i] = Lerp17(s[q], s[std::min(q + 1, W - 1)], ax.F[size_t(i)]);
+      }
+    }
+    for (int j = 0; j < H2; ++j) {
+      const int q = ay.Q[size_t(j)];
+      const uint8_t* a = work.Row(q);
+      const uint8_t* b = work.Row(std::min(q + 1, H - 1));
+      uint8_t* d = grey.Row(j);
+      for (int x = 0; x < W2; ++x) d[x] = Lerp17(a[x], b[x], ay.F[size_t(j)]);
+    }
+  } else {
+    const double gx = double(W) / W2, gy = double(H) / H2;
+    for (int j = 0; j < H2; ++j) {
+      const int y0 = std::clamp(int(j * gy - gy / 2), 0, H - 1);
+      const int y1 = std::clamp(int(std::trunc(gy) / 2 + j * gy), 0, H - 1);
+      uint8_t* d = grey.Row(j);
+      for (int i = 0; i < W2; ++i) {
+        const int x0 = std::clamp(int(i * gx - gx / 2), 0, W - 1);
+        const int x1 = std::clamp(int(gx / 2 + i * gx), 0, W - 1);
+        int sum = 0, n = 0;
+        for (int y = y0; y <= y1; ++y) {
+          const uint8_t* s = bytes.Row(y);
+          for (int x = x0; x <= x1; ++x) sum += s[x];
+          n += x1 - x0 + 1;
+        }
+        d[i] = uint8_t(n > 0 ? sum / n : 0);
+      }
+    }
+  }
+  GreyToRgb(grey, dst);
+}
+
+// ---------------------------------------------------------------------------------------
+// Area coverage
+
+namespace {
+
+struct TPiece {
+  int Src;
+  double Len;
+  double Frac;  // position of the piece's far end inside source pixel Src (1 at its edge)
+};
+
+struct TAreaAxis {
+  std::vector<int> First;  // pieces of destination i: First[i] .. First[i + 1] - 1
+  std::vector<TPiece> Pieces;
+};
+
+TAreaAxis AreaAxis(int srcN, int dstN) {
+  TAreaAxis a;
+  const double g = double(srcN) / dstN;
+  a.First.reserve(size_t(dstN) + 1);
+  for (int i = 0; i < dstN; ++i) {
+    a.First.push_back(int(a.Pieces.size()));
+    double pos = i * g;
+    const double end = (i + 1 == dstN) ? double(srcN) : (i + 1) * g;
+    while (end - pos > 1e-12) {
+      const int x = std::min(int(std::floor(pos)), srcN - 1);
+      const double nb = x + 1.0;
+      // a destination boundary within 0.0001 of the source boundary is taken first
+      if (nb < end - 0.0001) {
+        a.Pieces.push_back({x, nb - pos, 1.0});
+        pos = nb;
+      } else {
+        a.Pieces.push_back({x, end - pos, std::min(end - x, 1.0)});
+        pos = end;
+      }
+    }
+  }
+  a.First.push_back(int(a.Pieces.size()));
+  return a;
+}
+
+inline double Cubic(double t) {
+  t = std::fabs(t);
+  if (t < 1.0) return t * t * t - 2.0 * t * t + 1.0;
+  if (t < 2.0) return -t * t * t + 5.0 * t * t - 8.0 * t + 4.0;
+  return 0.0;
+}
+
+inline double Clamp255(double v) { return v < 0.0 ? 0.0 : (v > 255.0 ? 255.0 : v); }
+
+}  // namespace
+
+void ResampleArea(const TPixView& src, const TPixView& dst, bool bicubic, TProgress* progress) {
+  if (src.Empty() || dst.Empty()) return;
+  const int W = src.Width, H = src.Height, W2 = dst.Width, H2 = dst.Height, CH = src.Channels;
+  const double gx = double(W) / W2, gy = double(H) / H2;
+  const bool enlargeX = gx < 1.0, enlargeY = gy < 1.0;
+  const TAreaAxis ax = AreaAxis(W, W2), ay = AreaAxis(H, H2);
+  const double area = gx * gy;
+  auto px = [&](int x, int y, int ch) -> double {
+    x = std::clamp(x, 0, W - 1);
+    y = std::clamp(y, 0, H - 1);
+    return src.Row(y)[size_t(x) * CH + ch];
+  };
+  auto cubicRow = [&](int x, int y, double f, int ch) {
+    return Clamp255(px(x - 1, y, ch) * Cubic(1.0 + f) + px(x, y, ch) * Cubic(f) + px(x + 1, y, ch) * Cubic(1.0 - f) +
+                    px(x + 2, y, ch) * Cubic(2.0 - f));
+  };
+  auto cubicCol = [&](int x, int y, double f, int ch) {
+    return Clamp255(px(x, y - 1, ch) * Cubic(1.0 + f) + px(x, y, ch) * Cubic(f) + px(x, y + 1, ch) * Cubic(1.0 - f) +
+                    px(x, y + 2, ch) * Cubic(2.0 - f));
+  };
+  auto sample = [&](int x, int y, double fx, double fy, int ch) -> double {
+    if (!enlargeX && !enlargeY) return px(x, y, ch);
+    if (!bicubic) {
+      if (enlargeX && enlargeY) {
+        const double top = (1.0 - fx) * px(x, y, ch) + fx * px(x + 1, y, ch);
+        const double bot = (1.0 - fx) * px(x, y + 1, ch) + fx * px(x + 1, y + 1, ch);
+        return (1.0 - fy) * top + fy * bot;
+      }
+      if (enlargeX) return (1.0 - fx) * px(x, y, ch) + fx * px(x + 1, y, ch);
+      return (1.0 - fy) * px(x, y, ch) + fy * px(x, y + 1, ch);
+    }
+    if (enlargeX && enlargeY) {
+      double r[4];
+      for (int k = 0; k < 4; ++k) r[k] = std::trunc(cubicRow(x, y - 1 + k, fx, ch));
+      return Clamp255(r[0] * Cubic(1.0 + fy) + r[1] * Cubic(fy) + r[2] * Cubic(1.0 - fy) + r[3] * Cubic(2.0 - fy));
+    }
+    if (enlargeX) return cubicRow(x, y, fx, ch);
+    return cubicCol(x, y, fy, ch);
+  };
+  for (int j = 0; j < H2; ++j) {
+    uint8_t* d = dst.Row(j);
+    for (int i = 0; i < W2; ++i) {
+      for (int ch = 0; ch < CH; ++ch) {
+        double sum = 0.0;
+        for (int py = ay.First[size_t(j)]; py < ay.First[size_t(j) + 1]; ++py) {
+          const TPiece& pyc = ay.Pieces[size_t(py)];
+          for (int pxi = ax.First[size_t(i)]; pxi < ax.First[size_t(i) + 1]; ++pxi) {
+            const TPiece& pxc = ax.Pieces[size_t(pxi)];
+            sum += (pxc.Len * pyc.Len) * sample(pxc.Src, pyc.Src, pxc.Frac, pyc.Frac, ch);
+          }
+        }
+        // the pieces' areas add up to gx * gy only to within rounding: a tiny bias keeps
+        // a uniform picture from losing a level to that noise
+        const double v = sum / area + 1e-7;
+        d[size_t(i) * CH + ch] = uint8_t(std::clamp(int(v), 0, 255));
+      }
+    }
+    if (progress) (*progress)(int(double(j + 1) / H2 * 100.0));
+  }
+}
