@@ -1,0 +1,54 @@
+#include "app/startup.h"
+
+#include "shell/mainform.h"
+#include "shell/setta.h"
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+struct FormSlot {
+  const char* name;
+  std::function<void()> create;
+  std::function<void()> destroy;
+};
+
+template <typename T>
+FormSlot Slot(const char* name, T*& instance) {
+  return {name, [&instance] { instance = new T; }, [&instance] {
+            delete instance;
+            instance = nullptr;
+          }};
+}
+
+// The start-up order. Windows not built yet take their place here when they are:
+// MainForm, Templates, FontBrowser, KindBrowser, Frama, Album, Maska, Templas, AboutLumerel,
+// Full, VisualJPEG, CropLa, AddSome, GenWait, SetupCollage, Favor, Form1, OpenDir, BatList,
+// Rasm, Recents, JpegSimple, Setta, STC, ImaBest, TXSamples, LevelsMod, CurvesMod, ColorForm,
+// AIEffects, BrushShape, FilterGalery, FormEffect, FilterSetup, SelectMix, BrowseEffect,
+// WaitForm, MainWarpos, MainWater, SelectCard, FormGD, ImportNew, ENH, SlideForm, SlideOpt,
+// TexturesCat, SveMod, FinaBatch.
+std::vector<FormSlot>& FormTable() {
+  static std::vector<FormSlot> table = {
+      Slot("MainForm", MainForm),
+      Slot("Setta", Setta),
+  };
+  return table;
+}
+
+}  // namespace
+
+QStringList CreateForms() {
+  QStringList made;
+  for (FormSlot& s : FormTable()) {
+    s.create();
+    made << s.name;
+  }
+  return made;
+}
+
+void DestroyForms() {
+  auto& table = FormTable();
+  for (auto it = table.rbegin(); it != table.rend(); ++it) it->destroy();
+}

@@ -1,0 +1,113 @@
+#include "shell/messages.h"
+
+const std::vector<MessageEntry>& BuiltInMessages() {
+  static const std::vector<MessageEntry> table = {
+      {"sm_Undo", "Отменить"},
+      {"sm_Redo", "Повторить"},
+      {"sm_SaveChanges", "Сохранить изменения?"},
+      {"sm_SrcImage", "Исходное изображение"},
+      {"nd_NewProject", "Новый проект"},
+      {"nd_NewScan", "Сканированное изображение (не сохранено)"},
+      {"mt_NoScan", "Сканер не найден. Пожалуйста, убедитесь, что сканер установлен и включен."},
+      {"wb_NoRecent", "Недавних файлов пока нет"},
+      {"sm_DeleteAll", "Удалить все фотографии из пакета?"},
+      {"sm_Contrast", "Яркость и контрастность"},
+      // The last letter is a Latin "c", as the text has always been.
+      {"sm_Balance", "Цветовой балан" "c"},
+      {"sm_Hue", "Оттенки и насыщенность"},
+      {"sm_Crop", "Кадрирование"},
+      {"sm_Rotate", "Поворот"},
+      {"sm_Size", "Изменение размера"},
+      {"sm_Flip", "Отражение"},
+      {"sm_Borders", "Добавление границ"},
+      {"sm_Text", "Добавление надписи"},
+      {"sm_AutoEnhance", "Автоматическое улучшение"},
+      {"sm_AutoContrast", "Авто контраст"},
+      {"sm_Levels", "Уровни"},
+      {"sm_Curves", "Кривые"},
+      {"sm_UnsharpMask", "Нерезкая маска"},
+      {"sm_NoiseBust", "Подавление шума"},
+      {"sm_Buttonize", "Трёхмерный контур"},
+      {"sm_Reflect", "Трёхмерное отражение"},
+      {"sm_Fade", "Приглушение эффекта"},
+      {"sm_Effect", "Применение эффекта"},
+      {"sm_Shadow", "Добавление тени"},
+      {"sm_Svit", "Старинный свиток"},
+      {"sm_Calend", "Создание календаря"},
+      {"sm_Blur", "Размытие"},
+      {"sm_Sharp", "Резкость"},
+      {"sm_Mono", "Монохромный"},
+      {"sm_Invert", "Негатив"},
+      {"sm_Colorize", "Колоризация"},
+      {"sm_Frame", "Добавление рамки"},
+      {"sm_Mask", "Наложение маски"},
+      {"sm_Card", "Создание открытки"},
+      {"sm_3D", "Трёхмерная композиция"},
+      {"sm_ShadHi", "Коррекция освещения"},
+      {"sm_Level", "Уровень"},
+      {"sm_RedEyeTool", "Эффект красных глаз"},
+      {"np_Sat", "Насыщенность"},
+      // The first letter is a Latin "C", as the text has always been.
+      {"np_Lum", "C" "ветлота"},
+      {"np_Dark", "Затемнение"},
+      {"np_Blur", "Размытие"},
+      {"np_Sharp", "Резкость"},
+      {"np_Contrast", "Контраст"},
+      {"mt_Brush", "Кисть рисования"},
+      {"mt_Sharpen", "Кисть резкости"},
+      {"mt_Bluren", "Кисть размытия"},
+      {"mt_Darken", "Кисть затемнения"},
+      {"mt_Light", "Кисть осветления"},
+      {"mt_Contrast", "Кисть контраста"},
+      {"mt_History", "Кисть отмены"},
+      {"mt_Effect", "Эффект"},
+      {"mt_Sat", "Кисть насыщенности"},
+      {"mt_Hue", "Тональная кисть"},
+      {"mt_Colorize", "Кисть перекрашивания"},
+      {"sh_Arrow", "Используйте колесо прокрутки для изменения масштаба"},
+      {"sh_Hand", "Для навигации по изображению двигайте мышь при нажатой левой кнопке"},
+      {"sh_Zoom", "Увеличение - левая кнопка мыши, уменьшение - правая"},
+      {"sh_Brush", "Для рисования двигайте мышь при нажатой левой кнопке"},
+      {"sh_Start", "Пожалуйста, выберите нужное действие"},
+      // Shown when a settings file cannot be written at shutdown, before the file names.
+      {"sm_WriteFailed", "Не удалось сохранить настройки в файлы:"},
+  };
+  return table;
+}
+
+TMessageTable::TMessageTable() { Load(nullptr); }
+
+void TMessageTable::Load(const TCustomIniFile* file) {
+  texts_.clear();
+  for (const MessageEntry& e : BuiltInMessages()) {
+    const QString key = QString::fromLatin1(e.key);
+    QString text = file ? file->ReadString(QStringLiteral("Messages"), key, QString()) : QString();
+    if (text.isEmpty()) text = QString::fromUtf8(e.russian);
+    texts_.insert(key, text);
+  }
+}
+
+QString ReadMessageKey(const TCustomIniFile* file, const QString& key) {
+  return file ? file->ReadString(QStringLiteral("Messages"), key, QString()) : QString();
+}
+
+const WebAddresses& WebAddressesFor(int languageIndex) {
+  static const WebAddresses russian{
+      "https://lumerel.example/ru/",          "https://lumerel.example/ru/examples/",
+      "https://lumerel.example/ru/tutorial/", "https://lumerel.example/ru/support/",
+      "https://lumerel.example/ru/products/", "https://forum.lumerel.example/ru/",
+      "https://lumerel.example/ru/feedback/"};
+  static const WebAddresses english{
+      "https://lumerel.example/en/",          "https://lumerel.example/en/examples/",
+      "https://lumerel.example/en/tutorial/", "https://lumerel.example/en/support/",
+      "https://lumerel.example/en/products/", "https://forum.lumerel.example/en/",
+      "https://lumerel.example/en/feedback/"};
+  static const WebAddresses french{
+      "https://lumerel.example/fr/",          "https://lumerel.example/fr/exemples/",
+      "https://lumerel.example/fr/tutoriel/", "https://lumerel.example/fr/assistance/",
+      "https://lumerel.example/fr/produits/", "https://forum.lumerel.example/fr/",
+      "https://lumerel.example/fr/suggestions/"};
+  if (languageIndex == 0) return russian;
+  if (languageIndex == 2) return french;
+  return english;
+}
