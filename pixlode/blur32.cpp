@@ -1,0 +1,141 @@
+// blur32: an in-place separable Gaussian blur with a double-precision kernel.
+//
+// Each line's sums are formed from the centre outwards in fixed order:
+//   s = k0 * p[i];  s = (k[j] * p[i - j] + s) + k[j] * p[i + j]  for j = 1 .. n-1,
+// with edge pixels repeating, then truncated to a byte. The row pass runs over all rows and
+// the column pass over its results. Here the two are streamed: rows are blurred into a ring
+// of planar double rows just ahead of the column pass, which then works row by row across
+// four pixels at a time. The bytes are those of two plain passes.
+#include "pixlode/pixlode.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "pixlode/blur_kernel.h"
+#include "pixlode/lanes.h"
+
+
+namespace {
+
+using namespace pixlode_detail;
+
+// The kernel sum for one output position; sample(t) gives the lanes at offset t.
+template <class T, class Sample>
+PIXLODE_INLINE T Taps(const double* k, int n, Sample sample) {
+  T acc = Splat<T>(k[0]) * sample(0);
+  for (int j = 1; j < n; ++j) {
+    const T kj = Splat<T>(k[j]);
+    acc = (kj * sample(-j) + acc) + kj * sample(j);
+  }
+  return TruncLanes(ClampForTrunc(acc));
+}
+
+// Row pass of one row: `pad` receives the row as three planes of doubles with `r` repeated
+// edge pixels on each side; the results go to the ring slot `out` (planes B, G, R).
+__attribute__((target_clones("avx2", "default")))
+void RowPass(const uint32_t* row, size_t w, const double* k, int n, double* pad, double* out) {
+  const size_t r = size_t(n - 1), len = w + 2 * r;
+  double* pB = pad;
+  double* pG = pad + len;
+  double* pR = pG + len;
+  for (size_t i = 0; i < len; ++i) {
+    const size_t src = i < r ? 0 : (i - r >= w ? w - 1 : i - r);
+    const uint32_t p = row[src];
+    pB[i] = p & 0xFF;
+    pG[i] = (p >> 8) & 0xFF;
+    pR[i] = (p >> 16) & 0xFF;
+  }
+  double* oB = out;
+  double* oG = out + w;
+  double* oR = out + 2 * w;
+  size_t x = 0;
+  for (; x + 4 <= w; x += 4) {
+    const double* cB = pB + r + x;
+    const double* cG = pG + r + x;
+    const double* cR = pR + r + x;
+    StoreLanes(oB + x, Taps<Lanes4>(k, n, [&](int t) PIXLODE_LAMBDA_INLINE { return LoadLanes<Lanes4>(cB + t); }));
+    StoreLanes(oG + x, Taps<Lanes4>(k, n, [&](int t) PIXLODE_LAMBDA_INLINE { return LoadLanes<Lanes4>(cG + t); }));
+    StoreLanes(oR + x, Taps<Lanes4>(k, n, [&](int t) PIXLODE_LAMBDA_INLINE { return LoadLanes<Lanes4>(cR + t); }));
+  }
+  for (; x < w; ++x) {
+    const double* cB = pB + r + x;
+    const double* cG = pG + r + x;
+    const double* cR = pR + r + x;
+    oB[x] = Taps<double>(k, n, [&](int t) PIXLODE_LAMBDA_INLINE { return cB[t]; });
+    oG[x] = Taps<double>(k, n, [&](int t) PIXLODE_LAMBDA_INLINE { return cG[t]; });
+    oR[x] = Taps<double>(k, n, [&](int t) PIXLODE_LAMBDA_INLINE { return cR[t]; });
+  }
+}
+
+// Column pass of one output row. rows[t + r] is the ring slot of the row at offset t
+// (edge rows repeated); alpha stays that of `row`.
+__attribute__((target_clones("avx2", "default")))
+void ColumnPass(uint32_t* row, size_t w, const double* k, int n, const double* const* rows) {
+  const int r = n - 1;
+  const double* const* centre = rows + r;
+  size_t x = 0;
+  for (; x + 4 <= w; x += 4) {
+    const Lanes4 b = Taps<Lanes4>(k, n, [&](int t) PIXLODE_LAMBDA_INLINE { return LoadLanes<Lanes4>(centre[t] + x); });
+    const Lanes4 g = Taps<Lanes4>(k, n, [&](int t) PIXLODE_LAMBDA_INLINE { return LoadLanes<Lanes4>(centre[t] + w + x); });
+    const Lanes4 rd = Taps<Lanes4>(k, n, [&](int t) PIXLODE_LAMBDA_INLINE { return LoadLanes<Lanes4>(centre[t] + 2 * w + x); });
+    for (int i = 0; i < 4; ++i)
+      row[x + i] = (row[x + i] & 0xFF000000u) | (uint32_t(rd[i]) << 16) | (uint32_t(g[i]) << 8) |
+                   uint32_t(b[i]);
+  }
+  for (; x < w; ++x) {
+    const double b = Taps<double>(k, n, [&](int t) PIXLODE_LAMBDA_INLINE { return centre[t][x]; });
+    const double g = Taps<double>(k, n, [&](int t) PIXLODE_LAMBDA_INLINE { return centre[t][w + x]; });
+    const double rd = Taps<double>(k, n, [&](int t) PIXLODE_LAMBDA_INLINE { return centre[t][2 * w + x]; });
+    row[x] = (row[x] & 0xFF000000u) | (uint32_t(rd) << 16) | (uint32_t(g) << 8) | uint32_t(b);
+  }
+}
+
+// Memory freed on every way out.
+struct FreeOnExit {
+  void* p;
+  ~FreeOnExit() { std::free(p); }
+};
+
+}  // namespace
+
+extern "C" PIXLODE_API void PIXLODE_CALL blur32(uint32_t* pixels, uint32_t width, uint32_t height,
+                                                double sigma) {
+  if (pixels == nullptr || width == 0 || height == 0) return;
+  // The kernel needs a positive, finite-or-infinite number; anything else would give
+  // weights that are not numbers.
+  if (!(sigma > 0)) return;
+
+  double k[kBlurKernelTaps];
+  const int n = BuildBlurKernel(sigma, k);
+  const size_t r = size_t(n - 1);
+  const size_t w = width, h = height;
+
+  // All working memory up front: when it cannot be had the picture is left as it was and
+  // nothing is thrown across the library's boundary.
+  const size_t slots = h < 2 * r + 1 ? h : 2 * r + 1;
+  const size_t padDoubles = 3 * (w + 2 * r);
+  const size_t ringDoubles = slots * 3 * w;
+  if (ringDoubles / slots / 3 != w) return;
+  const size_t totalDoubles = padDoubles + ringDoubles;
+  if (totalDoubles < ringDoubles || totalDoubles > SIZE_MAX / sizeof(double)) return;
+  FreeOnExit mem{std::malloc(totalDoubles * sizeof(double))};
+  if (mem.p == nullptr) return;
+  double* pad = static_cast<double*>(mem.p);
+  double* ring = pad + padDoubles;
+
+  auto slot = [&](size_t y) { return ring + (y % slots) * 3 * w; };
+  const double* rows[2 * (kBlurKernelTaps - 1) + 1];
+
+  size_t next = 0;  // next row to go through the row pass
+  for (size_t y = 0; y < h; ++y) {
+    const size_t need = y + r < h ? y + r : h - 1;
+    for (; next <= need; ++next) RowPass(pixels + next * w, w, k, n, pad, slot(next));
+    for (size_t t = 0; t <= 2 * r; ++t) {
+      // source row y + t - r, clamped to the picture
+      const size_t src = t < r && y < r - t ? 0 : (y + t - r >= h ? h - 1 : y + t - r);
+      rows[t] = slot(src);
+    }
+    ColumnPass(pixels + y * w, w, k, n, rows);
+  }
+}

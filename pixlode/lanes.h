@@ -1,0 +1,64 @@
+// Four-lane double vectors for the library's kernels.
+//
+// Each lane runs exactly the scalar sequence of operations (the same multiplications,
+// additions and divisions in the same order, no fused multiply-add), so a vectorised loop
+// gives the bytes of the scalar one. The kernels are templates over the lane type: `double`
+// for one pixel, `Lanes4` for four neighbouring pixels.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+// Every helper that takes or returns lanes is forced inline. The kernels are compiled twice
+// (for AVX2 and for the baseline) and the two pass 32-byte vectors differently, so a lane
+// value must never cross an out-of-line call. With that rule the ABI notes do not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+#define PIXLODE_INLINE inline __attribute__((always_inline))
+#define PIXLODE_LAMBDA_INLINE __attribute__((always_inline))
+
+namespace pixlode_detail {
+
+typedef double Lanes4 __attribute__((vector_size(32)));
+typedef int64_t Mask4 __attribute__((vector_size(32)));
+typedef int32_t Ints4 __attribute__((vector_size(16)));
+typedef uint32_t Words4 __attribute__((vector_size(16)));
+
+template <class T> PIXLODE_INLINE T Splat(double x);
+template <> PIXLODE_INLINE double Splat<double>(double x) { return x; }
+template <> PIXLODE_INLINE Lanes4 Splat<Lanes4>(double x) { return Lanes4{x, x, x, x}; }
+
+PIXLODE_INLINE double Select(bool m, double a, double b) { return m ? a : b; }
+PIXLODE_INLINE Lanes4 Select(Mask4 m, Lanes4 a, Lanes4 b) { return m ? a : b; }
+
+template <class T> PIXLODE_INLINE T LoadLanes(const double* p);
+template <> PIXLODE_INLINE double LoadLanes<double>(const double* p) { return *p; }
+template <> PIXLODE_INLINE Lanes4 LoadLanes<Lanes4>(const double* p) {
+  Lanes4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+PIXLODE_INLINE void StoreLanes(double* p, double v) { *p = v; }
+PIXLODE_INLINE void StoreLanes(double* p, Lanes4 v) { std::memcpy(p, &v, sizeof v); }
+
+template <class T> constexpr int kLaneCount = 1;
+template <> constexpr int kLaneCount<Lanes4> = 4;
+
+}  // namespace pixlode_detail
+
+namespace pixlode_detail {
+
+// The value a truncating byte conversion keeps: above 255 gives 255 (also +inf), below 0 or
+// not a number gives 0, anything else passes (its fraction is dropped by TruncLanes).
+template <class T> PIXLODE_INLINE T ClampForTrunc(T o) {
+  const T zero = Splat<T>(0.0), top = Splat<T>(255.0);
+  return Select(o > top, top, Select(o >= zero, o, zero));
+}
+
+// Integer part of values already inside the int32 range.
+PIXLODE_INLINE double TruncLanes(double v) { return double(int32_t(v)); }
+PIXLODE_INLINE Lanes4 TruncLanes(Lanes4 v) {
+  return __builtin_convertvector(__builtin_convertvector(v, Ints4), Lanes4);
+}
+
+}  // namespace pixlode_detail
