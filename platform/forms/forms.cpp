@@ -1,0 +1,240 @@
+#include "platform/forms/forms.h"
+
+#include "platform/forms/modal.h"
+#include "platform/rtl/sysutils.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QHideEvent>
+#include <QShowEvent>
+
+#include <algorithm>
+#include <cstdio>
+
+// ---- exceptions ---------------------------------------------------------------------
+
+namespace {
+
+void ShowError(const QString& text) noexcept {
+  try {
+    MessageBox(text, ApplicationTitle(), MB_OK | MB_ICONERROR);
+  } catch (...) {
+    // The error box itself failed: there is no one left to tell but the console.
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+  }
+}
+
+}  // namespace
+
+void HandleException(const std::exception& e) {
+  if (auto* own = dynamic_cast<const Exception*>(&e)) ShowError(own->Message());
+  else ShowError(QString::fromUtf8(e.what()));
+}
+
+void HandleUnknownException() { ShowError(QStringLiteral("Unknown error")); }
+
+// ---- TForm --------------------------------------------------------------------------
+
+TForm::TForm(const QString& name, QWidget* parent)
+    : QWidget(parent, Qt::Window), TComponent(this, nullptr, name) {
+  Screen().forms_.push_back(this);
+  if (TApplication* app = Application(); app && !app->mainForm_) app->mainForm_ = this;
+}
+
+TForm::~TForm() {
+  std::erase(Screen().forms_, this);
+  if (TApplication* app = Application(); app && app->mainForm_ == this) app->mainForm_ = nullptr;
+}
+
+TModalResult TForm::ShowModal() { return ModalService().ShowModal(*this); }
+
+void TForm::SetModalResult(TModalResult result) {
+  modalResult_ = result;
+  if (inModal_ && result != mrNone && loop_) loop_->quit();
+}
+
+bool TForm::CloseQuery() {
+  bool canClose = true;
+  if (OnCloseQuery) Guarded([&] { OnCloseQuery(this, canClose); });
+  return canClose;
+}
+
+void TForm::BeginModal() {
+  modalResult_ = mrNone;
+  inModal_ = true;
+}
+
+void TForm::EndModal() {
+  inModal_ = false;
+  hide();
+  setWindowModality(Qt::NonModal);
+}
+
+TModalResult TForm::RunModalLoop() {
+  BeginModal();
+  setWindowModality(Qt::ApplicationModal);
+  show();
+  QEventLoop loop;
+  loop_ = &loop;
+  for (;;) {
+    if (modalResult_ == mrNone) loop.exec(QEventLoop::DialogExec);
+    const bool quitting = Application() && Application()->Terminated();
+    // The loop can also end from outside (the application quitting): that is a cancel.
+    if (modalResult_ == mrNone) modalResult_ = mrCancel;
+    TCloseAction action = TCloseAction::caNone;
+    if (CloseQuery()) {
+      action = TCloseAction::caHide;
+      if (OnClose) Guarded([&] { OnClose(this, action); });
+    }
+    if (action != TCloseAction::caNone || quitting) break;
+    modalResult_ = mrNone;
+  }
+  loop_ = nullptr;
+  EndModal();
+  return modalResult_;
+}
+
+TModalResult TForm::RunScriptedShowing(const std::function<void(TForm&)>& script,
+                                       TModalResult fallback) {
+  BeginModal();
+  show();
+  if (script) Guarded([&] { script(*this); });
+  if (modalResult_ == mrNone) modalResult_ = fallback;
+  TCloseAction action = TCloseAction::caNone;
+  if (CloseQuery()) {
+    action = TCloseAction::caHide;
+    if (OnClose) Guarded([&] { OnClose(this, action); });
+  }
+  const TModalResult result = action == TCloseAction::caNone ? mrNone : modalResult_;
+  EndModal();
+  return result;
+}
+
+bool TForm::SetStrProp(const QString& prop, const QString& value) {
+  if (SameText(prop, QStringLiteral("Caption"))) {
+    SetCaption(value);
+    return true;
+  }
+  if (SameText(prop, QStringLiteral("Hint"))) {
+    setToolTip(value);
+    return true;
+  }
+  return TComponent::SetStrProp(prop, value);
+}
+
+std::optional<QString> TForm::GetStrProp(const QString& prop) const {
+  if (SameText(prop, QStringLiteral("Caption"))) return Caption();
+  if (SameText(prop, QStringLiteral("Hint"))) return toolTip();
+  return TComponent::GetStrProp(prop);
+}
+
+void TForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // A spontaneous show is the window coming back from the task bar, not a new showing.
+  if (event->spontaneous()) return;
+  Fire(OnShow, this);
+  Fire(OnActivate, this);
+}
+
+void TForm::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  if (!event->spontaneous()) Fire(OnHide, this);
+}
+
+void TForm::closeEvent(QCloseEvent* event) {
+  if (inModal_) {
+    event->ignore();
+    SetModalResult(mrCancel);
+    return;
+  }
+  if (!CloseQuery()) {
+    event->ignore();
+    return;
+  }
+  TCloseAction action = TCloseAction::caHide;
+  if (OnClose) Guarded([&] { OnClose(this, action); });
+  if (action == TCloseAction::caNone) {
+    event->ignore();
+    return;
+  }
+  if (action == TCloseAction::caMinimize) {
+    event->ignore();
+    showMinimized();
+    return;
+  }
+  event->accept();
+  if (TApplication* app = Application(); app && app->MainForm() == this) app->Terminate();
+}
+
+bool TForm::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate) Fire(OnFocusActivate, this);
+  else if (event->type() == QEvent::WindowDeactivate) Fire(OnDeactivate, this);
+  return QWidget::event(event);
+}
+
+// ---- TApplication -------------------------------------------------------------------
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  // Only the main window's closing ends the program, whatever other windows are open.
+  setQuitOnLastWindowClosed(false);
+}
+
+TApplication::~TApplication() = default;
+
+void TApplication::SetTitle(const QString& title) {
+  title_ = title;
+  setApplicationDisplayName(title);
+}
+
+void TApplication::ProcessMessages() { processEvents(); }
+
+void TApplication::Terminate() {
+  terminated_ = true;
+  quit();
+}
+
+int TApplication::Run() {
+  if (terminated_) return 0;
+  return exec();
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& e) {
+    HandleException(e);
+  } catch (...) {
+    HandleUnknownException();
+  }
+  return false;
+}
+
+TApplication* Application() {
+  return dynamic_cast<TApplication*>(QCoreApplication::instance());
+}
+
+void EnsureApplication() {
+  if (QCoreApplication::instance()) return;
+  static int argc = 1;
+  static char arg0[] = "lumerel";
+  static char* argv[] = {arg0, nullptr};
+  new TApplication(argc, argv);
+}
+
+QString ApplicationTitle() {
+  if (TApplication* app = Application(); app && !app->Title().isEmpty()) return app->Title();
+  return QCoreApplication::applicationName();
+}
+
+// ---- TScreen ------------------------------------------------------------------------
+
+TForm* TScreen::FindForm(const QString& name) const {
+  for (TForm* f : forms_)
+    if (SameText(f->Name(), name)) return f;
+  return nullptr;
+}
+
+TScreen& Screen() {
+  static TScreen screen;
+  return screen;
+}

@@ -1,0 +1,173 @@
+// Windows: the TForm base class, the application object and the screen lists.
+//
+// A window is a TForm (a top-level QWidget) named after its component name. Its events:
+//   OnShow        each time it is shown;
+//   OnActivate    once per showing, right after OnShow (not on focus changes: a window
+//                 that loses and regains the focus does not run it again);
+//   OnFocusActivate / OnDeactivate  each time the window gains / loses the focus;
+//   OnCloseQuery  may refuse a close; OnClose may change what closing does;
+//   OnHide        each time it is hidden.
+// ShowModal goes through the modal service (modal.h), so tests answer it from a script.
+#pragma once
+
+#include "platform/forms/component.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <functional>
+
+class QEventLoop;
+
+// Modal results. The values match the message-box answers (IDOK, IDYES, ...).
+enum : int {
+  mrNone = 0,
+  mrOk = 1,
+  mrCancel = 2,
+  mrAbort = 3,
+  mrRetry = 4,
+  mrIgnore = 5,
+  mrYes = 6,
+  mrNo = 7,
+  mrClose = 8,
+  mrAll = 12,
+  mrNoToAll = 13,
+  mrYesToAll = 14,
+};
+using TModalResult = int;
+
+// What closing a window does (OnClose may change it).
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+
+using TCloseQueryEvent = std::function<void(QObject* sender, bool& canClose)>;
+using TCloseEvent = std::function<void(QObject* sender, TCloseAction& action)>;
+
+// Runs f; an exception it throws is shown in an error message box through the modal
+// service and the program carries on. Every event handler runs inside this.
+void HandleException(const std::exception& e);
+void HandleUnknownException();
+template <typename F>
+void Guarded(F&& f) noexcept {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    HandleException(e);
+  } catch (...) {
+    HandleUnknownException();
+  }
+}
+// Fires a notify handler (when set) inside the exception wrapper.
+inline void Fire(const TNotifyEvent& handler, QObject* sender) {
+  if (handler) Guarded([&] { handler(sender); });
+}
+
+class TForm : public QWidget, public TComponent {
+public:
+  explicit TForm(const QString& name, QWidget* parent = nullptr);
+  ~TForm() override;
+
+  QString Caption() const { return windowTitle(); }
+  void SetCaption(const QString& caption) { setWindowTitle(caption); }
+  bool Visible() const { return !isHidden(); }
+  void SetVisible(bool visible) { setVisible(visible); }
+  void Show() { show(); }
+  void Hide() { hide(); }
+  // Closes the window as its close button does: a modal showing ends with mrCancel; else
+  // OnCloseQuery and OnClose run and the window hides. Closing the application's main
+  // window ends the message loop.
+  void Close() { close(); }
+
+  // Shows the window modally through the modal service and returns the modal result.
+  TModalResult ShowModal();
+  bool InModal() const { return inModal_; }
+  TModalResult ModalResult() const { return modalResult_; }
+  // A non-zero result ends a modal showing (OnCloseQuery may refuse; the showing then
+  // goes on with the result reset to mrNone).
+  void SetModalResult(TModalResult result);
+
+  TNotifyEvent OnShow;
+  TNotifyEvent OnHide;
+  TNotifyEvent OnActivate;
+  TNotifyEvent OnFocusActivate;
+  TNotifyEvent OnDeactivate;
+  TCloseQueryEvent OnCloseQuery;
+  TCloseEvent OnClose;
+
+  bool SetStrProp(const QString& prop, const QString& value) override;
+  std::optional<QString> GetStrProp(const QString& prop) const override;
+
+  // Asks OnCloseQuery; true when the window may close.
+  bool CloseQuery();
+
+  // The modal showing itself; used by the modal service. RunModalLoop waits in a local
+  // event loop for a modal result; RunScriptedShowing shows the window, lets script set
+  // its controls (script may also set the modal result), and closes it with that result,
+  // or with fallback when script left none.
+  TModalResult RunModalLoop();
+  TModalResult RunScriptedShowing(const std::function<void(TForm&)>& script,
+                                  TModalResult fallback);
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool event(QEvent* event) override;
+
+private:
+  void BeginModal();
+  void EndModal();
+  // OnClose for the end of a modal showing; the window hides unless caNone.
+  void CloseModal();
+
+  TModalResult modalResult_ = mrNone;
+  bool inModal_ = false;
+  QEventLoop* loop_ = nullptr;
+};
+
+// The application: title, main window, message processing, and a last net for exceptions
+// that escape an event (shown like any handler's exception).
+class TApplication : public QApplication {
+public:
+  TApplication(int& argc, char** argv);
+  ~TApplication() override;
+
+  QString Title() const { return title_; }
+  void SetTitle(const QString& title);
+  TForm* MainForm() const { return mainForm_; }
+  // The first window created becomes the main window unless another is set.
+  void SetMainForm(TForm* form) { mainForm_ = form; }
+  void ProcessMessages();
+  // Ends the message loop.
+  void Terminate();
+  bool Terminated() const { return terminated_; }
+  // Runs the message loop until Terminate or the main window closes.
+  int Run();
+
+  bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+  friend class TForm;
+  QString title_;
+  TForm* mainForm_ = nullptr;
+  bool terminated_ = false;
+};
+
+// The application object, or null when the running QApplication is not a TApplication.
+TApplication* Application();
+// Creates a TApplication when no QApplication exists yet (for tests and tools).
+void EnsureApplication();
+// The title used for message boxes: the application's title, else its name.
+QString ApplicationTitle();
+
+// The windows that exist, in creation order (the cursor list is in cursors.h).
+class TScreen {
+public:
+  const std::vector<TForm*>& Forms() const { return forms_; }
+  int FormCount() const { return int(forms_.size()); }
+  TForm* FindForm(const QString& name) const;
+
+private:
+  friend class TForm;
+  std::vector<TForm*> forms_;
+};
+TScreen& Screen();
