@@ -339,3 +339,165 @@ void FlipHorizontalBits(const TBitView& img) {
       img.Set(b, y, va);
     }
 }
+
+// ---------------------------------------------------------------------------------------
+// Whole bitmaps
+
+#include <QLocale>
+#include <cstdio>
+
+#include "imageops/imageenproc.h"
+
+namespace {
+
+}  // namespace
+
+std::string GeneralNumber(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15g", v);
+  std::string s = buf;
+  const QString sep = QLocale::system().decimalPoint();
+  const std::string sepUtf8 = sep.toStdString();
+  const size_t dot = s.find('.');
+  if (dot != std::string::npos && !sepUtf8.empty()) s.replace(dot, 1, sepUtf8);
+  return s;
+}
+
+namespace {
+
+// One pixel of fill colour in the bitmap's byte layout.
+std::vector<uint8_t> FillPixel(TIEPixelFormat fmt, TRGB c) {
+  switch (fmt) {
+    case ie8g:
+      return {IEGrey(c.r, c.g, c.b)};
+    case ie32RGB:
+      return {c.b, c.g, c.r, 255};
+    default:
+      return {c.b, c.g, c.r};
+  }
+}
+
+void TurnBytes(TIEBitmap& b, int bpp, bool ccw) {
+  TIEBitmap out(b.Height(), b.Width(), b.PixelFormat());
+  if (b.PixelFormat() == ie8p) out.SetPalette(b.Palette());
+  QuarterTurn(PixViewOf(b, bpp), PixViewOf(out, bpp), ccw);
+  if (b.HasAlphaChannel()) {
+    const bool full = b.IsAlphaFullyOpaque();
+    TIEBitmap& oa = out.AlphaChannel();
+    QuarterTurn(PixViewOf(b.AlphaChannel(), 1), PixViewOf(oa, 1), ccw);
+    oa.SetFull(full);
+  }
+  b = std::move(out);
+}
+
+void RotateOneBit(TIEBitmap& b, double a, TRGB bg, TProgress* prog) {
+  const int W = b.Width(), H = b.Height();
+  TIEBitmap out;
+  const TIEBitmap* alpha = b.AlphaChannelIfAny();
+  const bool full = b.IsAlphaFullyOpaque();
+  TIEBitmap outAlpha;
+  if (a == 90.0 || a == -90.0 || a == 270.0) {
+    const bool ccw = a == 90.0;
+    out.Allocate(H, W, ie1g);
+    QuarterTurnBits(BitViewOf(b), BitViewOf(out), ccw);
+    if (alpha) {
+      outAlpha.Allocate(H, W, ie8g);
+      QuarterTurn(PixViewOf(const_cast<TIEBitmap&>(*alpha), 1), PixViewOf(outAlpha, 1), ccw);
+    }
+  } else if (a == 180.0 || a == -180.0) {
+    out.Allocate(W, H, ie1g);
+    HalfTurnBits(BitViewOf(b), BitViewOf(out));
+    if (alpha) {
+      outAlpha = *alpha;
+      FlipVertical(outAlpha.ScanLine(0), H, ptrdiff_t(outAlpha.RowLen()), outAlpha.RowLen());
+      FlipHorizontal(PixViewOf(outAlpha, 1));
+    }
+  } else {
+    int W2 = 0, H2 = 0;
+    RotateBitsSize(W, H, a, W2, H2);
+    out.Allocate(W2, H2, ie1g);
+    const bool white = bg.r != 0 && bg.g != 0 && bg.b != 0;
+    if (W2 > 0 && H2 > 0) RotateBitsMapped(BitViewOf(b), BitViewOf(out), a, white, prog);
+    if (alpha) {
+      outAlpha.Allocate(W2, H2, ie8g);
+      if (W2 > 0 && H2 > 0) RotateBytesMapped(PixViewOf(const_cast<TIEBitmap&>(*alpha), 1), PixViewOf(outAlpha, 1), a);
+    }
+  }
+  if (alpha && !out.IsEmpty()) {
+    out.AlphaChannel() = std::move(outAlpha);
+    out.AlphaChannel().SetFull(full);
+  }
+  b = std::move(out);
+}
+
+}  // namespace
+
+void RotateIEBitmap(TIEBitmap& b, double angle, bool antialias, TRGB bg, const std::function<void(int)>& progress) {
+  if (b.IsEmpty() || angle == 0.0 || std::isnan(angle)) return;
+  TProgress prog(progress);
+  if (b.PixelFormat() == ie1g) {
+    RotateOneBit(b, angle, bg, &prog);
+    return;
+  }
+  // formats whose pixels are not whole bytes of channels are turned as 24-bit pictures
+  const TIEPixelFormat f = b.PixelFormat();
+  if (f != ie24RGB && f != ie8g && f != ie32RGB) b.SetPixelFormat(ie24RGB);
+  const int bpp = b.BitCount() / 8;
+  int turns = 0;
+  const double d = RotateRemainder(angle, turns);
+  for (; turns > 0; --turns) TurnBytes(b, bpp, true);
+  for (; turns < 0; ++turns) TurnBytes(b, bpp, false);
+  if (d == 0.0) return;
+  const TShearSizes z = ShearSizes(b.Width(), b.Height(), d);
+  if (z.Wo <= 0 || z.Ho <= 0) return;
+  TIEBitmap out(z.Wo, z.Ho, b.PixelFormat());
+  const std::vector<uint8_t> px = FillPixel(b.PixelFormat(), bg);
+  ShearRotate(PixViewOf(b, bpp), PixViewOf(out, bpp), d, antialias, px.data(), &prog);
+  if (b.HasAlphaChannel()) {
+    TIEBitmap& oa = out.AlphaChannel();
+    const uint8_t zero = 0;
+    ShearRotate(PixViewOf(b.AlphaChannel(), 1), PixViewOf(oa, 1), d, antialias, &zero, nullptr);
+    oa.SetFull(false);  // the corners are transparent
+  }
+  b = std::move(out);
+}
+
+void TImageEnProc::Rotate(double angle, bool antialias, bool quality, TColor background) {
+  if (!FBitmap || FBitmap->IsEmpty() || angle == 0.0) return;
+  if (!BeginWholeOperation({}, "Rotate " + GeneralNumber(angle))) return;
+  // antialias with quality takes the same antialiased shears
+  (void)quality;
+  const TRGB bg = ColorToRGBTriple(background == -1 ? Background() : background);
+  RotateIEBitmap(*FBitmap, angle, antialias, bg, ProgressFn());
+  EndWholeOperation();
+}
+
+void TImageEnProc::Flip(int direction) {
+  if (!FBitmap) return;
+  if (!BeginWholeOperation({}, "Flip")) return;
+  TIEBitmap& b = *FBitmap;
+  if (!b.IsEmpty()) {
+    const TIEPixelFormat f = b.PixelFormat();
+    bool done = false;
+    if (direction == 1) {
+      FlipVertical(b.ScanLine(0), b.Height(), ptrdiff_t(b.RowLen()), b.RowLen());
+      done = true;
+    } else if (direction == 0) {
+      if (f == ie1g) {
+        FlipHorizontalBits(BitViewOf(b));
+        done = true;
+      } else if (f == ie24RGB || f == ie8p || f == ie8g) {
+        FlipHorizontal(PixViewOf(b, b.BitCount() / 8));
+        done = true;
+      }
+    }
+    if (done && b.HasAlphaChannel()) {
+      TIEBitmap& a = b.AlphaChannel();
+      if (direction == 1)
+        FlipVertical(a.ScanLine(0), a.Height(), ptrdiff_t(a.RowLen()), a.RowLen());
+      else
+        FlipHorizontal(PixViewOf(a, 1));
+    }
+  }
+  EndWholeOperation();
+}

@@ -3,6 +3,8 @@
 // TImageEnProc::Rotate and Flip wrap them.
 #pragma once
 
+#include <string>
+
 #include "imageops/resample.h"
 
 // Quarter turn of a picture whose pixels are src.Channels bytes each. Counter-clockwise,
@@ -41,3 +43,12 @@ void RotateBytesMapped(const TPixView& src, const TPixView& dst, double a);
 void FlipHorizontal(const TPixView& img);
 void FlipVertical(uint8_t* bits, int height, ptrdiff_t stride, size_t rowBytes);
 void FlipHorizontalBits(const TBitView& img);
+
+// Rotation of a whole bitmap with its alpha plane (filled with 0), without the frame: exact
+// quarter turns, then three shears for the rest; one-bit bitmaps by inverse mapping.
+void RotateIEBitmap(TIEBitmap& bmp, double angle, bool antialias, TRGB background,
+                    const std::function<void(int)>& progress = {});
+
+// A number in general decimal form with the system's decimal separator, as the undo
+// captions write angles and radii ("90", "-12.5").
+std::string GeneralNumber(double v);

@@ -515,3 +515,128 @@ void WaveInto(const TPixView& src, const TPixView& dst, int A, int lambda, int p
     if (progress) (*progress)(int(y * 100.0 / H));
   }
 }
+
+// ---------------------------------------------------------------------------------------
+// TImageEnProc operations
+
+#include "imageops/geometry.h"
+#include "imageops/imageenproc.h"
+
+namespace {
+
+// The region of the frame's work bitmap as a view (channels = bytes per pixel).
+TPixView RegionView(TProcWork& w, int channels) {
+  TIEBitmap& b = *w.Bitmap;
+  if (b.IsEmpty() || w.X2 <= w.X1 || w.Y2 <= w.Y1) return TPixView{};
+  return TPixView{b.ScanLine(w.Y1) + size_t(w.X1) * channels, w.X2 - w.X1, w.Y2 - w.Y1, ptrdiff_t(b.RowLen()),
+                  channels};
+}
+
+TPixBuf CopyOf(const TPixView& v) {
+  TPixBuf c(v.Width, v.Height, v.Channels);
+  for (int y = 0; y < v.Height; ++y) std::memcpy(c.Row(y), v.Row(y), size_t(v.Width) * v.Channels);
+  return c;
+}
+
+}  // namespace
+
+void TImageEnProc::Blur(double sigma) {
+  TProcWork w;
+  if (!BeginOperation({ie8g, ie24RGB}, "Blur " + GeneralNumber(sigma), w)) return;
+  if (sigma > 0.0) {  // false for NaN too
+    const TPixView v = RegionView(w, w.Bitmap->PixelFormat() == ie8g ? 1 : 3);
+    TProgress prog(ProgressFn());
+    if (!v.Empty()) BlurPlane(v, MakeBlurKernel(sigma), &prog);
+  }
+  EndOperation(w);
+  FinishWork();
+}
+
+void TImageEnProc::Sharpen(int intensity, int neighbourhood) {
+  TProcWork w;
+  if (!BeginOperation({ie24RGB}, "Sharpen", w)) return;
+  const TPixView v = RegionView(w, 3);
+  if (!v.Empty()) {
+    const TPixBuf src = CopyOf(v);
+    TProgress prog(ProgressFn());
+    SharpenInto(src.View(), v, intensity, neighbourhood, &prog);
+  }
+  EndOperation(w);
+  FinishWork();
+}
+
+void TImageEnProc::MedianFilter(int windowWidth, int windowHeight, int offset, int scale, int sharpness,
+                                int threshold, int mode) {
+  TProcWork w;
+  if (!BeginOperation({ie24RGB}, "MedianFilter", w)) return;
+  const TPixView v = RegionView(w, 3);
+  if (!v.Empty()) {
+    const TPixBuf src = CopyOf(v);
+    TProgress prog(ProgressFn());
+    MedianFilterInto(src.View(), v, windowWidth, windowHeight, offset, scale, sharpness, threshold, mode, &prog);
+  }
+  EndOperation(w);
+  FinishWork();
+}
+
+void TImageEnProc::Sobel() {
+  if (!FBitmap) return;
+  if (!BeginWholeOperation({}, "Sobel")) return;
+  TIEBitmap& b = *FBitmap;
+  if (!b.IsEmpty()) {
+    const int W = b.Width(), H = b.Height();
+    TIEBitmap grey;
+    if (b.PixelFormat() == ie24RGB) {
+      grey.Allocate(W, H, ie8g);
+      for (int y = 0; y < H; ++y) {
+        const TRGB* s = b.RGBLine(y);
+        uint8_t* d = grey.ScanLine(y);
+        for (int x = 0; x < W; ++x) d[x] = SobelGrey(s[x].b, s[x].g, s[x].r);
+      }
+    } else {
+      grey = b;
+      grey.RemoveAlphaChannel();
+      grey.SetPixelFormat(ie8g);
+    }
+    TIEBitmap out(W, H, ie8g);
+    TProgress prog(ProgressFn());
+    SobelInto(PixViewOf(grey, 1), PixViewOf(out, 1), &prog);
+    if (b.HasAlphaChannel()) {
+      const bool full = b.IsAlphaFullyOpaque();
+      out.AlphaChannel() = b.AlphaChannel();
+      out.AlphaChannel().SetFull(full);
+    }
+    b = std::move(out);
+  }
+  EndWholeOperation(false);
+}
+
+void TImageEnProc::ApplyFilter(const TGraphFilter& kernel) {
+  TProcWork w;
+  if (!BeginOperation({ie24RGB}, "ApplyFilter", w)) return;
+  const TPixView v = RegionView(w, 3);
+  if (!v.Empty()) {
+    const TPixBuf src = CopyOf(v);
+    TProgress prog(ProgressFn());
+    ApplyFilterInto(src.View(), v, kernel, &prog);
+  }
+  EndOperation(w);
+}
+
+void TImageEnProc::ApplyFilterPreset(int preset) {
+  if (preset < 0 || preset >= kFilterPresetCount) return;
+  ApplyFilter(FilterPreset(preset));
+}
+
+void TImageEnProc::Wave(int amplitude, int wavelength, int phase, bool reflective) {
+  TProcWork w;
+  if (!BeginOperation({ie24RGB}, "Wave", w)) return;
+  const TPixView v = RegionView(w, 3);
+  if (amplitude != 0 && wavelength != 0 && !v.Empty()) {
+    const TPixBuf src = CopyOf(v);
+    TProgress prog(ProgressFn());
+    WaveInto(src.View(), v, amplitude, wavelength, phase, reflective, &prog);
+  }
+  EndOperation(w);
+  FinishWork();
+}

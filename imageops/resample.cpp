@@ -741,7 +741,9 @@ void ResampleArea(const TPixView& src, const TPixView& dst, bool bicubic, TProgr
     }
     if (enlargeX && enlargeY) {
       double r[4];
-      for (int k = 0; k < 4; ++k) r[k] = std::trunc(cubicRow(x, y - 1 + k, fx, ch));
+      // the tiny bias keeps float noise in the weights (which add up to 1) from costing a
+      // flat area one level
+      for (int k = 0; k < 4; ++k) r[k] = std::trunc(cubicRow(x, y - 1 + k, fx, ch) + 1e-7);
       return Clamp255(r[0] * Cubic(1.0 + fy) + r[1] * Cubic(fy) + r[2] * Cubic(1.0 - fy) + r[3] * Cubic(2.0 - fy));
     }
     if (enlargeX) return cubicRow(x, y, fx, ch);
@@ -767,4 +769,95 @@ void ResampleArea(const TPixView& src, const TPixView& dst, bool bicubic, TProgr
     }
     if (progress) (*progress)(int(double(j + 1) / H2 * 100.0));
   }
+}
+
+// ---------------------------------------------------------------------------------------
+// Whole bitmaps
+
+namespace {
+
+// Scales one plane of bytes (channels 1 or 3) by the method of the filter.
+void ScalePlane(const TPixView& s, const TPixView& d, TResampleFilter filter, TProgress* progress) {
+  if (filter == rfNone)
+    ResampleNearest(s, d, s.Channels, progress);
+  else if (filter >= rfTriangle && filter <= rfLinear)
+    ResampleFiltered(s, d, filter, progress);
+  else if (filter == rfBilinear || filter == rfBicubic)
+    ResampleArea(s, d, filter == rfBicubic, progress);
+  else
+    ResampleFastLinear(s, d, progress);
+}
+
+}  // namespace
+
+bool ResampleIEBitmap(TIEBitmap& bmp, int w, int h, TResampleFilter filter, const std::function<void(int)>& progress) {
+  if (bmp.IsEmpty()) return false;
+  int W2 = 0, H2 = 0;
+  if (!ResampleNewSize(bmp.Width(), bmp.Height(), w, h, W2, H2)) return false;
+  // projections of black-and-white pictures are not used here: they take the nearest pixel
+  if (filter == rfProjectBW || filter == rfProjectWB || filter < rfNone || filter > rfProjectWB) filter = rfNone;
+  TProgress prog(progress);
+  TIEPixelFormat fmt = bmp.PixelFormat();
+  // formats without a filtered method of their own are filtered as 24-bit pictures
+  if (filter != rfNone && fmt != ie24RGB && fmt != ie1g && fmt != ie8g) {
+    bmp.SetPixelFormat(ie24RGB);
+    fmt = ie24RGB;
+  }
+  const bool hadAlpha = bmp.HasAlphaChannel();
+  const bool alphaFull = bmp.IsAlphaFullyOpaque();
+  if (hadAlpha && fmt == ie24RGB) {
+    // fully transparent pixels are grey, so that they do not bleed a colour into the edges
+    TIEBitmap& a = bmp.AlphaChannel();
+    for (int y = 0; y < bmp.Height(); ++y) {
+      const uint8_t* ar = a.ScanLine(y);
+      TRGB* r = bmp.RGBLine(y);
+      for (int x = 0; x < bmp.Width(); ++x)
+        if (ar[x] == 0) r[x] = TRGB{128, 128, 128};
+    }
+  }
+  TIEBitmap out;
+  if (fmt == ie1g) {
+    TBitView src = BitViewOf(bmp);
+    const bool same = W2 == bmp.Width() && H2 == bmp.Height();
+    if (filter == rfNone) {
+      out.Allocate(W2, H2, ie1g);
+      ResampleNearestBits(src, BitViewOf(out));
+    } else if (filter >= rfTriangle && filter <= rfLinear) {
+      out.Allocate(W2, H2, ie24RGB);
+      ResampleFilteredBits(src, PixViewOf(out, 3), filter);
+    } else if (same) {
+      out.Allocate(W2, H2, ie1g);
+      for (int y = 0; y < H2; ++y) std::memcpy(out.ScanLine(y), bmp.ScanLine(y), bmp.RowLen());
+    } else {
+      out.Allocate(W2, H2, ie24RGB);
+      ResampleFastBits(src, PixViewOf(out, 3));
+    }
+  } else {
+    out.Allocate(W2, H2, fmt);
+    if (fmt == ie8p) out.SetPalette(bmp.Palette());
+    const int bpp = bmp.BitCount() / 8;
+    if (filter == rfNone)
+      ResampleNearest(PixViewOf(bmp, bpp), PixViewOf(out, bpp), bpp, &prog);
+    else
+      ScalePlane(PixViewOf(bmp, bpp), PixViewOf(out, bpp), filter, &prog);
+  }
+  if (hadAlpha) {
+    TIEBitmap& a = bmp.AlphaChannel();
+    TIEBitmap& oa = out.AlphaChannel();
+    const TResampleFilter af = filter == rfNone ? rfNone : (filter <= rfLinear ? filter : rfFastLinear);
+    ScalePlane(PixViewOf(a, 1), PixViewOf(oa, 1), af, nullptr);
+    oa.SetFull(alphaFull);
+  }
+  bmp = std::move(out);
+  return true;
+}
+
+#include "imageops/imageenproc.h"
+
+void TImageEnProc::Resample(int newWidth, int newHeight, TResampleFilter filter) {
+  if (!FBitmap || FBitmap->IsEmpty()) return;
+  if (AutoUndo)
+    SaveUndoCaptioned("Resample " + std::to_string(newWidth) + "," + std::to_string(newHeight), ieuImage);
+  ResampleIEBitmap(*FBitmap, newWidth, newHeight, filter, ProgressFn());
+  EndWholeOperation();
 }

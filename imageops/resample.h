@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+#include "platform/ieimage/iebitmap.h"
+
 enum TResampleFilter : int {
   rfNone,
   rfTriangle,
@@ -124,3 +126,19 @@ void ResampleArea(const TPixView& src, const TPixView& dst, bool bicubic, TProgr
 // Filters rfFastLinear, rfBilinear, rfBicubic on a one-bit source into a 3-channel grey
 // picture (callers copy the bits themselves when the size does not change).
 void ResampleFastBits(const TBitView& src, const TPixView& dst);
+
+// Row views of a bitmap's pixels (channels = bytes per pixel) and of one-bit bitmaps.
+inline TPixView PixViewOf(TIEBitmap& b, int channels) {
+  if (b.IsEmpty()) return TPixView{};
+  return TPixView{b.ScanLine(0), b.Width(), b.Height(), ptrdiff_t(b.RowLen()), channels};
+}
+inline TBitView BitViewOf(TIEBitmap& b) {
+  if (b.IsEmpty()) return TBitView{};
+  return TBitView{b.ScanLine(0), b.Width(), b.Height(), ptrdiff_t(b.RowLen())};
+}
+
+// Resample of a whole bitmap with its alpha plane, as TImageEnProc::Resample does it without
+// the frame (no undo, no notifications). Returns false when nothing was done (empty bitmap,
+// or both sizes negative).
+bool ResampleIEBitmap(TIEBitmap& bmp, int w, int h, TResampleFilter filter,
+                      const std::function<void(int)>& progress = {});
