@@ -1,0 +1,278 @@
+#include "platform/ieimage/jpeg_glue.h"
+
+#include <setjmp.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+struct lumj_err {
+  struct jpeg_error_mgr pub;
+  jmp_buf jb;
+  char text[JMSG_LENGTH_MAX + 64];
+};
+
+static void lumj_error_exit(j_common_ptr cinfo) {
+  struct lumj_err* err = (struct lumj_err*)cinfo->err;
+  char buf[JMSG_LENGTH_MAX];
+  (*cinfo->err->format_message)(cinfo, buf);
+  snprintf(err->text, sizeof err->text, "%s", buf);
+  longjmp(err->jb, 1);
+}
+
+/* Warnings are kept quiet, except that running out of data means the file is truncated:
+ * libjpeg would fill the rest of the picture with grey, and we refuse such a file. */
+static void lumj_emit_message(j_common_ptr cinfo, int level) {
+  if (level < 0) {
+    if (cinfo->err->msg_code == JWRN_JPEG_EOF) {
+      struct lumj_err* err = (struct lumj_err*)cinfo->err;
+      snprintf(err->text, sizeof err->text, "the JPEG data ends too early (truncated file)");
+      longjmp(err->jb, 1);
+    }
+    cinfo->err->num_warnings++;
+  }
+}
+
+static void lumj_output_message(j_common_ptr cinfo) { (void)cinfo; }
+
+static void lumj_init_err(struct lumj_err* err) {
+  jpeg_std_error(&err->pub);
+  err->pub.error_exit = lumj_error_exit;
+  err->pub.emit_message = lumj_emit_message;
+  err->pub.output_message = lumj_output_message;
+  err->text[0] = 0;
+}
+
+struct lumj_dec {
+  struct jpeg_decompress_struct cinfo;
+  struct lumj_err err;
+  int created;
+  int failed;
+  const unsigned char* data;
+  size_t size;
+};
+
+lumj_dec* lumj_dec_create(const unsigned char* data, size_t size) {
+  lumj_dec* d = (lumj_dec*)calloc(1, sizeof *d);
+  if (!d) return NULL;
+  d->data = data;
+  d->size = size;
+  lumj_init_err(&d->err);
+  d->cinfo.err = &d->err.pub;
+  if (setjmp(d->err.jb)) {
+    d->failed = 1;
+    return d;
+  }
+  jpeg_create_decompress(&d->cinfo);
+  d->created = 1;
+  return d;
+}
+
+int lumj_dec_header(lumj_dec* d, lumj_info* info) {
+  if (!d || d->failed || !d->created) return 0;
+  if (setjmp(d->err.jb)) {
+    d->failed = 1;
+    return 0;
+  }
+  if (d->size == 0 || d->size > 0xFFFFFFFFul) {
+    snprintf(d->err.text, sizeof d->err.text, "the JPEG data is empty or too large");
+    d->failed = 1;
+    return 0;
+  }
+  jpeg_mem_src(&d->cinfo, (unsigned char*)d->data, (unsigned long)d->size);
+  jpeg_save_markers(&d->cinfo, JPEG_APP0 + 1, 0xFFFF);
+  jpeg_read_header(&d->cinfo, TRUE);
+  memset(info, 0, sizeof *info);
+  info->width = (int)d->cinfo.image_width;
+  info->height = (int)d->cinfo.image_height;
+  info->components = d->cinfo.num_components;
+  info->color_space = (int)d->cinfo.jpeg_color_space;
+  info->density_unit = d->cinfo.saw_JFIF_marker ? d->cinfo.density_unit : 0;
+  info->x_density = d->cinfo.X_density;
+  info->y_density = d->cinfo.Y_density;
+  info->adobe_marker = d->cinfo.saw_Adobe_marker;
+  if (d->cinfo.quant_tbl_ptrs[0]) {
+    int i;
+    info->has_qtable0 = 1;
+    for (i = 0; i < 64; ++i) info->qtable0[i] = d->cinfo.quant_tbl_ptrs[0]->quantval[i];
+  }
+  return 1;
+}
+
+int lumj_dec_marker_count(lumj_dec* d) {
+  int n = 0;
+  jpeg_saved_marker_ptr m;
+  if (!d || !d->created) return 0;
+  for (m = d->cinfo.marker_list; m; m = m->next) ++n;
+  return n;
+}
+
+int lumj_dec_marker(lumj_dec* d, int index, int* code, const unsigned char** data, unsigned* length) {
+  jpeg_saved_marker_ptr m;
+  if (!d || !d->created) return 0;
+  for (m = d->cinfo.marker_list; m && index > 0; m = m->next) --index;
+  if (!m) return 0;
+  *code = m->marker;
+  *data = m->data;
+  *length = m->data_length;
+  return 1;
+}
+
+int lumj_dec_start(lumj_dec* d, int scale_denom, int out_space, int* out_w, int* out_h,
+                   int* out_components) {
+  if (!d || d->failed) return 0;
+  if (setjmp(d->err.jb)) {
+    d->failed = 1;
+    return 0;
+  }
+  d->cinfo.scale_num = 1;
+  d->cinfo.scale_denom = (unsigned)(scale_denom == 2 || scale_denom == 4 || scale_denom == 8 ? scale_denom : 1);
+  d->cinfo.out_color_space = out_space == 1 ? JCS_GRAYSCALE : out_space == 4 ? JCS_CMYK : JCS_RGB;
+  d->cinfo.dct_method = JDCT_ISLOW;
+  jpeg_start_decompress(&d->cinfo);
+  *out_w = (int)d->cinfo.output_width;
+  *out_h = (int)d->cinfo.output_height;
+  *out_components = d->cinfo.output_components;
+  return 1;
+}
+
+int lumj_dec_read_row(lumj_dec* d, unsigned char* row) {
+  JSAMPROW rows[1];
+  if (!d || d->failed) return 0;
+  if (setjmp(d->err.jb)) {
+    d->failed = 1;
+    return 0;
+  }
+  rows[0] = row;
+  if (jpeg_read_scanlines(&d->cinfo, rows, 1) != 1) {
+    snprintf(d->err.text, sizeof d->err.text, "the JPEG data ends too early (truncated file)");
+    d->failed = 1;
+    return 0;
+  }
+  return 1;
+}
+
+int lumj_dec_finish(lumj_dec* d) {
+  if (!d || d->failed) return 0;
+  if (setjmp(d->err.jb)) {
+    d->failed = 1;
+    return 0;
+  }
+  jpeg_finish_decompress(&d->cinfo);
+  return 1;
+}
+
+const char* lumj_dec_error(const lumj_dec* d) {
+  if (!d) return "out of memory";
+  return d->err.text[0] ? d->err.text : "the JPEG data cannot be read";
+}
+
+void lumj_dec_destroy(lumj_dec* d) {
+  if (!d) return;
+  if (d->created) jpeg_destroy_decompress(&d->cinfo);
+  free(d);
+}
+
+struct lumj_enc {
+  struct jpeg_compress_struct cinfo;
+  struct lumj_err err;
+  int created;
+  int started;
+  int failed;
+  int finished;
+  unsigned char* out;
+  unsigned long out_size;
+};
+
+lumj_enc* lumj_enc_create(void) {
+  lumj_enc* e = (lumj_enc*)calloc(1, sizeof *e);
+  if (!e) return NULL;
+  lumj_init_err(&e->err);
+  e->cinfo.err = &e->err.pub;
+  if (setjmp(e->err.jb)) {
+    e->failed = 1;
+    return e;
+  }
+  jpeg_create_compress(&e->cinfo);
+  e->created = 1;
+  return e;
+}
+
+int lumj_enc_start(lumj_enc* e, int width, int height, int components, int quality, int smooth,
+                   int optimize, int progressive, int dpi_x, int dpi_y) {
+  if (!e || e->failed || !e->created) return 0;
+  if (setjmp(e->err.jb)) {
+    e->failed = 1;
+    return 0;
+  }
+  jpeg_mem_dest(&e->cinfo, &e->out, &e->out_size);
+  e->cinfo.image_width = (JDIMENSION)width;
+  e->cinfo.image_height = (JDIMENSION)height;
+  e->cinfo.input_components = components;
+  e->cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(&e->cinfo);
+  jpeg_set_quality(&e->cinfo, quality < 1 ? 1 : quality > 100 ? 100 : quality, TRUE);
+  e->cinfo.smoothing_factor = smooth < 0 ? 0 : smooth > 100 ? 100 : smooth;
+  e->cinfo.optimize_coding = optimize ? TRUE : FALSE;
+  e->cinfo.dct_method = JDCT_ISLOW;
+  if (progressive) jpeg_simple_progression(&e->cinfo);
+  e->cinfo.write_JFIF_header = TRUE;
+  e->cinfo.density_unit = 1;
+  e->cinfo.X_density = (UINT16)(dpi_x > 0 && dpi_x < 65536 ? dpi_x : 96);
+  e->cinfo.Y_density = (UINT16)(dpi_y > 0 && dpi_y < 65536 ? dpi_y : 96);
+  jpeg_start_compress(&e->cinfo, TRUE);
+  e->started = 1;
+  return 1;
+}
+
+int lumj_enc_marker(lumj_enc* e, int code, const unsigned char* data, unsigned length) {
+  if (!e || e->failed || !e->started) return 0;
+  if (setjmp(e->err.jb)) {
+    e->failed = 1;
+    return 0;
+  }
+  jpeg_write_marker(&e->cinfo, code, data, length);
+  return 1;
+}
+
+int lumj_enc_write_row(lumj_enc* e, const unsigned char* row) {
+  JSAMPROW rows[1];
+  if (!e || e->failed || !e->started) return 0;
+  if (setjmp(e->err.jb)) {
+    e->failed = 1;
+    return 0;
+  }
+  rows[0] = (JSAMPROW)row;
+  jpeg_write_scanlines(&e->cinfo, rows, 1);
+  return 1;
+}
+
+int lumj_enc_finish(lumj_enc* e, const unsigned char** out, size_t* size) {
+  if (!e || e->failed || !e->started) return 0;
+  if (setjmp(e->err.jb)) {
+    e->failed = 1;
+    return 0;
+  }
+  jpeg_finish_compress(&e->cinfo);
+  e->finished = 1;
+  *out = e->out;
+  *size = e->out_size;
+  return 1;
+}
+
+const char* lumj_enc_error(const lumj_enc* e) {
+  if (!e) return "out of memory";
+  return e->err.text[0] ? e->err.text : "the JPEG data cannot be written";
+}
+
+void lumj_enc_destroy(lumj_enc* e) {
+  if (!e) return;
+  if (e->created) jpeg_destroy_compress(&e->cinfo);
+  /* Before jpeg_finish_compress the buffer pointer may be stale (the destination manager
+   * replaces its buffer as it grows and publishes it only at the end), so only a finished
+   * buffer is ours to free; an aborted one is given up. */
+  if (e->finished) free(e->out);
+  free(e);
+}

@@ -1,0 +1,56 @@
+/* A thin C layer over libjpeg. libjpeg reports fatal errors by calling error_exit, which must
+ * not return; here it longjmps back into the C function that called libjpeg. Every setjmp
+ * lives in this C file, so the jump never crosses a C++ frame. Each function returns 1 on
+ * success and 0 on failure; lumj_*_error gives the text of the failure. */
+#ifndef LUMEREL_JPEG_GLUE_H
+#define LUMEREL_JPEG_GLUE_H
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct lumj_dec lumj_dec;
+
+typedef struct lumj_info {
+  int width, height, components;
+  int color_space;   /* J_COLOR_SPACE of the file */
+  int density_unit;  /* 0 none, 1 dots per inch, 2 dots per cm */
+  int x_density, y_density;
+  int adobe_marker;  /* an Adobe APP14 marker was seen (inverted CMYK) */
+  int has_qtable0;
+  unsigned short qtable0[64]; /* luminance quantisation table, natural order */
+} lumj_info;
+
+/* The data must stay alive until lumj_dec_destroy. */
+lumj_dec* lumj_dec_create(const unsigned char* data, size_t size);
+/* Reads the markers up to the first scan; APP1 markers are kept. */
+int lumj_dec_header(lumj_dec* d, lumj_info* info);
+int lumj_dec_marker_count(lumj_dec* d);
+int lumj_dec_marker(lumj_dec* d, int index, int* code, const unsigned char** data, unsigned* length);
+/* out_space: 1 grey, 2 RGB, 4 CMYK. scale_denom: 1, 2, 4 or 8. */
+int lumj_dec_start(lumj_dec* d, int scale_denom, int out_space, int* out_w, int* out_h,
+                   int* out_components);
+int lumj_dec_read_row(lumj_dec* d, unsigned char* row);
+int lumj_dec_finish(lumj_dec* d);
+const char* lumj_dec_error(const lumj_dec* d);
+void lumj_dec_destroy(lumj_dec* d);
+
+typedef struct lumj_enc lumj_enc;
+lumj_enc* lumj_enc_create(void);
+/* components 1 (grey) or 3 (RGB). smooth 0..100. */
+int lumj_enc_start(lumj_enc* e, int width, int height, int components, int quality, int smooth,
+                   int optimize, int progressive, int dpi_x, int dpi_y);
+int lumj_enc_marker(lumj_enc* e, int code, const unsigned char* data, unsigned length);
+int lumj_enc_write_row(lumj_enc* e, const unsigned char* row);
+/* The result stays owned by the encoder until lumj_enc_destroy. */
+int lumj_enc_finish(lumj_enc* e, const unsigned char** out, size_t* size);
+const char* lumj_enc_error(const lumj_enc* e);
+void lumj_enc_destroy(lumj_enc* e);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

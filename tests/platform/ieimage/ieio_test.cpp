@@ -1,0 +1,344 @@
+#include "platform/ieimage/ieio.h"
+
+#include <gtest/gtest.h>
+
+#include <exiv2/exiv2.hpp>
+
+#include <algorithm>
+#include <cstring>
+
+#include "tests/platform/ieimage/test_util.h"
+
+namespace {
+
+int MaxDiff(const TIEBitmap& a, const TIEBitmap& b) {
+  int worst = 0;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x) {
+      const TRGB p = a.PixelRGB(x, y), q = b.PixelRGB(x, y);
+      worst = std::max({worst, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+    }
+  return worst;
+}
+
+double MeanDiff(const TIEBitmap& a, const TIEBitmap& b) {
+  double sum = 0;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x) {
+      const TRGB p = a.PixelRGB(x, y), q = b.PixelRGB(x, y);
+      sum += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
+    }
+  return sum / (3.0 * a.Width() * a.Height());
+}
+
+// Offset of the first start-of-scan marker of a JPEG byte string.
+size_t ScanStart(const std::vector<uint8_t>& j) {
+  size_t pos = 2;
+  while (pos + 4 <= j.size() && j[pos] == 0xFF && j[pos + 1] != 0xDA)
+    pos += 2 + ((size_t(j[pos + 2]) << 8) | j[pos + 3]);
+  return pos;
+}
+
+TEST(TImageEnIO, PicturesRoundTripThroughEveryWrittenFormat) {
+  TempDir dir;
+  const TIEBitmap pic = TestPicture();
+  TIEBitmap withAlpha = pic;
+  for (int y = 0; y < pic.Height(); ++y)
+    for (int x = 0; x < pic.Width(); ++x) withAlpha.AlphaChannel().ScanLine(y)[x] = uint8_t((x * 7 + y * 3) % 256);
+  withAlpha.AlphaChannel().SetFull(false);
+  TIEBitmap palette = pic;
+  palette.SetPixelFormat(ie8p);
+  TIEBitmap grey = pic;
+  grey.SetPixelFormat(ie8g);
+  TIEBitmap bw = pic;
+  bw.SetPixelFormat(ie1g);
+
+  struct Case {
+    const char* name;
+    const TIEBitmap* source;
+    TIEPixelFormat expectFormat;
+    int tolerance;  // lossless: largest channel difference; lossy: mean difference
+    bool alpha;
+  } cases[] = {
+      {"a.bmp", &pic, ie24RGB, 0, false},     {"p.bmp", &palette, ie8p, 0, false},
+      {"g.bmp", &grey, ie8g, 0, false},       {"w.bmp", &bw, ie1g, 0, false},
+      {"a.png", &withAlpha, ie24RGB, 0, true}, {"p.png", &palette, ie8p, 0, false},
+      {"g.png", &grey, ie8g, 0, false},       {"a.tif", &pic, ie24RGB, 0, false},
+      {"t.tiff", &withAlpha, ie24RGB, 0, true}, {"g.tif", &grey, ie8g, 0, false},
+      {"w.tif", &bw, ie1g, 0, false},         {"p.gif", &palette, ie8p, 0, false},
+      // The small picture's steep gradients cost JPEG a few levels on average even at
+      // quality 95; a swapped channel or row would cost tens.
+      {"a.jpg", &pic, ie24RGB, 8, false},     {"g.jpeg", &grey, ie8g, 4, false},
+      {"a.jp2", &withAlpha, ie24RGB, 0, true}, {"a.j2k", &pic, ie24RGB, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TIEBitmap src = *c.source;
+    TImageEnIO out(&src);
+    out.Params.JPEG_Quality = 95;
+    ASSERT_NO_THROW(out.SaveToFile(dir.File(c.name)));
+    TImageEnIO in;
+    ASSERT_NO_THROW(in.LoadFromFile(dir.File(c.name)));
+    const TIEBitmap& got = in.IEBitmap();
+    ASSERT_EQ(got.Width(), pic.Width());
+    ASSERT_EQ(got.Height(), pic.Height());
+    EXPECT_EQ(got.PixelFormat(), c.expectFormat);
+    if (in.Params.FileType == ioJPEG) EXPECT_LE(MeanDiff(got, src), c.tolerance);
+    else EXPECT_LE(MaxDiff(got, src), c.tolerance);
+    EXPECT_EQ(in.Params.Width, pic.Width());
+    ASSERT_EQ(got.HasAlphaChannel(), c.alpha);
+    if (c.alpha) {
+      for (int y = 0; y < pic.Height(); ++y)
+        ASSERT_EQ(0, std::memcmp(got.AlphaChannelIfAny()->ScanLine(y), src.AlphaChannel().ScanLine(y), size_t(pic.Width())));
+      EXPECT_FALSE(got.IsAlphaFullyOpaque());
+    }
+  }
+}
+
+TEST(TImageEnIO, GifOfManyColoursIsQuantizedAndKeepsTransparency) {
+  TIEBitmap pic = TestPicture(64, 64);
+  pic.AlphaChannel().ScanLine(3)[5] = 0;
+  pic.AlphaChannel().SetFull(false);
+  TImageEnIO io(&pic);
+  const std::vector<uint8_t> gif = io.SaveToBuffer(ioGIF);
+  TImageEnIO in;
+  in.LoadFromBuffer(gif);
+  EXPECT_EQ(in.IEBitmap().PixelFormat(), ie8p);
+  EXPECT_LE(in.IEBitmap().PaletteLength(), 256);
+  EXPECT_LE(MaxDiff(in.IEBitmap(), pic), 40);
+  ASSERT_TRUE(in.IEBitmap().HasAlphaChannel());
+  EXPECT_EQ(in.IEBitmap().AlphaChannelIfAny()->ScanLine(3)[5], 0);
+  EXPECT_EQ(in.IEBitmap().AlphaChannelIfAny()->ScanLine(3)[6], 255);
+}
+
+TEST(TImageEnIO, ResolutionIsWrittenAndRead) {
+  TIEBitmap pic = TestPicture(8, 8);
+  for (TIOFileType t : {ioBMP, ioPNG, ioTIFF, ioJPEG}) {
+    TImageEnIO io(&pic);
+    io.Params.DpiX = 300;
+    io.Params.DpiY = 150;
+    const std::vector<uint8_t> data = io.SaveToBuffer(t);
+    TImageEnIO in;
+    in.ParamsFromBuffer(data);
+    EXPECT_EQ(in.Params.DpiX, 300) << t;
+    EXPECT_EQ(in.Params.DpiY, 150) << t;
+  }
+}
+
+TEST(TImageEnIO, JpegQualityAndOptimalHuffmanShapeTheFile) {
+  TIEBitmap pic = TestPicture(96, 64);
+  TImageEnIO io(&pic);
+  io.Params.JPEG_Quality = 30;
+  const auto low = io.SaveToBuffer(ioJPEG);
+  io.Params.JPEG_Quality = 95;
+  const auto high = io.SaveToBuffer(ioJPEG);
+  io.Params.JPEG_OptimalHuffman = true;
+  const auto optimal = io.SaveToBuffer(ioJPEG);
+  EXPECT_LT(low.size(), high.size());
+  EXPECT_LT(optimal.size(), high.size());
+
+  // The quality read back is the one written; optimal coding changes no pixel.
+  TImageEnIO a, b;
+  a.LoadFromBuffer(low);
+  EXPECT_EQ(a.Params.JPEG_Quality, 30);
+  a.LoadFromBuffer(high);
+  b.LoadFromBuffer(optimal);
+  EXPECT_EQ(a.Params.JPEG_Quality, 95);
+  EXPECT_EQ(MaxDiff(a.IEBitmap(), b.IEBitmap()), 0);
+
+  io.Params.JPEG_OptimalHuffman = false;
+  io.Params.JPEG_Smooth = 60;
+  EXPECT_NE(io.SaveToBuffer(ioJPEG), high);
+}
+
+TEST(TImageEnIO, JpegDecodesAtAReducedScale) {
+  TIEBitmap pic = TestPicture(64, 48);
+  TImageEnIO io(&pic);
+  const auto jpg = io.SaveToBuffer(ioJPEG);
+  for (int scale : {1, 2, 4, 8}) {
+    TImageEnIO in;
+    in.Params.JPEG_Scale = scale;
+    in.LoadFromBuffer(jpg);
+    EXPECT_EQ(in.IEBitmap().Width(), 64 / scale);
+    EXPECT_EQ(in.IEBitmap().Height(), 48 / scale);
+  }
+}
+
+TEST(TImageEnIO, ExifWithThumbnailIsWrittenIntoTheJpeg) {
+  TempDir dir;
+  TIEBitmap pic = TestPicture(320, 200);
+  TImageEnIO io(&pic);
+  io.Params.EXIF_HasEXIFData = true;
+  io.Params.EXIF_Software = "Lumerel";
+  io.Params.EXIF_Make = "Maker";
+  io.Params.EXIF_Model = "Camera 1";
+  io.Params.EXIF_DateTime = "2024:05:06 07:08:09";
+  io.Params.EXIF_ImageDescription = "Лес";
+  io.Params.EXIF_FNumber = 5.6;
+  io.Params.EXIF_ExposureTime = 1.0 / 250;
+  io.Params.EXIF_FocalLength = 35;
+  io.Params.EXIF_ISOSpeedRatings[0] = 200;
+  io.Params.EXIF_ExposureProgram = 2;
+  io.Params.EXIF_Bitmap = TestPicture(160, 100);
+  const std::string path = dir.File("exif.jpg");
+  io.SaveToFile(path);
+
+  // An independent reader sees the fields and the thumbnail.
+  auto image = Exiv2::ImageFactory::open(path);
+  image->readMetadata();
+  const Exiv2::ExifData& exif = image->exifData();
+  EXPECT_EQ(exif.findKey(Exiv2::ExifKey("Exif.Image.Software"))->toString(), "Lumerel");
+  const Exiv2::DataBuf thumb = Exiv2::ExifThumbC(exif).copy();
+  ASSERT_GT(thumb.size_, 0);
+
+  TImageEnIO in;
+  in.ParamsFromFile(path);
+  const TIOParams& p = in.Params;
+  EXPECT_TRUE(p.EXIF_HasEXIFData);
+  EXPECT_EQ(p.EXIF_Software, "Lumerel");
+  EXPECT_EQ(p.EXIF_Make, "Maker");
+  EXPECT_EQ(p.EXIF_Model, "Camera 1");
+  EXPECT_EQ(p.EXIF_DateTime, "2024:05:06 07:08:09");
+  EXPECT_EQ(p.EXIF_ImageDescription, "Лес");
+  EXPECT_DOUBLE_EQ(p.EXIF_FNumber, 5.6);
+  EXPECT_DOUBLE_EQ(p.EXIF_ExposureTime, 1.0 / 250);
+  EXPECT_DOUBLE_EQ(p.EXIF_FocalLength, 35);
+  EXPECT_EQ(p.EXIF_ISOSpeedRatings[0], 200);
+  EXPECT_EQ(p.EXIF_ExposureProgram, 2);
+  EXPECT_EQ(p.EXIF_Bitmap.Width(), 160);
+  EXPECT_EQ(p.EXIF_Bitmap.Height(), 100);
+  EXPECT_EQ(p.Width, 320);
+
+  // A file saved without EXIF carries none.
+  TImageEnIO plain(&pic);
+  plain.SaveToFile(dir.File("plain.jpg"));
+  in.ParamsFromFile(dir.File("plain.jpg"));
+  EXPECT_FALSE(in.Params.EXIF_HasEXIFData);
+}
+
+TEST(TImageEnIO, RewritingTheExifBlockKeepsTheImageDataByteForByte) {
+  TempDir dir;
+  TIEBitmap pic = TestPicture(120, 80);
+  const std::string path = dir.File("photo.jpg");
+  TImageEnIO io(&pic);
+  io.SaveToFile(path);
+  const auto before = ReadBytes(path);
+
+  TImageEnIO meta;
+  meta.ParamsFromFile(path);
+  ASSERT_FALSE(meta.Params.EXIF_HasEXIFData);
+  meta.Params.EXIF_HasEXIFData = true;
+  meta.Params.EXIF_Software = "Lumerel";
+  meta.Params.EXIF_ImageDescription = "first";
+  ASSERT_TRUE(meta.InjectJpegEXIF(path));
+  meta.ParamsFromFile(path);
+  EXPECT_EQ(meta.Params.EXIF_ImageDescription, "first");
+  meta.Params.EXIF_ImageDescription = "second, longer description";
+  ASSERT_TRUE(meta.InjectJpegEXIF(path));
+
+  const auto after = ReadBytes(path);
+  const size_t s0 = ScanStart(before), s1 = ScanStart(after);
+  ASSERT_LT(s0, before.size());
+  ASSERT_LT(s1, after.size());
+  EXPECT_TRUE(std::equal(before.begin() + std::ptrdiff_t(s0), before.end(), after.begin() + std::ptrdiff_t(s1), after.end()));
+  TImageEnIO check;
+  check.ParamsFromFile(path);
+  EXPECT_EQ(check.Params.EXIF_ImageDescription, "second, longer description");
+  EXPECT_EQ(check.Params.EXIF_Software, "Lumerel");
+  // Exactly one EXIF segment remains.
+  const std::string s(after.begin(), after.begin() + std::ptrdiff_t(s1));
+  EXPECT_EQ(s.find("Exif"), s.rfind("Exif"));
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+    EXPECT_EQ(entry.path().filename(), "photo.jpg");
+}
+
+TEST(TImageEnIO, RewritingExifLeavesOtherFilesUntouched) {
+  TempDir dir;
+  TIEBitmap pic = TestPicture(16, 16);
+  TImageEnIO io(&pic);
+  io.Params.EXIF_HasEXIFData = true;
+  io.Params.EXIF_ImageDescription = "x";
+  io.SaveToFile(dir.File("a.png"));
+  const auto png = ReadBytes(dir.File("a.png"));
+  EXPECT_FALSE(io.InjectJpegEXIF(dir.File("a.png")));
+  EXPECT_EQ(ReadBytes(dir.File("a.png")), png);
+
+  // A JPEG whose marker structure is cut off before the scan.
+  io.SaveToFile(dir.File("b.jpg"));
+  auto jpg = ReadBytes(dir.File("b.jpg"));
+  jpg.resize(ScanStart(jpg) - 3);
+  WriteBytes(dir.File("b.jpg"), jpg);
+  EXPECT_FALSE(io.InjectJpegEXIF(dir.File("b.jpg")));
+  EXPECT_EQ(ReadBytes(dir.File("b.jpg")), jpg);
+  EXPECT_FALSE(io.InjectJpegEXIF(dir.File("missing.jpg")));
+}
+
+TEST(TImageEnIO, ParametersOnlyReadDecodesNoPixels) {
+  TIEBitmap pic = TestPicture(200, 150);
+  TImageEnIO io(&pic);
+  io.Params.EXIF_HasEXIFData = true;
+  io.Params.EXIF_Model = "M";
+  auto jpg = io.SaveToBuffer(ioJPEG);
+  // Cut the file inside its compressed data: a decoder would fail, the header read must not.
+  jpg.resize(ScanStart(jpg) + 40);
+
+  TIEBitmap kept = TestPicture(3, 3);
+  TImageEnIO in(&kept);
+  in.ParamsFromBuffer(jpg);
+  EXPECT_EQ(in.Params.Width, 200);
+  EXPECT_EQ(in.Params.Height, 150);
+  EXPECT_EQ(in.Params.FileType, ioJPEG);
+  EXPECT_EQ(in.Params.EXIF_Model, "M");
+  EXPECT_EQ(kept.Width(), 3);  // the bitmap is not touched
+
+  EXPECT_THROW(in.LoadFromBuffer(jpg), EIEIOError);
+  EXPECT_EQ(kept.Width(), 3);  // a failed load leaves it as it was
+  EXPECT_EQ(in.Params.EXIF_Model, "M");
+}
+
+TEST(TImageEnIO, FormatComesFromContentThenExtension) {
+  TempDir dir;
+  TIEBitmap pic = TestPicture(10, 10);
+  TImageEnIO io(&pic);
+  WriteBytes(dir.File("really-a-png.jpg"), io.SaveToBuffer(ioPNG));
+  TImageEnIO in;
+  in.LoadFromFile(dir.File("really-a-png.jpg"));
+  EXPECT_EQ(in.Params.FileType, ioPNG);
+  EXPECT_EQ(IEFileTypeFromExtension("C:\\x\\Photo.JPEG"), ioJPEG);
+  EXPECT_EQ(IEFileTypeFromExtension("/a.b/noext"), ioUnknown);
+
+  EXPECT_THROW(io.SaveToFile(dir.File("name.xyz")), EIEIOError);
+  EXPECT_THROW(io.SaveToFile(dir.File("no/such/folder/a.png")), EIEIOError);
+  WriteBytes(dir.File("empty.png"), {});
+  try {
+    in.LoadFromFile(dir.File("empty.png"));
+    FAIL() << "an empty file loaded";
+  } catch (const EIEIOError& e) {
+    EXPECT_STREQ(e.what(), "The file is empty.");
+  }
+  WriteBytes(dir.File("text.png"), {'h', 'e', 'l', 'l', 'o'});
+  EXPECT_THROW(in.LoadFromFile(dir.File("text.png")), EIEIOError);
+}
+
+TEST(TImageEnIO, SavingReplacesAnExistingFileWholeOrNotAtAll) {
+  TempDir dir;
+  const std::string path = dir.File("out.bmp");
+  WriteBytes(path, {'o', 'l', 'd'});
+  TIEBitmap pic = TestPicture(5, 5);
+  TImageEnIO io(&pic);
+  io.SaveToFile(path);
+  TImageEnIO in;
+  in.LoadFromFile(path);
+  EXPECT_EQ(in.IEBitmap().Width(), 5);
+
+  TIEBitmap empty;
+  TImageEnIO none(&empty);
+  const auto before = ReadBytes(path);
+  EXPECT_THROW(none.SaveToFile(path), EIEIOError);
+  EXPECT_EQ(ReadBytes(path), before);
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path())) ++files;
+  EXPECT_EQ(files, 1);
+}
+
+}  // namespace
