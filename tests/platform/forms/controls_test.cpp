@@ -1,0 +1,229 @@
+#include "fixture.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/menus.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+namespace {
+
+class ControlsTest : public FormsTest {
+protected:
+  TForm form{QStringLiteral("TestForm")};
+  QStringList fired;
+  TNotifyEvent Log() {
+    return [this](QObject* sender) { fired.append(sender->objectName()); };
+  }
+};
+
+}  // namespace
+
+TEST_F(ControlsTest, CheckedFromCodeFiresOnceAndNotWhenUnchanged) {
+  TCheckBox box(&form, QStringLiteral("AlphaCheck"), &form);
+  box.OnClick = Log();
+  box.SetChecked(true);
+  box.SetChecked(true);
+  box.click();  // the user's click fires the same handler
+  box.SetChecked(false);
+  EXPECT_EQ(fired, QStringList({"AlphaCheck", "AlphaCheck"}));
+  EXPECT_FALSE(box.Checked());
+
+  // Radio buttons on one parent: only the button that becomes checked fires.
+  TRadioButton a(&form, QStringLiteral("chAs"), &form), b(&form, QStringLiteral("chNow"), &form);
+  a.OnClick = Log();
+  b.OnClick = Log();
+  fired.clear();
+  a.SetChecked(true);
+  b.SetChecked(true);
+  b.SetChecked(true);
+  EXPECT_EQ(fired, QStringList({"chAs", "chNow"}));
+  EXPECT_FALSE(a.Checked());
+}
+
+TEST_F(ControlsTest, ItemIndexFromCodeFiresOnceItemChangesNever) {
+  TComboBox combo(&form, QStringLiteral("MonthBase"), &form);
+  combo.OnChange = Log();
+  combo.AddItem(QStringLiteral("Январь"));  // the first item does not select itself
+  combo.AddItem(QStringLiteral("Февраль"));
+  EXPECT_EQ(combo.ItemIndex(), -1);
+  combo.SetItemIndex(1);
+  combo.SetItemIndex(1);
+  EXPECT_EQ(combo.Text(), QStringLiteral("Февраль"));
+  combo.SetItem(1, QStringLiteral("February"));  // translating an item keeps the index
+  combo.AddItem(QStringLiteral("Март"));
+  EXPECT_EQ(combo.ItemIndex(), 1);
+  combo.SetItemIndex(7);  // out of range selects nothing
+  combo.SetItems({QStringLiteral("x")});
+  EXPECT_EQ(combo.ItemIndex(), -1);
+  EXPECT_EQ(fired, QStringList({"MonthBase", "MonthBase"}));
+
+  TListBox list(&form, QStringLiteral("NSN"), &form);
+  list.OnClick = Log();
+  fired.clear();
+  list.SetItems({QStringLiteral("a"), QStringLiteral("b")});
+  list.AddItem(QStringLiteral("c"));
+  EXPECT_EQ(list.ItemIndex(), -1);
+  list.SetItemIndex(2);
+  list.SetItemIndex(2);
+  list.DeleteItem(2);
+  list.ClearItems();
+  EXPECT_EQ(fired, QStringList({"NSN"}));
+}
+
+TEST_F(ControlsTest, PositionAndTextFromCodeFire) {
+  TTrackBar bar(&form, QStringLiteral("TrackBar1"), &form);
+  bar.SetMax(100);
+  bar.OnChange = Log();
+  bar.SetPosition(40);
+  bar.SetPosition(40);
+  bar.SetPosition(500);  // kept inside the range
+  bar.SetPosition(100);
+  EXPECT_EQ(bar.Position(), 100);
+  EXPECT_EQ(fired, QStringList({"TrackBar1", "TrackBar1"}));
+
+  TComboBox year(&form, QStringLiteral("YearBase"), &form, /*editable=*/true);
+  year.SetItems({QStringLiteral("2009"), QStringLiteral("2010")});
+  year.OnChange = Log();
+  fired.clear();
+  year.SetText(QStringLiteral("2031"));
+  year.SetText(QStringLiteral("2031"));
+  EXPECT_EQ(year.Text(), QStringLiteral("2031"));
+  EXPECT_EQ(fired, QStringList({"YearBase"}));
+
+  TMemo memo(&form, QStringLiteral("Memo1"), &form);
+  memo.OnChange = Log();
+  fired.clear();
+  memo.SetLines({QStringLiteral("one"), QString(), QStringLiteral("three")});
+  memo.SetLines({QStringLiteral("one"), QString(), QStringLiteral("three")});
+  EXPECT_EQ(memo.LineCount(), 3);
+  memo.SetLine(1, QStringLiteral("two"));
+  EXPECT_EQ(memo.Lines(), QStringList({"one", "two", "three"}));
+  memo.SetText(QStringLiteral("a\n"));  // a final break makes no empty line
+  EXPECT_EQ(memo.Lines(), QStringList({"a"}));
+  EXPECT_EQ(fired.size(), 3);
+  EXPECT_THROW(memo.SetLine(5, QStringLiteral("x")), std::exception);
+}
+
+TEST_F(ControlsTest, ComponentsByNameInOwnershipOrder) {
+  auto* panel = new TPanel(&form, QStringLiteral("StartPanel"), &form);
+  auto* label = new TLabel(&form, QStringLiteral("Label66"), panel);
+  auto* button = new TButton(&form, QStringLiteral("Button1"), panel);
+  auto* timer = new TTimer(&form, QStringLiteral("Tima"), 100, false);
+  TMainMenu menu(&form, QStringLiteral("MainMenu1"));
+  auto* item = new TMenuItem(&form, QStringLiteral("NedFiles"), QStringLiteral("Недавние файлы"));
+
+  QStringList names;
+  for (TComponent* c : form.ComponentList()) names.append(c->Name());
+  EXPECT_EQ(names, QStringList({"StartPanel", "Label66", "Button1", "Tima", "MainMenu1", "NedFiles"}));
+  EXPECT_EQ(form.FindComponent(QStringLiteral("label66")), label);
+  EXPECT_EQ(label->objectName(), QStringLiteral("Label66"));
+  EXPECT_EQ(form.findChild<QObject*>(QStringLiteral("NedFiles")), item);
+
+  // Caption and Hint by name; properties a component lacks are refused.
+  struct Case {
+    TComponent* c;
+    const char* prop;
+    bool exists;
+  };
+  const Case cases[] = {
+      {label, "Caption", true}, {label, "hint", true},  {button, "CAPTION", true},
+      {item, "Caption", true},  {item, "Hint", true},   {timer, "Caption", false},
+      {&form, "Caption", true}, {&menu, "Hint", false}, {label, "Colour", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.c->Name().toStdString() + "." + c.prop);
+    const QString value = QStringLiteral("T ") + QString::fromUtf8(c.prop);
+    EXPECT_EQ(c.c->SetStrProp(QString::fromUtf8(c.prop), value), c.exists);
+    EXPECT_EQ(c.c->GetStrProp(QString::fromUtf8(c.prop)), c.exists ? std::optional(value) : std::nullopt);
+  }
+  EXPECT_EQ(label->text(), QStringLiteral("T Caption"));
+  EXPECT_EQ(item->text(), QStringLiteral("T Caption"));
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("T Caption"));
+
+  // A short|long hint: the tool tip shows the short part.
+  button->SetHint(QStringLiteral("Open|Open a photo from disk"));
+  EXPECT_EQ(button->toolTip(), QStringLiteral("Open"));
+  EXPECT_EQ(button->statusTip(), QStringLiteral("Open a photo from disk"));
+
+  delete label;  // a freed component leaves its owner's list
+  EXPECT_EQ(form.FindComponent(QStringLiteral("Label66")), nullptr);
+  EXPECT_EQ(form.ComponentCount(), 5);
+}
+
+TEST_F(ControlsTest, VisibleIsTheControlsOwnFlag) {
+  TLabel label(&form, QStringLiteral("Label1"), &form);
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_TRUE(label.Visible());  // the window is hidden, the label is not
+  label.SetVisible(false);
+  EXPECT_FALSE(label.Visible());
+}
+
+TEST_F(ControlsTest, MenuItemsClickCheckAndNest) {
+  TMainMenu menu(&form, QStringLiteral("MainMenu1"));
+  TMenuItem help(&form, QStringLiteral("mnHelp"), QStringLiteral("Помощь"));
+  TMenuItem forum(&form, QStringLiteral("ForumMen"), QStringLiteral("Задать вопрос на форуме"));
+  TMenuItem sep(&form, QStringLiteral("N41"), QStringLiteral("-"));
+  menu.Add(&help);
+  help.Add(&forum);
+  help.Insert(0, &sep);
+  EXPECT_EQ(help.Count(), 2);
+  EXPECT_EQ(help.Items(0), &sep);
+  EXPECT_EQ(forum.Parent(), &help);
+  EXPECT_TRUE(sep.isSeparator());
+  EXPECT_EQ(help.SubMenu()->actions(), QList<QAction*>({&sep, &forum}));
+
+  forum.OnClick = Log();
+  forum.SetChecked(true);  // from code: no click
+  EXPECT_TRUE(fired.isEmpty());
+  forum.trigger();  // the user's click fires but does not toggle
+  EXPECT_EQ(fired, QStringList({"ForumMen"}));
+  EXPECT_TRUE(forum.Checked());
+  EXPECT_TRUE(forum.isChecked());
+  forum.AutoCheck = true;
+  forum.trigger();
+  EXPECT_FALSE(forum.Checked());
+
+  forum.SetShortCut(QKeySequence(QStringLiteral("Ctrl+N")));
+  EXPECT_TRUE(forum.text().endsWith(QStringLiteral("\tCtrl+N")));
+  EXPECT_EQ(forum.Caption(), QStringLiteral("Задать вопрос на форуме"));
+  forum.SetVisible(false);
+  EXPECT_FALSE(forum.Visible());
+}
+
+TEST_F(ControlsTest, TimerFiresWhileEnabled) {
+  TTimer timer(&form, QStringLiteral("Tima"), 10, true);
+  QEventLoop loop;
+  int ticks = 0;
+  timer.OnTimer = [&](QObject* sender) {
+    EXPECT_EQ(sender, &timer);
+    ++ticks;
+    timer.SetEnabled(false);  // a one-shot timer, as start-up uses it
+    QTimer::singleShot(60, &loop, &QEventLoop::quit);  // room for a wrong second tick
+  };
+  QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+  loop.exec();
+  EXPECT_EQ(ticks, 1);
+  EXPECT_FALSE(timer.Enabled());
+}
+
+TEST_F(ControlsTest, PagesAndStatusPanels) {
+  TPageControl pages(&form, QStringLiteral("PageControl1"), &form);
+  pages.OnChange = Log();
+  TTabSheet general(&form, QStringLiteral("TabSheet1"), &pages);
+  TTabSheet favourites(&form, QStringLiteral("TabSheet2"), &pages);
+  general.SetCaption(QStringLiteral("Общие"));
+  favourites.SetTabVisible(false);
+  EXPECT_EQ(pages.PageCount(), 2);
+  EXPECT_EQ(pages.tabText(0), QStringLiteral("Общие"));
+  EXPECT_FALSE(pages.isTabVisible(1));
+  pages.SetActivePage(&favourites);
+  EXPECT_EQ(pages.ActivePage(), &favourites);
+  EXPECT_TRUE(fired.isEmpty());  // switching from code is not the user's switch
+
+  TStatusBar status(&form, QStringLiteral("StatusBar1"), &form);
+  status.AddPanel(200);
+  status.AddPanel();
+  status.SetPanelText(0, QStringLiteral("Новый проект"));
+  EXPECT_EQ(status.PanelText(0), QStringLiteral("Новый проект"));
+  EXPECT_THROW(status.SetPanelText(2, QStringLiteral("x")), std::exception);
+}

@@ -1,0 +1,227 @@
+#include "fixture.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/cursors.h"
+#include "platform/forms/dialogs.h"
+#include "platform/rtl/paths.h"
+#include "platform/rtl/sysutils.h"
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace {
+
+// A small settings-like window: three radio buttons, OK and Cancel.
+class TSettingsForm : public TForm {
+public:
+  TSettingsForm() : TForm(QStringLiteral("Setta")) {
+    chAs = new TRadioButton(this, QStringLiteral("chAs"), this);
+    chNow = new TRadioButton(this, QStringLiteral("chNow"), this);
+    Ok = new TButton(this, QStringLiteral("Button3"), this);
+    Ok->ModalResult = mrOk;
+    Cancel = new TButton(this, QStringLiteral("Button2"), this);
+    Cancel->ModalResult = mrCancel;
+    OnShow = [this](QObject*) { log.append(QStringLiteral("show")); };
+    OnActivate = [this](QObject*) { log.append(QStringLiteral("activate")); };
+    OnFocusActivate = [this](QObject*) { log.append(QStringLiteral("focus")); };
+    OnCloseQuery = [this](QObject*, bool& canClose) {
+      log.append(QStringLiteral("closequery"));
+      canClose = allowClose;
+    };
+    OnClose = [this](QObject*, TCloseAction&) { log.append(QStringLiteral("close")); };
+  }
+  TRadioButton* chAs;
+  TRadioButton* chNow;
+  TButton* Ok;
+  TButton* Cancel;
+  QStringList log;
+  bool allowClose = true;
+};
+
+using WindowsTest = FormsTest;
+
+}  // namespace
+
+TEST_F(WindowsTest, ActivateRunsOncePerShowingNotOnFocusChanges) {
+  TSettingsForm form;
+  form.Show();
+  QEvent activate(QEvent::WindowActivate);
+  QCoreApplication::sendEvent(&form, &activate);
+  QCoreApplication::sendEvent(&form, &activate);
+  form.Hide();
+  form.Show();
+  EXPECT_EQ(form.log, QStringList({"show", "activate", "focus", "focus", "show", "activate"}));
+  form.Hide();
+}
+
+TEST_F(WindowsTest, ScriptedModalSetsControlsAndClosesWithTheButtonsResult) {
+  TSettingsForm form;
+  form.SetCaption(QStringLiteral("Настройки программы"));
+  script->QueueModal(QStringLiteral("setta"), mrCancel, [](TForm& f) {
+    auto& s = static_cast<TSettingsForm&>(f);
+    EXPECT_TRUE(s.isVisible());
+    s.chNow->SetChecked(true);
+    s.Ok->Click();
+  });
+  script->QueueModal(QStringLiteral("Setta"), mrCancel);  // no script: the queued result
+  EXPECT_EQ(form.ShowModal(), mrOk);
+  EXPECT_TRUE(form.chNow->Checked());
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_FALSE(form.InModal());
+  EXPECT_EQ(form.ShowModal(), mrCancel);
+  EXPECT_EQ(form.log, QStringList({"show", "activate", "closequery", "close",  //
+                                   "show", "activate", "closequery", "close"}));
+  ASSERT_EQ(script->Asked().size(), 2u);
+  EXPECT_EQ(script->Asked()[0].text, QStringLiteral("Setta"));
+  EXPECT_EQ(script->Asked()[0].title, QStringLiteral("Настройки программы"));
+}
+
+TEST_F(WindowsTest, ScriptedUnexpectedQuestionsAreReported) {
+  TScriptedModalService quiet;  // reports to a list instead of failing this test
+  QStringList reports;
+  quiet.OnUnexpected = [&](const QString& what) { reports.append(what); };
+  SetModalService(&quiet);
+
+  TSettingsForm form;
+  EXPECT_EQ(form.ShowModal(), mrCancel);  // nothing queued
+  quiet.QueueMessage(mrYes);
+  EXPECT_EQ(form.ShowModal(), mrCancel);  // a message answer for a window
+  quiet.Clear();
+  quiet.QueueModal(QStringLiteral("Other"), mrOk);
+  form.ShowModal();  // the wrong window
+  quiet.Clear();
+  form.allowClose = false;
+  quiet.QueueModal(QStringLiteral("Setta"), mrOk);
+  EXPECT_EQ(form.ShowModal(), mrNone);  // refused to close
+  quiet.QueueMessage(mrOk);
+  EXPECT_EQ(MessageBox(QStringLiteral("Сохранить изменения?"), QStringLiteral("Lumerel"), MB_YESNOCANCEL),
+            mrCancel);  // OK is not a button of that box
+  EXPECT_EQ(MessageBox(QStringLiteral("again"), QString(), MB_YESNO), mrNo);  // nothing queued
+
+  SetModalService(script.get());
+  ASSERT_EQ(reports.size(), 6);
+  EXPECT_TRUE(reports[0].contains(QStringLiteral("no answer")));
+  EXPECT_TRUE(reports[1].contains(QStringLiteral("message box")));
+  EXPECT_TRUE(reports[2].contains(QStringLiteral("\"Other\"")));
+  EXPECT_TRUE(reports[3].contains(QStringLiteral("refused")));
+  EXPECT_TRUE(reports[4].contains(QStringLiteral("Сохранить изменения?")));
+}
+
+TEST_F(WindowsTest, MessageBoxesAndFileDialogsAreAnsweredAndRecorded) {
+  script->QueueMessage(mrYes);
+  script->QueueMessage(mrOk);
+  script->QueueMessage(mrNo);
+  EXPECT_EQ(MessageBox(QStringLiteral("Сохранить изменения?"), QStringLiteral("Lumerel"),
+                       MB_YESNOCANCEL | MB_ICONQUESTION),
+            IDYES);
+  ShowMessage(QStringLiteral("Недавних файлов пока нет"));
+  EXPECT_EQ(MessageDlg(QStringLiteral("Удалить?"), TMsgDlgType::mtConfirmation, mbYesNo), mrNo);
+  EXPECT_EQ(script->MessageTexts(),
+            QStringList({"Сохранить изменения?", "Недавних файлов пока нет", "Удалить?"}));
+  const TQuestion& first = script->Asked()[0];
+  EXPECT_EQ(first.title, QStringLiteral("Lumerel"));
+  EXPECT_EQ(first.icon, TMsgIcon::Question);
+  EXPECT_EQ(first.buttons, std::vector<TModalResult>({mrYes, mrNo, mrCancel}));
+
+  TForm owner(QStringLiteral("MainForm"));
+  TSaveDialog save(&owner, QStringLiteral("SaveMC"));
+  save.Filter = QStringLiteral("JPEG|*.jpg;*.jpeg|PNG|*.png");
+  save.FilterIndex = 1;
+  save.FileName = QStringLiteral("old.jpg");
+  script->QueueFileName(QStringLiteral("/tmp/new.png"), 2);
+  script->QueueFileCancel();
+  EXPECT_TRUE(save.Execute());
+  EXPECT_EQ(save.FileName, QStringLiteral("/tmp/new.png"));
+  EXPECT_EQ(save.FilterIndex, 2);
+  EXPECT_FALSE(save.Execute());
+  EXPECT_EQ(save.FileName, QStringLiteral("/tmp/new.png"));  // a cancel keeps the name
+  EXPECT_EQ(script->Asked()[3].kind, TQuestion::Kind::SaveFile);
+  EXPECT_EQ(script->Asked()[3].filter, save.Filter);
+  EXPECT_EQ(script->Asked()[3].fileName, QStringLiteral("old.jpg"));
+
+  TColorDialog colour(&owner, QStringLiteral("ColorDialog1"));
+  script->QueueColor(clRed);
+  EXPECT_TRUE(colour.Execute());
+  EXPECT_EQ(colour.Color, clRed);
+
+  EXPECT_EQ(QtNameFilters(save.Filter), QStringList({"JPEG (*.jpg *.jpeg)", "PNG (*.png)"}));
+}
+
+TEST_F(WindowsTest, HandlerExceptionsAreShownAndTheProgramCarriesOn) {
+  TForm form(QStringLiteral("MainForm"));
+  TButton button(&form, QStringLiteral("Button1"), &form);
+  TCheckBox box(&form, QStringLiteral("CheckBox1"), &form);
+  int after = 0;
+  button.OnClick = [](QObject*) { throw Exception(QStringLiteral("Файл не найден")); };
+  box.OnClick = [&](QObject*) {
+    ++after;
+    throw std::runtime_error("plain error");
+  };
+  script->QueueMessage(mrOk);
+  script->QueueMessage(mrOk);
+  script->QueueMessage(mrOk);
+  button.Click();
+  box.SetChecked(true);
+  EXPECT_TRUE(box.Checked());
+  EXPECT_EQ(after, 1);
+
+  // An exception escaping any other event is caught by the application object.
+  struct Thrower : QObject {
+    bool event(QEvent*) override { throw std::logic_error("from an event"); }
+  } thrower;
+  QEvent e(QEvent::User);
+  QCoreApplication::sendEvent(&thrower, &e);
+
+  EXPECT_EQ(script->MessageTexts(), QStringList({"Файл не найден", "plain error", "from an event"}));
+  EXPECT_EQ(script->Asked()[0].icon, TMsgIcon::Error);
+}
+
+TEST_F(WindowsTest, RealModalLoopEndsOnModalResultAfterCloseQuery) {
+  SetModalService(nullptr);  // the interactive service, driven by timers
+  TSettingsForm form;
+  form.allowClose = false;
+  QTimer::singleShot(0, &form, [&] {
+    form.Ok->Click();  // refused by OnCloseQuery: the showing goes on
+    QTimer::singleShot(0, &form, [&] {
+      EXPECT_EQ(form.ModalResult(), mrNone);
+      form.allowClose = true;
+      form.Close();  // the close button: mrCancel
+    });
+  });
+  EXPECT_EQ(form.ShowModal(), mrCancel);
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(form.log.count(QStringLiteral("closequery")), 2);
+  SetModalService(script.get());
+}
+
+TEST_F(WindowsTest, CursorTableAndPictures) {
+  const std::vector<int>& ids = CursorIds();
+  ASSERT_EQ(ids.size(), 124u);
+  EXPECT_EQ(ids.front(), 250);
+  EXPECT_EQ(ids.back(), 398);
+  for (int id : {252, 253, 283, 284, 313, 317, 321, 326, 371, 374})
+    EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
+  for (int id : {257, 267, 289, 300, 311, 314, 331, 361, 388})
+    EXPECT_EQ(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
+
+  QTemporaryDir folder;
+  QDir(folder.path()).mkdir(QStringLiteral("Cursors"));
+  QImage picture(32, 24, QImage::Format_ARGB32);
+  picture.fill(Qt::black);
+  ASSERT_TRUE(picture.save(folder.filePath(QStringLiteral("Cursors/317.png"))));
+  SetProgramFolder(folder.path());
+  EXPECT_EQ(RegisterCursors(), 1);
+  SetProgramFolder(QString());
+
+  ASSERT_TRUE(ScreenCursors().HasImage(317));
+  const QCursor zoom = ScreenCursors().Cursor(317);
+  EXPECT_EQ(zoom.shape(), Qt::BitmapCursor);
+  EXPECT_EQ(zoom.hotSpot(), QPoint(16, 12));
+  EXPECT_FALSE(ScreenCursors().HasImage(252));
+  EXPECT_EQ(ScreenCursors().Cursor(252).shape(), Qt::ArrowCursor);
+  EXPECT_EQ(ScreenCursors().Cursor(crHourGlass).shape(), Qt::WaitCursor);
+  EXPECT_FALSE(LoadCursorImage(252, true).has_value());
+}
