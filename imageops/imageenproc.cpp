@@ -380,9 +380,9 @@ std::vector<uint8_t> TImageEnProc::PackedDib(const TIEBitmap& source, double dpi
 }
 
 std::vector<uint8_t> TImageEnProc::RawDump(const TIEBitmap& bmp) {
-  std::vector<uint8_t> out;
-  const char magic[] = "TIEBITMAPRAW";
-  out.insert(out.end(), magic, magic + 12);
+  static const uint8_t kMagic[12] = {'T', 'I', 'E', 'B', 'I', 'T', 'M', 'A', 'P', 'R', 'A', 'W'};
+  std::vector<uint8_t> out(std::begin(kMagic), std::end(kMagic));
+  out.reserve(32 + size_t(bmp.PaletteLength()) * 3 + bmp.RowLen() * size_t(bmp.Height()) * 2);
   Append32(out, uint32_t(bmp.Width()));
   Append32(out, uint32_t(bmp.Height()));
   Append32(out, uint32_t(bmp.PixelFormat()));
