@@ -229,7 +229,8 @@ public:
   }
 
   // ---- Text (Font) ----
-  // Widths are the sum of the glyph advances; the height is ascent + descent.
+  // Widths are the sum of the characters' advances, each rounded to whole pixels (characters
+  // are drawn at those positions); the height is ascent + descent.
   int TextWidth(const QString& text) const;
   int TextHeight(const QString& text) const;
   TSize TextExtent(const QString& text) const;

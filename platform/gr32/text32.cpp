@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/gr32/bitmap32.h"
 
@@ -79,6 +80,31 @@ QFont MakeFont(const TFont32& f, bool antialiased) {
   return q;
 }
 
+// Characters are placed at whole-pixel advances: each character's advance is rounded on its
+// own and the text's width is their sum, so the width of a string is the sum of the widths of
+// its parts (callers lay out calendars piece by piece).
+struct Glyph {
+  QString ch;
+  int x;
+};
+
+std::vector<Glyph> Layout(const QFont& font, const QString& text, int& width) {
+  const QFontMetricsF m(font);
+  std::vector<Glyph> out;
+  int x = 0;
+  for (qsizetype i = 0; i < text.size();) {
+    const qsizetype len =
+        (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2 : 1;
+    QString ch = text.mid(i, len);
+    const double adv = m.horizontalAdvance(ch);
+    out.push_back({std::move(ch), x});
+    x += std::isfinite(adv) ? int(std::nearbyint(adv)) : 0;
+    i += len;
+  }
+  width = x;
+  return out;
+}
+
 enum class TextCombine { Blend, Merge };
 
 // Draws text with its cell's top-left at (x, y), combining colour c at alpha
@@ -86,7 +112,8 @@ enum class TextCombine { Blend, Merge };
 void DrawText(TBitmap32& b, int x, int y, const QString& text, const QFont& font, TColor32 c, TextCombine how) {
   if (b.Empty() || text.isEmpty() || AlphaComponent(c) == 0) return;
   const QFontMetrics m(font);
-  const int w = m.horizontalAdvance(text);
+  int w = 0;
+  const std::vector<Glyph> glyphs = Layout(font, text, w);
   const int h = m.ascent() + m.descent();
   // Glyphs may reach outside the advance box (italics, overhangs): a margin of one cell.
   const int margin = h + 2;
@@ -103,7 +130,12 @@ void DrawText(TBitmap32& b, int x, int y, const QString& text, const QFont& font
     p.setFont(font);
     p.setPen(QColor(255, 255, 255));
     p.setRenderHint(QPainter::TextAntialiasing, !(font.styleStrategy() & QFont::NoAntialias));
-    p.drawText(QPointF(double(int64_t(x) - rl), double(int64_t(y) - rt + m.ascent())), text);
+    const double ox = double(int64_t(x) - rl), base = double(int64_t(y) - rt + m.ascent());
+    for (const Glyph& g : glyphs) {
+      const double gx = ox + g.x;
+      if (gx > scratch.width() || gx < -4.0 * margin) continue;  // wholly outside
+      p.drawText(QPointF(gx, base), g.ch);
+    }
   }
   const uint32_t ca = AlphaComponent(c);
   for (int sy = 0; sy < scratch.height(); ++sy) {
@@ -132,8 +164,11 @@ int TBitmap32::TextWidth(const QString& text) const { return TextExtent(text).cx
 int TBitmap32::TextHeight(const QString& text) const { return TextExtent(text).cy; }
 
 TSize TBitmap32::TextExtent(const QString& text) const {
-  const QFontMetrics m(MakeFont(FFont, FFont.Quality != fqNonAntialiased));
-  return {m.horizontalAdvance(text), m.ascent() + m.descent()};
+  const QFont font = MakeFont(FFont, FFont.Quality != fqNonAntialiased);
+  const QFontMetrics m(font);
+  int w = 0;
+  Layout(font, text, w);
+  return {w, m.ascent() + m.descent()};
 }
 
 void TBitmap32::RenderText(int x, int y, const QString& text, int aaLevel, TColor32 color) {

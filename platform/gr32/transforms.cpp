@@ -1,0 +1,495 @@
+#include "platform/gr32/transforms.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "platform/gr32/resample_impl.h"
+
+using namespace gr32_detail;
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kPi = 3.14159265358979323846;
+
+void Multiply(const double a[3][3], const double b[3][3], double out[3][3]) {
+  double r[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) r[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
+  std::memcpy(out, r, sizeof(r));
+}
+
+bool Invert(const double m[3][3], double inv[3][3]) {
+  const double a = m[0][0], b = m[0][1], c = m[0][2];
+  const double d = m[1][0], e = m[1][1], f = m[1][2];
+  const double g = m[2][0], h = m[2][1], k = m[2][2];
+  const double A = e * k - f * h, B = -(d * k - f * g), C = d * h - e * g;
+  const double det = a * A + b * B + c * C;
+  if (!std::isfinite(det) || det == 0.0) return false;
+  const double r = 1.0 / det;
+  inv[0][0] = A * r;
+  inv[0][1] = -(b * k - c * h) * r;
+  inv[0][2] = (b * f - c * e) * r;
+  inv[1][0] = B * r;
+  inv[1][1] = (a * k - c * g) * r;
+  inv[1][2] = -(a * f - c * d) * r;
+  inv[2][0] = C * r;
+  inv[2][1] = -(a * h - b * g) * r;
+  inv[2][2] = (a * e - b * d) * r;
+  return true;
+}
+
+TFloatPoint Apply(const double m[3][3], double x, double y) {
+  const double w = m[2][0] * x + m[2][1] * y + m[2][2];
+  if (!(w > 0.0) && !(w < 0.0)) return {kNaN, kNaN};
+  return {(m[0][0] * x + m[0][1] * y + m[0][2]) / w, (m[1][0] * x + m[1][1] * y + m[1][2]) / w};
+}
+
+void SinCosDegrees(double alpha, double& s, double& c) {
+  const double q = alpha / 90.0;
+  if (std::isfinite(q) && q == std::floor(q)) {
+    // Exact values at quarter turns, so that a quarter turn maps pixels onto pixels.
+    const long long k = ((static_cast<long long>(std::fmod(q, 4.0)) % 4) + 4) % 4;
+    static const double kSin[4] = {0, 1, 0, -1}, kCos[4] = {1, 0, -1, 0};
+    s = kSin[k];
+    c = kCos[k];
+    return;
+  }
+  const double r = alpha * kPi / 180.0;
+  s = std::sin(r);
+  c = std::cos(r);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// TTransformation
+
+void TTransformation::ReverseTransformRow(double x0, double y, int n, double* u, double* v) const {
+  for (int i = 0; i < n; ++i) {
+    const TFloatPoint p = ReverseTransform({x0 + i, y});
+    u[i] = p.X;
+    v[i] = p.Y;
+  }
+}
+
+TFloatRect TTransformation::GetTransformedBounds() const {
+  const TFloatPoint c[4] = {Transform({SrcRect.Left, SrcRect.Top}), Transform({SrcRect.Right, SrcRect.Top}),
+                            Transform({SrcRect.Right, SrcRect.Bottom}), Transform({SrcRect.Left, SrcRect.Bottom})};
+  TFloatRect r{c[0].X, c[0].Y, c[0].X, c[0].Y};
+  for (const TFloatPoint& p : c) {
+    r.Left = std::min(r.Left, p.X);
+    r.Top = std::min(r.Top, p.Y);
+    r.Right = std::max(r.Right, p.X);
+    r.Bottom = std::max(r.Bottom, p.Y);
+  }
+  return r;
+}
+
+// ---------------------------------------------------------------------------------------
+// Affine
+
+void TAffineTransformation::Clear() {
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) Matrix[i][j] = i == j ? 1.0 : 0.0;
+}
+
+void TAffineTransformation::Compose(const double m[3][3]) { Multiply(m, Matrix, Matrix); }
+
+void TAffineTransformation::Translate(double dx, double dy) {
+  const double m[3][3] = {{1, 0, dx}, {0, 1, dy}, {0, 0, 1}};
+  Compose(m);
+}
+
+void TAffineTransformation::Scale(double sx, double sy) {
+  const double m[3][3] = {{sx, 0, 0}, {0, sy, 0}, {0, 0, 1}};
+  Compose(m);
+}
+
+void TAffineTransformation::Rotate(double alpha) {
+  double s, c;
+  SinCosDegrees(alpha, s, c);
+  const double m[3][3] = {{c, s, 0}, {-s, c, 0}, {0, 0, 1}};
+  Compose(m);
+}
+
+void TAffineTransformation::Rotate(double cx, double cy, double alpha) {
+  Translate(-cx, -cy);
+  Rotate(alpha);
+  Translate(cx, cy);
+}
+
+void TAffineTransformation::Skew(double fx, double fy) {
+  const double m[3][3] = {{1, fx, 0}, {fy, 1, 0}, {0, 0, 1}};
+  Compose(m);
+}
+
+bool TAffineTransformation::Inverse(double inv[3][3]) const { return Invert(Matrix, inv); }
+
+TFloatPoint TAffineTransformation::Transform(TFloatPoint p) const { return Apply(Matrix, p.X, p.Y); }
+
+TFloatPoint TAffineTransformation::ReverseTransform(TFloatPoint p) const {
+  double inv[3][3];
+  if (!Inverse(inv)) return {kNaN, kNaN};
+  return Apply(inv, p.X, p.Y);
+}
+
+void TAffineTransformation::ReverseTransformRow(double x0, double y, int n, double* u, double* v) const {
+  double m[3][3];
+  if (!Inverse(m)) {
+    std::fill(u, u + n, kNaN);
+    std::fill(v, v + n, kNaN);
+    return;
+  }
+  // Affine rows: the source point moves by a constant step; computed directly per point so
+  // that no error accumulates across a long row.
+  for (int i = 0; i < n; ++i) {
+    const double x = x0 + i;
+    u[i] = m[0][0] * x + m[0][1] * y + m[0][2];
+    v[i] = m[1][0] * x + m[1][1] * y + m[1][2];
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Projective
+
+bool TProjectiveTransformation::Forward(double m[3][3]) const {
+  // Unit square (0,0), (1,0), (1,1), (0,1) -> the four corners.
+  const double dx1 = X1 - X2, dx2 = X3 - X2, dx3 = X0 - X1 + X2 - X3;
+  const double dy1 = Y1 - Y2, dy2 = Y3 - Y2, dy3 = Y0 - Y1 + Y2 - Y3;
+  double g = 0, h = 0;
+  if (dx3 != 0.0 || dy3 != 0.0) {
+    const double det = dx1 * dy2 - dx2 * dy1;
+    if (!std::isfinite(det) || det == 0.0) return false;
+    g = (dx3 * dy2 - dx2 * dy3) / det;
+    h = (dx1 * dy3 - dx3 * dy1) / det;
+  }
+  const double sq[3][3] = {{X1 - X0 + g * X1, X3 - X0 + h * X3, X0}, {Y1 - Y0 + g * Y1, Y3 - Y0 + h * Y3, Y0}, {g, h, 1}};
+  // Compose with SrcRect -> unit square.
+  const double w = SrcRect.Width(), hh = SrcRect.Height();
+  if (!(w != 0.0) || !(hh != 0.0)) return false;
+  const double norm[3][3] = {{1 / w, 0, -SrcRect.Left / w}, {0, 1 / hh, -SrcRect.Top / hh}, {0, 0, 1}};
+  Multiply(sq, norm, m);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      if (!std::isfinite(m[i][j])) return false;
+  return true;
+}
+
+bool TProjectiveTransformation::Backward(double m[3][3]) const {
+  double f[3][3];
+  return Forward(f) && Invert(f, m);
+}
+
+TFloatPoint TProjectiveTransformation::Transform(TFloatPoint p) const {
+  double m[3][3];
+  if (!Forward(m)) return {kNaN, kNaN};
+  return Apply(m, p.X, p.Y);
+}
+
+TFloatPoint TProjectiveTransformation::ReverseTransform(TFloatPoint p) const {
+  double m[3][3];
+  if (!Backward(m)) return {kNaN, kNaN};
+  return Apply(m, p.X, p.Y);
+}
+
+void TProjectiveTransformation::ReverseTransformRow(double x0, double y, int n, double* u, double* v) const {
+  double m[3][3];
+  if (!Backward(m)) {
+    std::fill(u, u + n, kNaN);
+    std::fill(v, v + n, kNaN);
+    return;
+  }
+  for (int i = 0; i < n; ++i) {
+    const double x = x0 + i;
+    const double w = m[2][0] * x + m[2][1] * y + m[2][2];
+    // Points behind the horizon of the quadrilateral's plane have no source.
+    if (!(w > 0.0)) {
+      u[i] = v[i] = kNaN;
+      continue;
+    }
+    u[i] = (m[0][0] * x + m[0][1] * y + m[0][2]) / w;
+    v[i] = (m[1][0] * x + m[1][1] * y + m[1][2]) / w;
+  }
+}
+
+TFloatRect TProjectiveTransformation::GetTransformedBounds() const {
+  return {std::min({X0, X1, X2, X3}), std::min({Y0, Y1, Y2, Y3}), std::max({X0, X1, X2, X3}),
+          std::max({Y0, Y1, Y2, Y3})};
+}
+
+// ---------------------------------------------------------------------------------------
+// Vector map and remap
+
+void TVectorMap::SetSize(int width, int height) {
+  width = std::max(0, width);
+  height = std::max(0, height);
+  if (width == 0 || height == 0) width = height = 0;
+  if (width == FWidth && height == FHeight) return;
+  try {
+    std::vector<TFixedVector> v(size_t(width) * size_t(height));
+    FVectors.swap(v);
+  } catch (const std::bad_alloc&) {
+    throw EBitmapAllocError();
+  } catch (const std::length_error&) {
+    throw EBitmapAllocError();
+  }
+  FWidth = width;
+  FHeight = height;
+}
+
+void TVectorMap::Clear() { std::fill(FVectors.begin(), FVectors.end(), TFixedVector{}); }
+
+TFixedVector TVectorMap::FixedVectorS(int x, int y) const {
+  if (x < 0 || y < 0 || x >= FWidth || y >= FHeight) return {};
+  return FixedVector(x, y);
+}
+
+void TVectorMap::SetFixedVectorS(int x, int y, TFixedVector v) {
+  if (x < 0 || y < 0 || x >= FWidth || y >= FHeight) return;
+  FixedVector(x, y) = v;
+}
+
+TFixedVector TVectorMap::FixedVectorX(int32_t X, int32_t Y) const {
+  const int ix = X >> 16, iy = Y >> 16;
+  const int32_t fx = X & 0xFFFF, fy = Y & 0xFFFF;
+  const TFixedVector a = FixedVectorS(ix, iy), b = FixedVectorS(ix + 1, iy);
+  const TFixedVector c = FixedVectorS(ix, iy + 1), e = FixedVectorS(ix + 1, iy + 1);
+  auto mix = [](int32_t p, int32_t q, int32_t f) {
+    return int32_t(int64_t(p) + ((int64_t(q) - int64_t(p)) * f >> 16));
+  };
+  const int32_t tx = mix(a.X, b.X, fx), ty = mix(a.Y, b.Y, fx);
+  const int32_t bx = mix(c.X, e.X, fx), by = mix(c.Y, e.Y, fx);
+  return {mix(tx, bx, fy), mix(ty, by, fy)};
+}
+
+TFixedVector TRemapTransformation::CellVector(double px, double py) const {
+  const double mw = MappingRect.Width(), mh = MappingRect.Height();
+  if (!(mw > 0) || !(mh > 0) || FMap.Empty()) return {};
+  const double cx = std::floor((px - MappingRect.Left) * FMap.Width() / mw);
+  const double cy = std::floor((py - MappingRect.Top) * FMap.Height() / mh);
+  if (!(cx >= 0 && cx < FMap.Width() && cy >= 0 && cy < FMap.Height())) return {};
+  return FMap.FixedVector(int(cx), int(cy));
+}
+
+TFloatPoint TRemapTransformation::Transform(TFloatPoint p) const {
+  const double sw = SrcRect.Width(), sh = SrcRect.Height();
+  if (!(sw != 0.0) || !(sh != 0.0)) return {kNaN, kNaN};
+  return {MappingRect.Left + (p.X - SrcRect.Left) * MappingRect.Width() / sw,
+          MappingRect.Top + (p.Y - SrcRect.Top) * MappingRect.Height() / sh};
+}
+
+TFloatPoint TRemapTransformation::ReverseTransform(TFloatPoint p) const {
+  const double mw = MappingRect.Width(), mh = MappingRect.Height();
+  if (!(mw != 0.0) || !(mh != 0.0)) return {kNaN, kNaN};
+  const TFixedVector d = CellVector(p.X, p.Y);
+  return {SrcRect.Left + (p.X - MappingRect.Left) * SrcRect.Width() / mw + ScaleX * d.X / 65536.0,
+          SrcRect.Top + (p.Y - MappingRect.Top) * SrcRect.Height() / mh + ScaleY * d.Y / 65536.0};
+}
+
+void TRemapTransformation::ReverseTransformRow(double x0, double y, int n, double* u, double* v) const {
+  const double mw = MappingRect.Width(), mh = MappingRect.Height();
+  if (!(mw != 0.0) || !(mh != 0.0)) {
+    std::fill(u, u + n, kNaN);
+    std::fill(v, v + n, kNaN);
+    return;
+  }
+  const double kx = SrcRect.Width() / mw, ky = SrcRect.Height() / mh;
+  const double vy = SrcRect.Top + (y - MappingRect.Top) * ky;
+  const double cyf = std::floor((y - MappingRect.Top) * FMap.Height() / mh);
+  const bool rowInside = !FMap.Empty() && cyf >= 0 && cyf < FMap.Height();
+  const TFixedVector* row = rowInside ? &FMap.FixedVector(0, int(cyf)) : nullptr;
+  const double cellScale = FMap.Width() / mw;
+  for (int i = 0; i < n; ++i) {
+    const double x = x0 + i;
+    TFixedVector d{};
+    if (row) {
+      const double cx = std::floor((x - MappingRect.Left) * cellScale);
+      if (cx >= 0 && cx < FMap.Width()) d = row[int(cx)];
+    }
+    u[i] = SrcRect.Left + (x - MappingRect.Left) * kx + ScaleX * d.X / 65536.0;
+    v[i] = vy + ScaleY * d.Y / 65536.0;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Radial lenses
+
+namespace {
+
+struct Radial {
+  double cx, cy, hw, hh;
+  explicit Radial(const TFloatRect& r)
+      : cx((r.Left + r.Right) / 2), cy((r.Top + r.Bottom) / 2), hw(r.Width() / 2), hh(r.Height() / 2) {}
+  bool Valid() const { return hw > 0 && hh > 0; }
+};
+
+template <class G>
+void RadialRow(const TFloatRect& src, G g, double x0, double y, int n, double* u, double* v) {
+  const Radial q(src);
+  const double ny = q.Valid() ? (y - q.cy) / q.hh : 0.0;
+  for (int i = 0; i < n; ++i) {
+    const double x = x0 + i;
+    u[i] = x;
+    v[i] = y;
+    if (!q.Valid()) continue;
+    const double nx = (x - q.cx) / q.hw;
+    const double r = std::sqrt(nx * nx + ny * ny);
+    if (!(r > 0.0) || r >= 1.0) continue;
+    const double k = g(r) / r;
+    u[i] = q.cx + (x - q.cx) * k;
+    v[i] = q.cy + (y - q.cy) * k;
+  }
+}
+
+double BloatRadius(double power, double r) { return r * (1.0 - power * (1.0 - r) * (1.0 - r)); }
+double FishEyeRadius(double r) { return std::asin(r) * 2.0 / kPi; }
+
+}  // namespace
+
+TFloatPoint TRadialTransformation::ReverseTransform(TFloatPoint p) const {
+  double u, v;
+  RadialRow(SrcRect, [this](double r) { return SourceRadius(r); }, p.X, p.Y, 1, &u, &v);
+  return {u, v};
+}
+
+TFloatPoint TRadialTransformation::Transform(TFloatPoint p) const {
+  // The inverse of the source radius, by bisection (SourceRadius grows from 0 to 1).
+  const Radial q(SrcRect);
+  if (!q.Valid()) return p;
+  const double nx = (p.X - q.cx) / q.hw, ny = (p.Y - q.cy) / q.hh;
+  const double rs = std::sqrt(nx * nx + ny * ny);
+  if (!(rs > 0.0) || rs >= 1.0) return p;
+  double lo = 0.0, hi = 1.0;
+  for (int i = 0; i < 60; ++i) {
+    const double mid = (lo + hi) / 2;
+    if (SourceRadius(mid) < rs) lo = mid;
+    else hi = mid;
+  }
+  const double k = (lo + hi) / 2 / rs;
+  return {q.cx + (p.X - q.cx) * k, q.cy + (p.Y - q.cy) * k};
+}
+
+double TBloatTransformation::SourceRadius(double r) const { return BloatRadius(BloatPower, r); }
+
+void TBloatTransformation::ReverseTransformRow(double x0, double y, int n, double* u, double* v) const {
+  const double power = BloatPower;
+  RadialRow(SrcRect, [power](double r) { return BloatRadius(power, r); }, x0, y, n, u, v);
+}
+
+double TFishEyeTransformation::SourceRadius(double r) const { return FishEyeRadius(r); }
+
+void TFishEyeTransformation::ReverseTransformRow(double x0, double y, int n, double* u, double* v) const {
+  RadialRow(SrcRect, FishEyeRadius, x0, y, n, u, v);
+}
+
+// ---------------------------------------------------------------------------------------
+// Transform
+
+namespace {
+
+struct NearestSampler {
+  const TBitmap32& b;
+  TColor32 operator()(double u, double v) const { return SampleNearest(b, u, v); }
+};
+struct LinearSampler {
+  const TBitmap32& b;
+  TColor32 operator()(double u, double v) const { return SampleLinear(b, u, v); }
+};
+struct KernelSampler {
+  const TBitmap32& b;
+  const KernelTable& k;
+  TColor32 operator()(double u, double v) const { return SampleKernel(b, k, u, v); }
+};
+
+struct Area {
+  TRect dst;          // destination pixels visited
+  TFloatRect inside;  // source points that count as inside
+};
+
+template <CombineOp Op, class Sampler>
+void TransformRows(TBitmap32& dst, const TTransformation& t, const Area& a, const Sampler& sample, uint8_t master) {
+  const int n = a.dst.Width();
+  std::vector<double> u(static_cast<size_t>(n)), v(static_cast<size_t>(n));
+  const TFloatRect& in = a.inside;
+  for (int y = a.dst.Top; y < a.dst.Bottom; ++y) {
+    t.ReverseTransformRow(a.dst.Left + 0.5, y + 0.5, n, u.data(), v.data());
+    TColor32* d = dst.PixelPtr(a.dst.Left, y);
+    for (int i = 0; i < n; ++i) {
+      const double su = u[size_t(i)], sv = v[size_t(i)];
+      if (!(su >= in.Left && su < in.Right && sv >= in.Top && sv < in.Bottom)) continue;
+      d[i] = CombinePixel<Op>(sample(su - 0.5, sv - 0.5), d[i], master);
+    }
+  }
+}
+
+template <class Sampler>
+void TransformWith(TBitmap32& dst, const TBitmap32& src, const TTransformation& t, const Area& a, const Sampler& s) {
+  const uint8_t master = src.MasterAlpha();
+  switch (CombineOpOf(src)) {
+    case CombineOp::Copy:
+      TransformRows<CombineOp::Copy>(dst, t, a, s, master);
+      break;
+    case CombineOp::Blend:
+      TransformRows<CombineOp::Blend>(dst, t, a, s, master);
+      break;
+    case CombineOp::Merge:
+      TransformRows<CombineOp::Merge>(dst, t, a, s, master);
+      break;
+  }
+}
+
+int FloorClamped(double x) {
+  if (!(x > -1e9)) return -1000000000;
+  if (!(x < 1e9)) return 1000000000;
+  return int(std::floor(x));
+}
+int CeilClamped(double x) {
+  if (!(x > -1e9)) return -1000000000;
+  if (!(x < 1e9)) return 1000000000;
+  return int(std::ceil(x));
+}
+
+}  // namespace
+
+void Transform(TBitmap32& dst, const TBitmap32& src, const TTransformation& t) {
+  Transform(dst, src, t, dst.BoundsRect());
+}
+
+void Transform(TBitmap32& dst, const TBitmap32& src, const TTransformation& t, const TRect& dstClip) {
+  if (dst.Empty() || src.Empty()) return;
+  if (&dst == &src) {
+    const TBitmap32 copy(src);
+    Transform(dst, copy, t, dstClip);
+    return;
+  }
+  if (src.DrawMode() != dmOpaque && src.MasterAlpha() == 0) return;
+  Area a;
+  a.inside = {std::max(t.SrcRect.Left, 0.0), std::max(t.SrcRect.Top, 0.0),
+              std::min(t.SrcRect.Right, double(src.Width())), std::min(t.SrcRect.Bottom, double(src.Height()))};
+  if (a.inside.IsEmpty()) return;
+  const TFloatRect b = t.GetTransformedBounds();
+  TRect reach = dst.BoundsRect();
+  if (std::isfinite(b.Left) && std::isfinite(b.Top) && std::isfinite(b.Right) && std::isfinite(b.Bottom))
+    reach = {FloorClamped(b.Left), FloorClamped(b.Top), CeilClamped(b.Right), CeilClamped(b.Bottom)};
+  a.dst = IntersectRect(IntersectRect(dst.BoundsRect(), dstClip), reach);
+  if (a.dst.IsEmpty()) return;
+  switch (src.Resampler().Kind()) {
+    case TResamplerKind::Nearest:
+      TransformWith(dst, src, t, a, NearestSampler{src});
+      break;
+    case TResamplerKind::Linear:
+    case TResamplerKind::Draft:
+      TransformWith(dst, src, t, a, LinearSampler{src});
+      break;
+    case TResamplerKind::Kernel: {
+      const KernelTable k(static_cast<const TKernelResampler&>(src.Resampler()).Kernel());
+      TransformWith(dst, src, t, a, KernelSampler{src, k});
+      break;
+    }
+  }
+  dst.Changed();
+}
