@@ -57,8 +57,14 @@ void TMenuItem::SetChecked(bool checked) {
 }
 
 void TMenuItem::SetEnabled(bool enabled) {
+  enabled_ = enabled;
   setEnabled(enabled);
   UpdateShortcut();
+}
+
+void TMenuItem::SetVisible(bool visible) {
+  setVisible(visible);
+  if (visible) setEnabled(enabled_);  // showing a QAction does not bring back our flag
 }
 
 void TMenuItem::SetShortCut(const QKeySequence& keys) {
@@ -79,11 +85,11 @@ void TMenuItem::UpdateShortcut() {
     shortcut_ = new QShortcut(window);
     shortcut_->setContext(Qt::WindowShortcut);
     connect(shortcut_, &QShortcut::activated, this, [this] {
-      if (isEnabled()) Click();
+      if (enabled_) Click();
     });
   }
   shortcut_->setKey(shortCut_);
-  shortcut_->setEnabled(isEnabled());
+  shortcut_->setEnabled(enabled_);
 }
 
 void TMenuItem::Click() {

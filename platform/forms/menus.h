@@ -29,8 +29,9 @@ public:
   bool Checked() const { return checked_; }
   void SetChecked(bool checked);
   bool Visible() const { return isVisible(); }
-  void SetVisible(bool visible) { setVisible(visible); }
-  bool Enabled() const { return isEnabled(); }
+  void SetVisible(bool visible);
+  // The item's own flag: a hidden QAction also reads as disabled, a hidden item does not.
+  bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
   QKeySequence ShortCut() const { return shortCut_; }
   void SetShortCut(const QKeySequence& keys);
@@ -64,6 +65,7 @@ private:
   QString caption_;
   QString hint_;
   bool checked_ = false;
+  bool enabled_ = true;
   QKeySequence shortCut_;
   QShortcut* shortcut_ = nullptr;
   QMenu* menu_ = nullptr;

@@ -3,6 +3,7 @@
 #include "platform/forms/menus.h"
 
 #include <QEventLoop>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -188,6 +189,22 @@ TEST_F(ControlsTest, MenuItemsClickCheckAndNest) {
   EXPECT_EQ(forum.Caption(), QStringLiteral("Задать вопрос на форуме"));
   forum.SetVisible(false);
   EXPECT_FALSE(forum.Visible());
+}
+
+TEST_F(ControlsTest, HiddenMenuItemsKeepTheirShortcutDisabledOnesDoNot) {
+  TMenuItem item(&form, QStringLiteral("N16"), QStringLiteral("Новый проект"));
+  item.SetShortCut(QKeySequence(QStringLiteral("Ctrl+N")));
+  item.SetVisible(false);
+  item.OnClick = Log();
+  form.show();
+  QApplication::setActiveWindow(&form);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  QTest::keyClick(&form, Qt::Key_N, Qt::ControlModifier);
+  EXPECT_EQ(fired, QStringList({"N16"}));
+  item.SetEnabled(false);
+  QTest::keyClick(&form, Qt::Key_N, Qt::ControlModifier);
+  EXPECT_EQ(fired.size(), 1);
+  form.hide();
 }
 
 TEST_F(ControlsTest, TimerFiresWhileEnabled) {
