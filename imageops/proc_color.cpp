@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <limits>
+#include <cstdint>
 #include <unordered_map>
 
 // ---------------------------------------------------------------------------------------
@@ -454,6 +455,201 @@ std::vector<TBox> SplitBoxes(const std::vector<TCell>& cells, int n) {
   return boxes;
 }
 
+
+// The neural-network quantizer for large palettes: a one-dimensional self-organising map of
+// n colours trained on a sample of the pixels (every 10th, visited in a prime stride), then
+// an exact nearest-colour search (city-block distance) over the network sorted by green.
+class TNeuQuant {
+public:
+  TNeuQuant(const TRgbRows& img, int netsize) : FImg(img), FSize(netsize) {
+    FNet.assign(size_t(FSize), {0, 0, 0, 0});
+    FBias.assign(size_t(FSize), 0);
+    FFreq.assign(size_t(FSize), 0);
+    FRadPower.assign(size_t(std::max(1, FSize >> 3)), 0);
+    for (int i = 0; i < FSize; ++i) {
+      const int v = (i << (kNetBiasShift + 8)) / FSize;
+      FNet[size_t(i)] = {v, v, v, 0};
+      FFreq[size_t(i)] = kIntBias / FSize;
+    }
+  }
+
+  void Learn() {
+    const int64_t pixels = int64_t(FImg.Width) * FImg.Height;
+    const int64_t length = pixels * 3;
+    int sampleFac = 10;
+    if (length < 3 * kPrime4) sampleFac = 1;
+    const int alphaDec = 30 + (sampleFac - 1) / 3;
+    const int64_t samplePixels = pixels / sampleFac;
+    int64_t delta = samplePixels / kCycles;
+    if (delta == 0) delta = 1;
+    int alpha = kInitAlpha;
+    int radius = (FSize >> 3) * kRadiusBias;
+    int rad = radius >> kRadiusBiasShift;
+    if (rad <= 1) rad = 0;
+    SetRadPower(rad, alpha);
+    int64_t step;
+    if (pixels % kPrime1 != 0) step = kPrime1;
+    else if (pixels % kPrime2 != 0) step = kPrime2;
+    else if (pixels % kPrime3 != 0) step = kPrime3;
+    else step = kPrime4;
+    int64_t pos = 0;
+    for (int64_t i = 0; i < samplePixels;) {
+      const uint8_t* p = FImg.Row(int(pos / FImg.Width)) + size_t(pos % FImg.Width) * 3;
+      const int b = p[0] << kNetBiasShift, g = p[1] << kNetBiasShift, r = p[2] << kNetBiasShift;
+      const int j = Contest(b, g, r);
+      AlterSingle(alpha, j, b, g, r);
+      if (rad) AlterNeighbours(rad, j, b, g, r);
+      pos += step;
+      if (pos >= pixels) pos -= pixels;
+      ++i;
+      if (i % delta == 0) {
+        alpha -= alpha / alphaDec;
+        radius -= radius / kRadiusDec;
+        rad = radius >> kRadiusBiasShift;
+        if (rad <= 1) rad = 0;
+        SetRadPower(rad, alpha);
+      }
+    }
+    for (int i = 0; i < FSize; ++i) {
+      for (int c = 0; c < 3; ++c) FNet[size_t(i)][size_t(c)] = std::clamp(FNet[size_t(i)][size_t(c)] >> kNetBiasShift, 0, 255);
+      FNet[size_t(i)][3] = i;
+    }
+    // Sorted by green, with the first entry of each green value indexed.
+    std::sort(FNet.begin(), FNet.end(), [](const auto& a, const auto& b) { return a[1] < b[1]; });
+    int prev = 0, start = 0;
+    for (int i = 0; i < FSize; ++i) {
+      const int g = FNet[size_t(i)][1];
+      if (g != prev) {
+        FIndex[size_t(prev)] = (start + i) >> 1;
+        for (int k = prev + 1; k < g; ++k) FIndex[size_t(k)] = i;
+        prev = g;
+        start = i;
+      }
+    }
+    FIndex[size_t(prev)] = (start + FSize - 1) >> 1;
+    for (int k = prev + 1; k < 256; ++k) FIndex[size_t(k)] = FSize - 1;
+  }
+
+  // The nearest network colour, as 0x00RRGGBB.
+  uint32_t Map(int b, int g, int r) const {
+    int bestd = 1000, best = 0;
+    int i = FIndex[size_t(g)], j = i - 1;
+    while (i < FSize || j >= 0) {
+      if (i < FSize) {
+        const auto& p = FNet[size_t(i)];
+        int dist = p[1] - g;
+        if (dist >= bestd) {
+          i = FSize;
+        } else {
+          ++i;
+          dist = std::abs(dist) + std::abs(p[0] - b);
+          if (dist < bestd) {
+            dist += std::abs(p[2] - r);
+            if (dist < bestd) {
+              bestd = dist;
+              best = i - 1;
+            }
+          }
+        }
+      }
+      if (j >= 0) {
+        const auto& p = FNet[size_t(j)];
+        int dist = g - p[1];
+        if (dist >= bestd) {
+          j = -1;
+        } else {
+          --j;
+          dist = std::abs(dist) + std::abs(p[0] - b);
+          if (dist < bestd) {
+            dist += std::abs(p[2] - r);
+            if (dist < bestd) {
+              bestd = dist;
+              best = j + 1;
+            }
+          }
+        }
+      }
+    }
+    const auto& p = FNet[size_t(best)];
+    return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | uint32_t(p[0]);
+  }
+
+private:
+  static constexpr int kPrime1 = 499, kPrime2 = 491, kPrime3 = 487, kPrime4 = 503;
+  static constexpr int kCycles = 100;
+  static constexpr int kNetBiasShift = 4;
+  static constexpr int kIntBiasShift = 16, kIntBias = 1 << kIntBiasShift;
+  static constexpr int kGammaShift = 10;
+  static constexpr int kBetaShift = 10, kBeta = kIntBias >> kBetaShift;
+  static constexpr int kBetaGamma = kIntBias << (kGammaShift - kBetaShift);
+  static constexpr int kRadiusBiasShift = 6, kRadiusBias = 1 << kRadiusBiasShift, kRadiusDec = 30;
+  static constexpr int kAlphaBiasShift = 10, kInitAlpha = 1 << kAlphaBiasShift;
+  static constexpr int kRadBiasShift = 8, kRadBias = 1 << kRadBiasShift;
+  static constexpr int kAlphaRadBias = 1 << (kAlphaBiasShift + kRadBiasShift);
+
+  void SetRadPower(int rad, int alpha) {
+    for (int i = 0; i < rad && i < int(FRadPower.size()); ++i)
+      FRadPower[size_t(i)] = alpha * (((rad * rad - i * i) * kRadBias) / (rad * rad));
+  }
+
+  int Contest(int b, int g, int r) {
+    int bestd = INT32_MAX, bestBiasd = INT32_MAX, bestPos = 0, bestBiasPos = 0;
+    for (int i = 0; i < FSize; ++i) {
+      const auto& n = FNet[size_t(i)];
+      const int dist = std::abs(n[0] - b) + std::abs(n[1] - g) + std::abs(n[2] - r);
+      if (dist < bestd) {
+        bestd = dist;
+        bestPos = i;
+      }
+      const int biasDist = dist - (FBias[size_t(i)] >> (kIntBiasShift - kNetBiasShift));
+      if (biasDist < bestBiasd) {
+        bestBiasd = biasDist;
+        bestBiasPos = i;
+      }
+      const int betaFreq = FFreq[size_t(i)] >> kBetaShift;
+      FFreq[size_t(i)] -= betaFreq;
+      FBias[size_t(i)] += betaFreq << kGammaShift;
+    }
+    FFreq[size_t(bestPos)] += kBeta;
+    FBias[size_t(bestPos)] -= kBetaGamma;
+    return bestBiasPos;
+  }
+
+  void AlterSingle(int alpha, int i, int b, int g, int r) {
+    auto& n = FNet[size_t(i)];
+    n[0] -= (alpha * (n[0] - b)) / kInitAlpha;
+    n[1] -= (alpha * (n[1] - g)) / kInitAlpha;
+    n[2] -= (alpha * (n[2] - r)) / kInitAlpha;
+  }
+
+  void AlterNeighbours(int rad, int i, int b, int g, int r) {
+    const int lo = std::max(i - rad, -1);
+    const int hi = std::min(i + rad, FSize);
+    int j = i + 1, k = i - 1, m = 1;
+    while ((j < hi || k > lo) && m < int(FRadPower.size())) {
+      const int a = FRadPower[size_t(m++)];
+      if (j < hi) {
+        auto& p = FNet[size_t(j++)];
+        p[0] -= int((int64_t(a) * (p[0] - b)) / kAlphaRadBias);
+        p[1] -= int((int64_t(a) * (p[1] - g)) / kAlphaRadBias);
+        p[2] -= int((int64_t(a) * (p[2] - r)) / kAlphaRadBias);
+      }
+      if (k > lo) {
+        auto& p = FNet[size_t(k--)];
+        p[0] -= int((int64_t(a) * (p[0] - b)) / kAlphaRadBias);
+        p[1] -= int((int64_t(a) * (p[1] - g)) / kAlphaRadBias);
+        p[2] -= int((int64_t(a) * (p[2] - r)) / kAlphaRadBias);
+      }
+    }
+  }
+
+  const TRgbRows& FImg;
+  int FSize;
+  std::vector<std::array<int, 4>> FNet;  // blue, green, red, original index
+  std::vector<int> FBias, FFreq, FRadPower;
+  std::array<int, 256> FIndex{};
+};
+
 }  // namespace
 
 void QuantizeRows(const TRgbRows& img, int n, const TProgressFn& progress) {
@@ -475,6 +671,21 @@ void QuantizeRows(const TRgbRows& img, int n, const TProgressFn& progress) {
     // Every pixel keeps its own colour.
     if (progress)
       for (int y = 0; y < img.Height; ++y) progress(ProgressRowPlusOne(y, img.Height));
+    return;
+  }
+  if (n >= 128) {
+    TNeuQuant nq(img, n);
+    nq.Learn();
+    for (int y = 0; y < img.Height; ++y) {
+      uint8_t* p = img.Row(y);
+      for (int x = 0; x < img.Width; ++x, p += 3) {
+        const uint32_t c = nq.Map(p[0], p[1], p[2]);
+        p[2] = uint8_t(c >> 16);
+        p[1] = uint8_t(c >> 8);
+        p[0] = uint8_t(c);
+      }
+      if (progress) progress(ProgressRowPlusOne(y, img.Height));
+    }
     return;
   }
   std::vector<TCell> cells(32768);

@@ -107,7 +107,9 @@ inline int GreyLevel(int r, int g, int b) { return (21 * r + 71 * g + 8 * b) / 1
 
 // --- Colour reductions ---------------------------------------------------------------
 
-// Replaces each pixel by a palette colour, at most n distinct colours (3 <= n <= 1024).
+// Replaces each pixel by a palette colour, at most n distinct colours (3 <= n <= 1024):
+// a grey picture takes the grey ramp, a picture of at most n colours keeps them, others go
+// through box splitting (n < 128) or the neural-network quantizer (n >= 128).
 void QuantizeRows(const TRgbRows& img, int n, const TProgressFn& progress = {});
 
 // A one-bit picture: rows of (width + 7) / 8 bytes, most significant bit first, a set bit

@@ -360,6 +360,31 @@ TEST(ProcConvertTo, PaletteReductions) {
     EXPECT_LE(colours.size(), 20u);
     EXPECT_GE(colours.size(), 10u);
   }
+  // Large palettes: at most n colours, each pixel close to its source.
+  {
+    std::vector<std::vector<Px>> rows;
+    for (int y = 0; y < 256; ++y) {
+      std::vector<Px> row;
+      for (int x = 0; x < 256; ++x) row.push_back(Px{x, y, (x * y / 64) % 256});
+      rows.push_back(row);
+    }
+    const TIEBitmap src = Picture(rows);
+    TImageEnProc proc;
+    proc.IEBitmap()->Assign(src);
+    proc.ConvertTo(200);
+    std::set<std::tuple<int, int, int>> colours;
+    double error = 0;
+    const TIEBitmap& b = *proc.IEBitmap();
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 256; ++x) {
+        const Px p = At(b, x, y), q = At(src, x, y);
+        colours.insert({p.r, p.g, p.b});
+        error += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
+      }
+    EXPECT_LE(colours.size(), 200u);
+    EXPECT_GE(colours.size(), 150u);
+    EXPECT_LT(error / (256 * 256 * 3), 12.0);
+  }
   // Above 1024 nothing is converted.
   {
     TImageEnProc proc;
