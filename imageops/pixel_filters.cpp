@@ -417,10 +417,14 @@ void UnsharpMask32(TBitmap32& target, const TBitmap32& source, int mode, float a
 }
 
 void CopyBitmap32(TBitmap32* target, const TBitmap32* source, bool withProperties) {
-  (void)withProperties;
   if (!target || !source || target == source) return;
   if (target->Width() != source->Width() || target->Height() != source->Height())
     target->SetSizeFrom(*source);
+  if (withProperties) {
+    target->SetDrawMode(source->DrawMode());
+    target->SetMasterAlpha(source->MasterAlpha());
+    target->SetOuterColor(source->OuterColor());
+  }
   if (!source->Empty())
     std::copy(source->Bits(), source->Bits() + size_t(source->Width()) * source->Height(),
               target->Bits());

@@ -109,7 +109,6 @@ void ConvolveBitmap3x3(const TKernel3x3& weights, int divisor, int bias, TBitmap
 // round(amount * edges)), the edges being a clamped Laplacian. Alpha is the source's.
 void UnsharpMask32(TBitmap32& target, const TBitmap32& source, int mode, float amount);
 
-// target := a pixel copy of source (sized to it). Does nothing when either is missing.
-// withProperties is accepted for the callers that pass it; a TBitmap32 here carries no
-// drawing properties beyond its pixels.
+// target := a pixel copy of source (sized to it); withProperties also copies the draw mode,
+// master alpha and outer colour. Does nothing when either bitmap is missing.
 void CopyBitmap32(TBitmap32* target, const TBitmap32* source, bool withProperties);

@@ -462,11 +462,21 @@ TEST(UnsharpMask32, EdgeModeAndInPlace) {
 }
 
 TEST(CopyBitmap32, CopiesAndSizesAndIgnoresMissingBitmaps) {
-  const TBitmap32 src = Varied(7, 3);
-  TBitmap32 dst(2, 2);
+  TBitmap32 src = Varied(7, 3);
+  src.SetDrawMode(dmBlend);
+  src.SetMasterAlpha(90);
+  src.SetOuterColor(0x12345678u);
+  TBitmap32 dst(2, 2), plain;
   CopyBitmap32(&dst, &src, true);
   EXPECT_EQ(dst.Width(), 7);
   EXPECT_EQ(Pixels(dst), Pixels(src));
+  EXPECT_EQ(dst.DrawMode(), dmBlend);
+  EXPECT_EQ(dst.MasterAlpha(), 90);
+  EXPECT_EQ(dst.OuterColor(), 0x12345678u);
+  CopyBitmap32(&plain, &src, false);
+  EXPECT_EQ(Pixels(plain), Pixels(src));
+  EXPECT_EQ(plain.DrawMode(), dmOpaque);
+  EXPECT_EQ(plain.MasterAlpha(), 255);
   CopyBitmap32(nullptr, &src, false);
   CopyBitmap32(&dst, nullptr, false);
   EXPECT_EQ(Pixels(dst), Pixels(src));
