@@ -231,3 +231,25 @@ void TranslateForms(const QList<QObject*>& forms, const TCustomIniFile* file) {
     }
   }
 }
+
+QStringList TranslatableKeys(QObject* form) {
+  QStringList keys;
+  if (!form) return keys;
+  const QString section = form->objectName();
+  if (auto* w = qobject_cast<QWidget*>(form); w && !w->windowTitle().isEmpty()) keys << section + ".Caption";
+  for (QObject* c : TranslatableComponents(form)) {
+    if (c->property("lumerelData").toBool()) continue;
+    const QString prefix = section + '.' + c->objectName();
+    if (!CaptionOf(c).isEmpty()) keys << prefix + ".Caption";
+    if (!HintOf(c).isEmpty()) keys << prefix + ".Hint";
+    if (IsMemo(c)) {
+      const QStringList lines = MemoLines(c);
+      for (int i = 0; i < lines.size(); ++i)
+        if (!lines[i].isEmpty()) keys << prefix + ".lines[" + QString::number(i) + "]";
+    } else if (auto* combo = qobject_cast<QComboBox*>(c)) {
+      for (int i = 0; i < combo->count(); ++i)
+        if (!combo->itemText(i).isEmpty()) keys << prefix + ".items[" + QString::number(i) + "]";
+    }
+  }
+  return keys;
+}

@@ -40,3 +40,8 @@ QList<QObject*> TranslatableComponents(QObject* form);
 // text (caption, hint, memo lines, combo items) the designed text is remembered, and
 // switching back to the built-in texts puts every remembered text back.
 void RestoreDesignTexts(QObject* form);
+
+// The keys a language file needs for a window as it stands: its caption and every
+// non-empty caption, hint, memo line and combo item of its components. Components that
+// hold values rather than texts (property "lumerelData") are left out.
+QStringList TranslatableKeys(QObject* form);

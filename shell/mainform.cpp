@@ -175,6 +175,7 @@ void TMainForm::TimaTimer() {
   PadOptionsList(options);
   NSN->clear();
   NSN->addItems(options.Lines());
+  optionsFile_ = options;  // keeps the file's form (mark, final line break) for the write
   optionsLoaded_ = true;
 
   if (LanguageIndex != 0) {
@@ -250,7 +251,8 @@ void TMainForm::FormClose() {
   // The options list is written back only when it was read: an empty list would replace
   // the lines this window does not know.
   if (optionsLoaded_) {
-    TStringList options = Options();
+    TStringList options = optionsFile_;
+    options.Lines() = Options().Lines();
     WriteOptionsAtClose(options, FreeModa, MonthBaseIndex, YearBaseText);
     if (!options.TrySaveToFile(ProgramPath(kOptionsFile), &error)) failures << ProgramPath(kOptionsFile);
   }

@@ -139,6 +139,7 @@ private:
 
   bool startupFailed_ = false;
   bool optionsLoaded_ = false;
+  TStringList optionsFile_;
   bool closed_ = false;
 };
 

@@ -1,0 +1,38 @@
+#include "app/startup.h"
+#include "platform/rtl/paths.h"
+#include "shell/mainform.h"
+#include "shell/setta.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+
+extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
+
+TEST(Startup, WindowsAreMadeInOrderWithTheMainWindowFirst) {
+  static int argc = 1;
+  static char name[] = "app_test";
+  static char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  QTemporaryDir folder;
+  SetProgramFolder(folder.path());
+
+  const QStringList made = CreateForms();
+  ASSERT_FALSE(made.isEmpty());
+  EXPECT_EQ(made.first(), "MainForm");
+  EXPECT_GT(made.indexOf("Setta"), 0);
+  ASSERT_NE(MainForm, nullptr);
+  ASSERT_NE(Setta, nullptr);
+  // The main window is not shown until its timer has read the settings.
+  EXPECT_FALSE(MainForm->isVisible());
+  EXPECT_TRUE(MainForm->Tima->isActive());
+  EXPECT_EQ(MainForm->Tima->interval(), 100);
+  EXPECT_EQ(MainForm->LanguageIndex, 1);
+
+  DestroyForms();
+  EXPECT_EQ(MainForm, nullptr);
+  EXPECT_EQ(Setta, nullptr);
+  SetProgramFolder(QString());
+}

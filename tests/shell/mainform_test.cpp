@@ -1,0 +1,339 @@
+#include "platform/rtl/inifiles.h"
+#include "platform/rtl/paths.h"
+#include "platform/rtl/registry.h"
+#include "tests/shell/shell_fixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDevice>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+namespace {
+
+QStringList ShippedLines() {
+  QStringList lines;
+  for (int i = 0; i < 19; ++i) lines << QString("opaque %1").arg(i);
+  lines[2] = "Fixed";
+  lines[8] = "3";
+  lines[9] = "2030";
+  lines[10] = "0";
+  lines[18] = "eng";
+  return lines;
+}
+
+}  // namespace
+
+class Startup : public ShellTest {};
+
+TEST_F(Startup, OptionsAndRegistryParse) {
+  const QString none = "<no value>";
+  struct Case {
+    const char* name;
+    QString month, year, code;
+    int monthIndex;
+    const char* yearText;
+    int language;
+    const char* line18;
+  } cases[] = {
+      {"ordinary", "3", "2030", "fre", 3, "2030", 2, "fre"},
+      {"unreadable month and year", "abc", "abc", "spa", 0, "2009", 3, "spa"},
+      {"out of range", "12", "0", "ita", 0, "2009", 4, "ita"},
+      {"unknown code stays English", "0", "2024", "deu", 0, "2024", 1, "deu"},
+      {"missing value means English", "0", "2024", none, 0, "2024", 1, "eng"},
+      {"empty value is the built-in texts", "11", "99", "", 11, "99", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QStringList lines = ShippedLines();
+    lines[8] = c.month;
+    lines[9] = c.year;
+    WriteBytes(Path("Fotos.lst"), CrLf(lines));
+    CopyShipped("English.ini");
+    CopyShipped("French.ini");
+    if (c.code == none) SetRegistryLanguage(nullptr);
+    else SetRegistryLanguage(&c.code);
+    CreateWindows();
+    MainForm->TimaTimer();
+    EXPECT_FALSE(MainForm->StartupFailed());
+    EXPECT_EQ(MainForm->MonthBaseIndex, c.monthIndex);
+    EXPECT_EQ(MainForm->YearBaseText, c.yearText);
+    EXPECT_EQ(MainForm->LanguageIndex, c.language);
+    EXPECT_EQ(MainForm->OptionLine(18), c.line18);
+    EXPECT_EQ(MainForm->ForumMen->isVisible(), c.language == 0);
+    EXPECT_TRUE(MainForm->N218->menuAction()->isVisible());
+    EXPECT_TRUE(MainForm->isVisible());
+    Restart();
+  }
+}
+
+TEST_F(Startup, ShortOptionsListIsPaddedAndConfygRestoresTheWindow) {
+  WriteBytes(Path("Fotos.lst"), CrLf({"a", "b"}));
+  WriteBytes(Path("Confyg.ini"), "[Base]\r\nSaveMode=0\r\n[Form]\r\nWindow=1\r\nWidth=1024\r\nHeight=700\r\n"
+                                 "Interpolate=1\r\nCool=3\r\n");
+  CreateWindows();
+  MainForm->TimaTimer();
+  EXPECT_EQ(MainForm->NSN->count(), 19);
+  EXPECT_EQ(MainForm->YearBaseText, "2009");
+  EXPECT_EQ(MainForm->SavaModa->text(), "0");
+  EXPECT_FALSE(MainForm->isMaximized());
+  EXPECT_EQ(MainForm->width(), 1024);
+  EXPECT_TRUE(MainForm->ImageInterpolate);
+  EXPECT_EQ(MainForm->ToolBar, ToolBarPlace::Hidden);
+  EXPECT_FALSE(MainForm->StatusPanel0->text().isEmpty());
+}
+
+TEST_F(Startup, MissingOptionsListIsFatalAndNothingIsWritten) {
+  WriteBytes(Path("Recent.lst"), "");
+  CreateWindows();
+  MainForm->IsModified = true;
+  MainForm->TimaTimer();
+  EXPECT_TRUE(MainForm->StartupFailed());
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_TRUE(messages_[0].startsWith("Один из файлов программы не найден."));
+  EXPECT_TRUE(messages_[0].endsWith(kSupportEmail));
+  EXPECT_FALSE(MainForm->isVisible());
+  MainForm->close();  // no question, no writes
+  EXPECT_EQ(asked_, 0);
+  EXPECT_FALSE(QFile::exists(Path("Fotos.lst")));
+  EXPECT_FALSE(QFile::exists(Path("Confyg.ini")));
+  EXPECT_EQ(ReadBytes(Path("Recent.lst")), "");
+  bool exists = true;
+  RegistryLanguage(&exists);
+  EXPECT_FALSE(exists);
+}
+
+TEST_F(Startup, RecentListIsLoadedAndPrunedAtCreation) {
+  WriteBytes(Path("here.jpg"), "x");
+  WriteBytes(Path("Recent.lst"), CrLf({Path("gone1.jpg"), Path("here.jpg"), Path("gone2.jpg")}));
+  CreateWindows();
+  EXPECT_EQ(MainForm->RecentPaths(), QStringList{Path("here.jpg")});
+  MainForm->AddRecent(Path("here.jpg"));
+  MainForm->AddRecent("/new.jpg");
+  EXPECT_EQ(MainForm->RecentPaths(), (QStringList{"/new.jpg", Path("here.jpg")}));
+}
+
+class Shutdown : public ShellTest {};
+
+TEST_F(Shutdown, OptionsListRoundTripsByteForByte) {
+  // A file as shipped by an older version: no final line break, extra lines, odd contents.
+  const QByteArray original = "x\r\n\r\nFixed\r\nopaque;3\r\n4\r\n5\r\n6\r\n7\r\n3\r\n2030\r\n1\r\n11\r\n12\r\n"
+                              "13\r\n14\r\n15\r\n16\r\n17\r\neng\r\n19 extra";
+  WriteBytes(Path("Fotos.lst"), original);
+  CreateWindows();
+  MainForm->TimaTimer();
+  MainForm->close();
+  EXPECT_EQ(ReadBytes(Path("Fotos.lst")), original);
+}
+
+TEST_F(Shutdown, WritesSettingsAndKeepsForeignKeys) {
+  WriteBytes(Path("Fotos.lst"), CrLf(ShippedLines()));
+  WriteBytes(Path("Confyg.ini"), "[Base]\r\nStyle=3\r\nEditor=1\r\n[Form]\r\nWindow=10\r\n[Slide]\r\nDelay=4\r\n");
+  CreateWindows();
+  MainForm->TimaTimer();
+  MainForm->showNormal();
+  MainForm->resize(900, 650);
+  MainForm->FreeModa = true;
+  MainForm->MonthBaseIndex = 6;
+  MainForm->YearBaseText = "2031";
+  MainForm->ToolBar = ToolBarPlace::Side;
+  MainForm->SavaModa->setText("2");
+  MainForm->French1Click();
+  MainForm->AddRecent("/photos/a.jpg");
+  MainForm->close();
+  EXPECT_FALSE(MainForm->isVisible());
+
+  QStringList expected = ShippedLines();
+  expected[2] = "Free";
+  expected[8] = "6";
+  expected[9] = "2031";
+  expected[18] = "2";
+  EXPECT_EQ(ReadBytes(Path("Fotos.lst")), CrLf(expected));
+  EXPECT_EQ(ReadBytes(Path("Recent.lst")), "/photos/a.jpg\r\n");
+  TMemIniFile ini(Path("Confyg.ini"));
+  EXPECT_EQ(ini.ReadString("Base", "Style", ""), "3");
+  EXPECT_EQ(ini.ReadString("Base", "Editor", ""), "1");
+  EXPECT_EQ(ini.ReadString("Slide", "Delay", ""), "4");
+  EXPECT_EQ(ini.ReadInteger("Base", "SaveMode", -1), 2);
+  EXPECT_EQ(ini.ReadInteger("Form", "Window", -1), 1);
+  EXPECT_EQ(ini.ReadInteger("Form", "Width", -1), 900);
+  EXPECT_EQ(ini.ReadInteger("Form", "Cool", -1), 1);
+  EXPECT_EQ(RegistryLanguage(), "fre");
+  EXPECT_TRUE(messages_.isEmpty());
+}
+
+TEST_F(Shutdown, BuiltInTextsAreStoredAsEmptyAndReadBack) {
+  WriteBytes(Path("Fotos.lst"), CrLf(ShippedLines()));
+  CreateWindows();
+  MainForm->TimaTimer();
+  MainForm->Russian1Click();
+  MainForm->close();
+  bool exists = false;
+  EXPECT_EQ(RegistryLanguage(&exists), "");
+  EXPECT_TRUE(exists);
+  // The next run reads the empty value as the built-in texts.
+  const QByteArray registry = ReadBytes(RegistryFileName());
+  Restart();
+  QDir().mkpath(RegistryFolder());
+  WriteBytes(RegistryFileName(), registry);
+  WriteBytes(Path("Fotos.lst"), CrLf(ShippedLines()));
+  CreateWindows();
+  MainForm->TimaTimer();
+  EXPECT_EQ(MainForm->LanguageIndex, 0);
+  EXPECT_EQ(MainForm->N110->text(), "Настройки программы");
+}
+
+TEST_F(Shutdown, UnwritableFolderIsReportedNotFatal) {
+  WriteBytes(Path("Fotos.lst"), CrLf(ShippedLines()));
+  CreateWindows();
+  MainForm->TimaTimer();
+  // The program folder turns into a place where nothing can be written, whatever the
+  // rights of the user running the test: a folder below a plain file.
+  WriteBytes(Path("blocker"), "x");
+  SetProgramFolder(Path("blocker/folder"));
+  MainForm->close();
+  EXPECT_FALSE(MainForm->isVisible());
+  ASSERT_EQ(messages_.size(), 1);
+  for (const char* name : {"Fotos.lst", "Recent.lst", "Confyg.ini"})
+    EXPECT_TRUE(messages_[0].contains(name)) << name;
+  EXPECT_EQ(ReadBytes(Path("Fotos.lst")), CrLf(ShippedLines()));
+}
+
+TEST_F(Shutdown, UnsavedChangeDecidesWhetherTheWindowCloses) {
+  struct Case {
+    const char* name;
+    SaveAnswer answer;
+    bool saves;
+    bool closes;
+  } cases[] = {
+      {"cancel keeps running, nothing written", SaveAnswer::Cancel, true, false},
+      {"yes with a cancelled save keeps running", SaveAnswer::Yes, false, false},
+      {"yes and saved closes", SaveAnswer::Yes, true, true},
+      {"no closes", SaveAnswer::No, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(Path("Fotos.lst"), CrLf(ShippedLines()));
+    CreateWindows();
+    MainForm->TimaTimer();
+    MainForm->IsModified = true;
+    int saves = 0;
+    MainForm->SaveDocument = [&] { ++saves; return c.saves; };
+    answers_.push_back(c.answer);
+    MainForm->close();
+    EXPECT_EQ(asked_, 1);
+    EXPECT_EQ(MainForm->isVisible(), !c.closes);
+    EXPECT_EQ(QFile::exists(Path("Confyg.ini")), c.closes);
+    EXPECT_EQ(saves, c.answer == SaveAnswer::Yes ? 1 : 0);
+    Restart();
+  }
+}
+
+class Language : public ShellTest {};
+
+TEST_F(Language, SwitchAtRunTimeTranslatesAllBuiltWindows) {
+  WriteBytes(Path("Fotos.lst"), CrLf(ShippedLines()));
+  for (const char* f : {"English.ini", "French.ini", "Spanish.ini", "Italian.ini"}) CopyShipped(f);
+  CreateWindows();
+  MainForm->TimaTimer();
+  ASSERT_EQ(MainForm->LanguageIndex, 1);
+  EXPECT_EQ(MainForm->N110->text(), "Settings");
+  EXPECT_EQ(Setta->chAs->text(), "Save the file as..., that is, make a copy");
+  EXPECT_FALSE(MainForm->N219->isVisible());
+
+  MainForm->French1Click();
+  EXPECT_EQ(MainForm->GetLanguageFileName(), Path("French.ini"));
+  EXPECT_EQ(MainForm->N110->text(), "Réglages");
+  EXPECT_EQ(Setta->windowTitle(), "Réglages du programme");
+  EXPECT_EQ(Setta->PageControl1->tabText(0), "Général");
+  EXPECT_EQ(MainForm->Messages("sm_Undo"), "Annuler");
+  EXPECT_EQ(MainForm->OptionLine(18), "2");
+  EXPECT_TRUE(MainForm->French1->isChecked());
+  MainForm->N41->trigger();
+  ASSERT_EQ(opened_.size(), 1);
+  EXPECT_EQ(opened_[0].toString(), WebAddressesFor(2).home);
+
+  MainForm->Italian1Click();
+  EXPECT_EQ(Setta->Button2->text(), "Annulla");
+
+  MainForm->Russian1Click();
+  EXPECT_EQ(MainForm->GetLanguageFileName(), "");
+  EXPECT_EQ(MainForm->N110->text(), "Настройки программы");
+  EXPECT_EQ(MainForm->mnFile->title(), "Файл");
+  EXPECT_EQ(Setta->windowTitle(), "Настройки программы");
+  EXPECT_EQ(Setta->Button2->text(), "Отмена");
+  EXPECT_EQ(MainForm->Messages("sm_Undo"), "Отменить");
+  EXPECT_TRUE(MainForm->ForumMen->isVisible());
+  EXPECT_TRUE(MainForm->N219->isVisible());
+  EXPECT_TRUE(MainForm->N218->menuAction()->isVisible());
+  EXPECT_EQ(MainForm->OptionLine(18), "0");
+}
+
+TEST_F(Language, MissingLanguageFileKeepsTextsAndFallsBackToBuiltInMessages) {
+  WriteBytes(Path("Fotos.lst"), CrLf(ShippedLines()));
+  const QString code = "spa";
+  SetRegistryLanguage(&code);
+  CreateWindows();
+  MainForm->TimaTimer();
+  EXPECT_EQ(MainForm->LanguageIndex, 3);
+  EXPECT_EQ(MainForm->N110->text(), "Настройки программы");
+  EXPECT_EQ(MainForm->Messages("sm_SaveChanges"), "Сохранить изменения?");
+}
+
+TEST_F(Language, EmptyRecentListShowsTheMessage) {
+  WriteBytes(Path("Fotos.lst"), CrLf(ShippedLines()));
+  CopyShipped("English.ini");
+  CreateWindows();
+  MainForm->TimaTimer();
+  MainForm->NedFiles->trigger();
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_EQ(messages_[0], "There are no recent files yet");
+}
+
+class SettingsWindow : public ShellTest {};
+
+TEST_F(SettingsWindow, ShowsAndAppliesTheSaveModeAndRecentOption) {
+  QStringList lines = ShippedLines();
+  lines[10] = "1";
+  WriteBytes(Path("Fotos.lst"), CrLf(lines));
+  WriteBytes(Path("Confyg.ini"), "[Base]\r\nSaveMode=2\r\n");
+  CreateWindows();
+  MainForm->TimaTimer();
+  EXPECT_FALSE(Setta->PageControl1->isTabVisible(1));
+
+  Setta->FormActivate();
+  EXPECT_TRUE(Setta->chReq->isChecked());
+  EXPECT_TRUE(Setta->RecentAs->isChecked());
+
+  // "Исходные" then "Отмена": nothing changes.
+  Setta->Button1Click();
+  EXPECT_TRUE(Setta->chAs->isChecked());
+  EXPECT_FALSE(Setta->RecentAs->isChecked());
+  Setta->Button2->click();
+  EXPECT_EQ(MainForm->SavaModa->text(), "2");
+  EXPECT_EQ(MainForm->OptionLine(10), "1");
+
+  // OK applies.
+  Setta->FormActivate();
+  Setta->chNow->setChecked(true);
+  Setta->RecentAs->setChecked(false);
+  Setta->Button3->click();
+  EXPECT_EQ(Setta->result(), QDialog::Accepted);
+  EXPECT_EQ(MainForm->SavaModa->text(), "1");
+  EXPECT_EQ(MainForm->OptionLine(10), "0");
+
+  int shown = 0;
+  Prompts().showModal = [&](QWidget* w) {
+    EXPECT_EQ(w, Setta);
+    ++shown;
+    return 0;
+  };
+  MainForm->N110->trigger();
+  EXPECT_EQ(shown, 1);
+}

@@ -1,0 +1,110 @@
+#include "tests/shell/shell_fixture.h"
+
+#include "platform/rtl/inifiles.h"
+#include "platform/rtl/paths.h"
+#include "platform/rtl/registry.h"
+#include "shell/langfile.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+
+void EnsureApplication() {
+  static int argc = 1;
+  static char name[] = "shell_test";
+  static char* argv[] = {name, nullptr};
+  if (!QApplication::instance()) new QApplication(argc, argv);
+}
+
+QByteArray ReadBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+  f.write(bytes);
+}
+
+QByteArray CrLf(const QStringList& lines) {
+  QByteArray out;
+  for (const QString& l : lines) out += l.toUtf8() + "\r\n";
+  return out;
+}
+
+void ShellTest::SetUp() {
+  EnsureApplication();
+  ASSERT_TRUE(folder_.isValid() && config_.isValid());
+  SetProgramFolder(folder_.path());
+  oldConfig_ = qgetenv("XDG_CONFIG_HOME");
+  qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
+  saved_ = Prompts();
+  Prompts().showMessage = [this](const QString& t) { messages_ << t; };
+  Prompts().askSave = [this](const QString&, const QString&) {
+    ++asked_;
+    if (answers_.empty()) {
+      ADD_FAILURE() << "unexpected question";
+      return SaveAnswer::Cancel;
+    }
+    const SaveAnswer a = answers_.front();
+    answers_.pop_front();
+    return a;
+  };
+  Prompts().openUrl = [this](const QUrl& u) { opened_ << u; };
+  Prompts().showModal = [](QWidget*) {
+    ADD_FAILURE() << "unexpected modal window";
+    return 0;
+  };
+}
+
+void ShellTest::TearDown() {
+  delete Setta;
+  Setta = nullptr;
+  delete MainForm;
+  MainForm = nullptr;
+  CloseLanguageFile();
+  Prompts() = saved_;
+  SetProgramFolder(QString());
+  qputenv("XDG_CONFIG_HOME", oldConfig_);
+}
+
+void ShellTest::Restart() {
+  TearDown();
+  for (QTemporaryDir* d : {&folder_, &config_}) {
+    QDir dir(d->path());
+    ASSERT_TRUE(dir.removeRecursively() && QDir().mkpath(d->path()));
+  }
+  messages_.clear();
+  answers_.clear();
+  asked_ = 0;
+  opened_.clear();
+  SetUp();
+}
+
+void ShellTest::CopyShipped(const QString& name) {
+  ASSERT_TRUE(QFile::copy(QStringLiteral(LUMEREL_DATA_DIR) + "/" + name, Path(name))) << name.toStdString();
+}
+
+void ShellTest::CreateWindows() {
+  MainForm = new TMainForm;
+  MainForm->Tima->stop();  // tests run the timer's handler themselves
+  Setta = new TSetta;
+}
+
+void ShellTest::SetRegistryLanguage(const QString* code) {
+  TRegistryIniFile reg;
+  if (code) reg.WriteString("TarnwickLumerel", "Language", *code);
+  else reg.DeleteKey("TarnwickLumerel", "Language");
+}
+
+QString ShellTest::RegistryLanguage(bool* exists) const {
+  TRegistryIniFile reg;
+  if (exists) *exists = reg.ValueExists("TarnwickLumerel", "Language");
+  return reg.ReadString("TarnwickLumerel", "Language", "<none>");
+}
+
+// The font library keeps a few allocations until the process ends; they are not ours.
+extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
+extern "C" const char* __asan_default_options() { return "detect_leaks=0:allocator_may_return_null=1"; }
