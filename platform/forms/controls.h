@@ -77,6 +77,9 @@ public:
   QString Caption() const override { return text(); }
   void SetCaption(const QString& caption) override { setText(caption); }
   TModalResult ModalResult = mrNone;
+  // Return or Enter on the window clicks the Default button, Escape the Cancel button.
+  bool Default = false;
+  bool Cancel = false;
   TNotifyEvent OnClick;
   // Clicks the button as the user does.
   void Click();

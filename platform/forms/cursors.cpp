@@ -2,6 +2,7 @@
 
 #include "platform/rtl/paths.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
@@ -88,3 +89,19 @@ void SetControlCursor(QWidget* widget, int id) {
   if (id == crDefault) widget->unsetCursor();
   else widget->setCursor(ScreenCursors().Cursor(id));
 }
+
+namespace {
+int& ScreenCursorId() {
+  static int id = crDefault;
+  return id;
+}
+}  // namespace
+
+void SetScreenCursor(int id) {
+  if (id == ScreenCursorId()) return;
+  if (ScreenCursorId() != crDefault) QGuiApplication::restoreOverrideCursor();
+  if (id != crDefault) QGuiApplication::setOverrideCursor(ScreenCursors().Cursor(id));
+  ScreenCursorId() = id;
+}
+
+int ScreenCursor() { return ScreenCursorId(); }

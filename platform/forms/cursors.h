@@ -63,5 +63,10 @@ TScreenCursors& ScreenCursors();
 // Loads every id of CursorIds() into ScreenCursors(); returns how many had a picture.
 int RegisterCursors();
 
+// The cursor over every window of the program (crHourGlass while a long operation runs);
+// crDefault gives each control its own cursor back.
+void SetScreenCursor(int id);
+int ScreenCursor();
+
 // Gives a widget the cursor of an id.
 void SetControlCursor(QWidget* widget, int id);

@@ -1,11 +1,13 @@
 #include "platform/forms/forms.h"
 
+#include "platform/forms/controls.h"
 #include "platform/forms/modal.h"
 #include "platform/rtl/sysutils.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QShowEvent>
 
 #include <algorithm>
@@ -55,8 +57,14 @@ void TForm::SetModalResult(TModalResult result) {
 
 bool TForm::CloseQuery() {
   bool canClose = true;
-  if (OnCloseQuery) Guarded([&] { OnCloseQuery(this, canClose); });
+  if (OnCloseQuery && !Guarded([&] { OnCloseQuery(this, canClose); })) return false;
   return canClose;
+}
+
+TCloseAction TForm::DoClose() {
+  TCloseAction action = TCloseAction::caHide;
+  if (OnClose && !Guarded([&] { OnClose(this, action); })) return TCloseAction::caNone;
+  return action;
 }
 
 void TForm::BeginModal() {
@@ -81,11 +89,7 @@ TModalResult TForm::RunModalLoop() {
     const bool quitting = Application() && Application()->Terminated();
     // The loop can also end from outside (the application quitting): that is a cancel.
     if (modalResult_ == mrNone) modalResult_ = mrCancel;
-    TCloseAction action = TCloseAction::caNone;
-    if (CloseQuery()) {
-      action = TCloseAction::caHide;
-      if (OnClose) Guarded([&] { OnClose(this, action); });
-    }
+    const TCloseAction action = CloseQuery() ? DoClose() : TCloseAction::caNone;
     if (action != TCloseAction::caNone || quitting) break;
     modalResult_ = mrNone;
   }
@@ -100,11 +104,7 @@ TModalResult TForm::RunScriptedShowing(const std::function<void(TForm&)>& script
   show();
   if (script) Guarded([&] { script(*this); });
   if (modalResult_ == mrNone) modalResult_ = fallback;
-  TCloseAction action = TCloseAction::caNone;
-  if (CloseQuery()) {
-    action = TCloseAction::caHide;
-    if (OnClose) Guarded([&] { OnClose(this, action); });
-  }
+  const TCloseAction action = CloseQuery() ? DoClose() : TCloseAction::caNone;
   const TModalResult result = action == TCloseAction::caNone ? mrNone : modalResult_;
   EndModal();
   return result;
@@ -151,8 +151,7 @@ void TForm::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  TCloseAction action = TCloseAction::caHide;
-  if (OnClose) Guarded([&] { OnClose(this, action); });
+  const TCloseAction action = DoClose();
   if (action == TCloseAction::caNone) {
     event->ignore();
     return;
@@ -164,6 +163,22 @@ void TForm::closeEvent(QCloseEvent* event) {
   }
   event->accept();
   if (TApplication* app = Application(); app && app->MainForm() == this) app->Terminate();
+}
+
+void TForm::keyPressEvent(QKeyEvent* event) {
+  const bool escape = event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier;
+  const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+                     (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  if (escape || enter) {
+    for (TComponent* c : ComponentList()) {
+      auto* b = dynamic_cast<TButton*>(c);
+      if (b && (escape ? b->Cancel : b->Default) && b->isVisible() && b->isEnabled()) {
+        b->Click();
+        return;
+      }
+    }
+  }
+  QWidget::keyPressEvent(event);
 }
 
 bool TForm::event(QEvent* event) {

@@ -46,15 +46,18 @@ using TCloseEvent = std::function<void(QObject* sender, TCloseAction& action)>;
 // service and the program carries on. Every event handler runs inside this.
 void HandleException(const std::exception& e);
 void HandleUnknownException();
+// Returns false when f threw.
 template <typename F>
-void Guarded(F&& f) noexcept {
+bool Guarded(F&& f) noexcept {
   try {
     f();
+    return true;
   } catch (const std::exception& e) {
     HandleException(e);
   } catch (...) {
     HandleUnknownException();
   }
+  return false;
 }
 // Fires a notify handler (when set) inside the exception wrapper.
 inline void Fire(const TNotifyEvent& handler, QObject* sender) {
@@ -96,7 +99,8 @@ public:
   bool SetStrProp(const QString& prop, const QString& value) override;
   std::optional<QString> GetStrProp(const QString& prop) const override;
 
-  // Asks OnCloseQuery; true when the window may close.
+  // Asks OnCloseQuery; true when the window may close. A handler that fails (throws)
+  // keeps the window open, so a failed "save changes?" never loses the document.
   bool CloseQuery();
 
   // The modal showing itself; used by the modal service. RunModalLoop waits in a local
@@ -112,8 +116,13 @@ protected:
   void hideEvent(QHideEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool event(QEvent* event) override;
+  // Escape clicks the visible, enabled button marked Cancel; Return or Enter the one
+  // marked Default.
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
+  // OnClose; a handler that fails keeps the window open (caNone).
+  TCloseAction DoClose();
   void BeginModal();
   void EndModal();
   // OnClose for the end of a modal showing; the window hides unless caNone.

@@ -50,7 +50,7 @@ bool NaturalLess(const QString& a, const QString& b);
 bool MatchesMaskList(const QString& fileName, const QString& masks);
 
 // Names (not full paths) of the regular files in folder matching masks, in natural order.
-// A missing folder gives an empty list.
+// A missing folder gives an empty list; hidden files (names starting with '.') are left out.
 QStringList ListFiles(const QString& folder, const QString& masks = QStringLiteral("*"));
 // Full paths of the same files.
 QStringList ListFilePaths(const QString& folder, const QString& masks = QStringLiteral("*"));

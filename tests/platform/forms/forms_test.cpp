@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <stdexcept>
@@ -177,6 +178,23 @@ TEST_F(WindowsTest, HandlerExceptionsAreShownAndTheProgramCarriesOn) {
 
   EXPECT_EQ(script->MessageTexts(), QStringList({"Файл не найден", "plain error", "from an event"}));
   EXPECT_EQ(script->Asked()[0].icon, TMsgIcon::Error);
+
+  // A close question that fails keeps the window open: nothing is discarded.
+  form.OnCloseQuery = [](QObject*, bool& canClose) {
+    canClose = true;
+    throw Exception(QStringLiteral("Не удалось сохранить"));
+  };
+  form.Show();
+  script->QueueMessage(mrOk);
+  EXPECT_FALSE(form.close());
+  EXPECT_TRUE(form.isVisible());
+  form.OnCloseQuery = nullptr;
+  form.OnClose = [](QObject*, TCloseAction&) { throw Exception(QStringLiteral("close")); };
+  script->QueueMessage(mrOk);
+  EXPECT_FALSE(form.close());
+  EXPECT_TRUE(form.isVisible());
+  form.OnClose = nullptr;
+  EXPECT_TRUE(form.close());
 }
 
 TEST_F(WindowsTest, RealModalLoopEndsOnModalResultAfterCloseQuery) {
@@ -195,6 +213,20 @@ TEST_F(WindowsTest, RealModalLoopEndsOnModalResultAfterCloseQuery) {
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(form.log.count(QStringLiteral("closequery")), 2);
   SetModalService(script.get());
+}
+
+TEST_F(WindowsTest, EscapeAndEnterClickTheCancelAndDefaultButtons) {
+  TSettingsForm form;
+  form.Ok->Default = true;
+  form.Cancel->Cancel = true;
+  script->QueueModal(QStringLiteral("Setta"), mrNone, [](TForm& f) {
+    QTest::keyClick(&f, Qt::Key_Escape);
+  });
+  script->QueueModal(QStringLiteral("Setta"), mrNone, [](TForm& f) {
+    QTest::keyClick(&f, Qt::Key_Return);
+  });
+  EXPECT_EQ(form.ShowModal(), mrCancel);
+  EXPECT_EQ(form.ShowModal(), mrOk);
 }
 
 TEST_F(WindowsTest, CursorTableAndPictures) {
@@ -224,4 +256,12 @@ TEST_F(WindowsTest, CursorTableAndPictures) {
   EXPECT_EQ(ScreenCursors().Cursor(252).shape(), Qt::ArrowCursor);
   EXPECT_EQ(ScreenCursors().Cursor(crHourGlass).shape(), Qt::WaitCursor);
   EXPECT_FALSE(LoadCursorImage(252, true).has_value());
+
+  SetScreenCursor(crHourGlass);
+  ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  SetScreenCursor(317);
+  EXPECT_EQ(QGuiApplication::overrideCursor()->hotSpot(), QPoint(16, 12));
+  SetScreenCursor(crDefault);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
