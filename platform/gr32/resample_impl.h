@@ -39,22 +39,35 @@ void CombineRow(const TColor32* src, TColor32* dst, int n, CombineOp op, uint8_t
 // at i, i.e. the pixel-cover coordinate minus 0.5). Taps outside the bitmap repeat its edge.
 inline int ClampIndex(int i, int n) { return i < 0 ? 0 : (i >= n ? n - 1 : i); }
 
+// floor for values already known to lie well inside the int range (sample points inside the
+// source bitmap): avoids a library call per pixel.
+inline int FloorInt(double x) {
+  const int i = int(x);
+  return double(i) > x ? i - 1 : i;
+}
+
+// The fraction x - floor(x) in 1/256, rounded half up; 256 is carried into the index.
+inline uint32_t Fraction256(double x, int& index) {
+  index = FloorInt(x);
+  uint32_t f = uint32_t((x - double(index)) * 256.0 + 0.5);
+  if (f >= 256) {
+    ++index;
+    f = 0;
+  }
+  return f;
+}
+
 inline TColor32 SampleNearest(const TBitmap32& b, double u, double v) {
   // Point u in centre coordinates lies in the pixel floor(u + 0.5).
-  const int x = ClampIndex(int(std::floor(u + 0.5)), b.Width());
-  const int y = ClampIndex(int(std::floor(v + 0.5)), b.Height());
+  const int x = ClampIndex(FloorInt(u + 0.5), b.Width());
+  const int y = ClampIndex(FloorInt(v + 0.5), b.Height());
   return b.Pixel(x, y);
 }
 
 inline TColor32 SampleLinear(const TBitmap32& b, double u, double v) {
-  double fu = std::floor(u);
-  double fv = std::floor(v);
-  int x0 = int(fu);
-  int y0 = int(fv);
-  uint32_t fx = uint32_t(std::nearbyint((u - fu) * 256.0));
-  uint32_t fy = uint32_t(std::nearbyint((v - fv) * 256.0));
-  if (fx >= 256) { ++x0; fx = 0; }
-  if (fy >= 256) { ++y0; fy = 0; }
+  int x0, y0;
+  const uint32_t fx = Fraction256(u, x0);
+  const uint32_t fy = Fraction256(v, y0);
   const int w = b.Width(), h = b.Height();
   const int xa = ClampIndex(x0, w), xb = ClampIndex(x0 + 1, w);
   const int ya = ClampIndex(y0, h), yb = ClampIndex(y0 + 1, h);
@@ -71,15 +84,16 @@ inline TColor32 SampleLinear(const TBitmap32& b, double u, double v) {
   return out;
 }
 
-// A kernel tabulated once per call, at 1/256 pixel steps over [-width, width].
+// A kernel tabulated once per call, at 1/256 pixel steps over [-width, width] (looked up at
+// the nearest step).
 struct KernelTable {
   double Width = 0;
   std::vector<float> Values;  // index round((x + Width) * 256)
   explicit KernelTable(const TCustomKernel& k);
   float At(double x) const {
-    const double p = (x + Width) * 256.0;
+    const double p = (x + Width) * 256.0 + 0.5;
     if (!(p >= 0)) return 0.0f;
-    const size_t i = size_t(std::nearbyint(p));
+    const size_t i = size_t(p);
     return i < Values.size() ? Values[i] : 0.0f;
   }
 };
@@ -94,8 +108,8 @@ inline uint8_t ClampToByte(float v) {
 inline TColor32 SampleKernel(const TBitmap32& b, const KernelTable& k, double u, double v) {
   constexpr int kMaxTaps = 16;
   const int w = b.Width(), h = b.Height();
-  const int x0 = int(std::floor(u - k.Width)) + 1, x1 = int(std::floor(u + k.Width));
-  const int y0 = int(std::floor(v - k.Width)) + 1, y1 = int(std::floor(v + k.Width));
+  const int x0 = FloorInt(u - k.Width) + 1, x1 = FloorInt(u + k.Width);
+  const int y0 = FloorInt(v - k.Width) + 1, y1 = FloorInt(v + k.Width);
   const int nx = std::min(x1 - x0 + 1, kMaxTaps), ny = std::min(y1 - y0 + 1, kMaxTaps);
   if (nx <= 0 || ny <= 0) return SampleNearest(b, u, v);
   float wx[kMaxTaps], wy[kMaxTaps];
