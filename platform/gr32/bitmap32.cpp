@@ -37,8 +37,42 @@ TBitmap32& TBitmap32::operator=(const TBitmap32& other) {
   return *this;
 }
 
-TBitmap32::TBitmap32(TBitmap32&&) noexcept = default;
-TBitmap32& TBitmap32::operator=(TBitmap32&&) noexcept = default;
+// A moved-from bitmap is empty, with its properties kept (its resampler reads as nearest).
+TBitmap32::TBitmap32(TBitmap32&& other) noexcept
+    : FWidth(std::exchange(other.FWidth, 0)),
+      FHeight(std::exchange(other.FHeight, 0)),
+      FBits(std::move(other.FBits)),
+      FDrawMode(other.FDrawMode),
+      FCombineMode(other.FCombineMode),
+      FMasterAlpha(other.FMasterAlpha),
+      FOuterColor(other.FOuterColor),
+      FPenColor(other.FPenColor),
+      FResampler(std::move(other.FResampler)),
+      FFont(other.FFont) {
+  other.FBits.clear();
+}
+
+TBitmap32& TBitmap32::operator=(TBitmap32&& other) noexcept {
+  if (this == &other) return *this;
+  FWidth = std::exchange(other.FWidth, 0);
+  FHeight = std::exchange(other.FHeight, 0);
+  FBits = std::move(other.FBits);
+  other.FBits.clear();
+  FDrawMode = other.FDrawMode;
+  FCombineMode = other.FCombineMode;
+  FMasterAlpha = other.FMasterAlpha;
+  FOuterColor = other.FOuterColor;
+  FPenColor = other.FPenColor;
+  FResampler = std::move(other.FResampler);
+  FFont = other.FFont;
+  return *this;
+}
+
+const TCustomResampler& TBitmap32::Resampler() const {
+  static const TNearestResampler kNearest;
+  if (FResampler) return *FResampler;
+  return kNearest;
+}
 TBitmap32::~TBitmap32() = default;
 
 void TBitmap32::CopyPropertiesFrom(const TBitmap32& src) {

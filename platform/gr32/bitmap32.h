@@ -137,7 +137,7 @@ public:
   TColor32 PenColor() const { return FPenColor; }
   void SetPenColor(TColor32 c) { FPenColor = c; }
 
-  const TCustomResampler& Resampler() const { return *FResampler; }
+  const TCustomResampler& Resampler() const;
   // Installs a resampler (null installs a TNearestResampler).
   void SetResampler(std::unique_ptr<TCustomResampler> r);
   template <class R, class... Args>
@@ -216,7 +216,8 @@ public:
   void DrawTo(TBitmap32& dst) const { DrawTo(dst, 0, 0); }
   void DrawTo(TBitmap32& dst, int dstX, int dstY) const;
   void DrawTo(TBitmap32& dst, int dstX, int dstY, const TRect& srcRect) const;
-  // Stretched onto dstRect with this bitmap's resampler.
+  // Stretched onto dstRect with this bitmap's resampler. A source rectangle is first limited
+  // to this bitmap; equal sizes draw without resampling.
   void DrawTo(TBitmap32& dst, const TRect& dstRect) const;
   void DrawTo(TBitmap32& dst, const TRect& dstRect, const TRect& srcRect) const;
   // The same, seen from the destination.

@@ -247,7 +247,7 @@ void TBitmap32::DrawTo(TBitmap32& dst, const TRect& dstRect, const TRect& srcRec
     copy.DrawTo(dst, dstRect, srcRect);
     return;
   }
-  if (FResampler->Kind() == TResamplerKind::Nearest)
+  if (Resampler().Kind() == TResamplerKind::Nearest)
     StretchNearest(*this, s, dst, dstRect, vis, op, FMasterAlpha);
   else
     StretchFiltered(*this, s, dst, dstRect, vis, op, FMasterAlpha);

@@ -100,6 +100,14 @@ TEST(Bitmap32, CopiesCarryPixelsAndProperties) {
   // The copy owns its own resampler.
   a.NewResampler<TDraftResampler>();
   EXPECT_EQ(b.Resampler().Kind(), TResamplerKind::Kernel);
+  // A moved-from bitmap is empty and still usable.
+  TBitmap32 moved = std::move(b);
+  EXPECT_EQ(moved.Width(), 3);
+  EXPECT_TRUE(b.Empty());
+  EXPECT_EQ(b.Resampler().Kind(), TResamplerKind::Nearest);
+  b.SetSize(2, 2);
+  moved.DrawTo(b, TRect{0, 0, 2, 2});
+  EXPECT_EQ(b.Width(), 2);
 
   const uint8_t rows[2][8] = {{1, 2, 3, 4, 5, 6, 0, 0}, {7, 8, 9, 10, 11, 12, 0, 0}};  // stride 8
   TBitmap32 c;
