@@ -68,6 +68,38 @@ TButton::TButton(TComponent* owner, const QString& name, QWidget* parent)
 
 void TButton::Click() { click(); }
 
+TSpeedButton::TSpeedButton(TComponent* owner, const QString& name, QWidget* parent)
+    : QToolButton(parent), TControl(this, owner, name) {
+  connect(this, &QToolButton::pressed, this, [this] { wasDown_ = isChecked(); });
+  connect(this, &QToolButton::clicked, this, [this] {
+    if (groupIndex_ != 0) {
+      // Qt has toggled the button already; a grouped button that was down stays down
+      // unless the group may be all up.
+      if (wasDown_ && !AllowAllUp) setChecked(true);
+      if (isChecked()) ReleaseOthers();
+    }
+    Fire(OnClick, this);
+  });
+}
+
+void TSpeedButton::SetGroupIndex(int index) {
+  groupIndex_ = index;
+  setCheckable(index != 0);
+}
+
+void TSpeedButton::SetDown(bool down) {
+  if (groupIndex_ == 0) setCheckable(true);
+  setChecked(down);
+  if (down && groupIndex_ != 0) ReleaseOthers();
+}
+
+void TSpeedButton::ReleaseOthers() {
+  QWidget* p = parentWidget();
+  if (!p) return;
+  for (TSpeedButton* other : p->findChildren<TSpeedButton*>(Qt::FindDirectChildrenOnly))
+    if (other != this && other->groupIndex_ == groupIndex_) other->setChecked(false);
+}
+
 TCheckBox::TCheckBox(TComponent* owner, const QString& name, QWidget* parent)
     : QCheckBox(parent), TControl(this, owner, name) {
   connect(this, &QCheckBox::toggled, this, [this] { Fire(OnClick, this); });

@@ -27,6 +27,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 
 // The parts every visible control shares: Visible, Enabled, Hint, and Caption for the
 // controls that have one. A hint "short|long" shows its first part as the tool tip and
@@ -83,6 +84,31 @@ public:
   TNotifyEvent OnClick;
   // Clicks the button as the user does.
   void Click();
+};
+
+// A tool button. With GroupIndex 0 it is a plain button. With a GroupIndex it stays down
+// when clicked and the other buttons of that group on the same parent come up; clicking a
+// button that is down brings it up only when AllowAllUp. Setting Down from code fires
+// nothing; OnClick fires on the user's click.
+class TSpeedButton : public QToolButton, public TControl {
+public:
+  TSpeedButton(TComponent* owner, const QString& name, QWidget* parent = nullptr);
+  bool HasCaption() const override { return true; }
+  QString Caption() const override { return text(); }
+  void SetCaption(const QString& caption) override { setText(caption); }
+  int GroupIndex() const { return groupIndex_; }
+  void SetGroupIndex(int index);
+  bool AllowAllUp = false;
+  bool Down() const { return isChecked(); }
+  void SetDown(bool down);
+  TNotifyEvent OnClick;
+  // Clicks the button as the user does.
+  void Click() { click(); }
+
+private:
+  void ReleaseOthers();
+  int groupIndex_ = 0;
+  bool wasDown_ = false;
 };
 
 class TCheckBox : public QCheckBox, public TControl {

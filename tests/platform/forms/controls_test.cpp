@@ -105,6 +105,29 @@ TEST_F(ControlsTest, PositionAndTextFromCodeFire) {
   EXPECT_THROW(memo.SetLine(5, QStringLiteral("x")), std::exception);
 }
 
+TEST_F(ControlsTest, GroupedSpeedButtonsStayDownOneAtATime) {
+  TSpeedButton arrow(&form, QStringLiteral("ArrowTool"), &form);
+  TSpeedButton hand(&form, QStringLiteral("HandTool"), &form);
+  TSpeedButton plain(&form, QStringLiteral("OpenButton"), &form);
+  arrow.SetGroupIndex(1);
+  hand.SetGroupIndex(1);
+  for (TSpeedButton* b : {&arrow, &hand, &plain}) b->OnClick = Log();
+
+  arrow.SetDown(true);  // from code: no click
+  EXPECT_TRUE(fired.isEmpty());
+  hand.Click();
+  EXPECT_TRUE(hand.Down());
+  EXPECT_FALSE(arrow.Down());
+  hand.Click();  // a down button of a group that may not be all up stays down
+  EXPECT_TRUE(hand.Down());
+  hand.AllowAllUp = true;
+  hand.Click();
+  EXPECT_FALSE(hand.Down());
+  plain.Click();
+  EXPECT_FALSE(plain.Down());
+  EXPECT_EQ(fired, QStringList({"HandTool", "HandTool", "HandTool", "OpenButton"}));
+}
+
 TEST_F(ControlsTest, ComponentsByNameInOwnershipOrder) {
   auto* panel = new TPanel(&form, QStringLiteral("StartPanel"), &form);
   auto* label = new TLabel(&form, QStringLiteral("Label66"), panel);
