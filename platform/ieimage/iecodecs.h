@@ -32,6 +32,3 @@ void IEParseExif(std::span<const uint8_t> app1Payload, TIOParams& params);
 // last read with the fields of params written over it and the thumbnail (EXIF_Bitmap) as a
 // JPEG. Throws EIEIOError when it cannot be built within one JPEG segment.
 std::vector<uint8_t> IEBuildExifApp1(const TIOParams& params);
-
-// The bitmap as 24-bit (a copy when it has another format).
-TIEBitmap IEAs24(const TIEBitmap& bitmap);

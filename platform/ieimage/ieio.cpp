@@ -199,8 +199,20 @@ const char* TypeName(TIOFileType t) {
   }
 }
 
+void DecodeUnguarded(std::span<const uint8_t> data, TIOFileType type, TIEBitmap* bitmap, TIOParams& params);
+
 // Decodes data of a known type; bitmap null reads the parameters only.
 void Decode(std::span<const uint8_t> data, TIOFileType type, TIEBitmap* bitmap, TIOParams& params) {
+  try {
+    DecodeUnguarded(data, type, bitmap, params);
+  } catch (const std::bad_alloc&) {
+    throw EIEIOError("Not enough memory to read the picture.");
+  } catch (const std::length_error&) {
+    throw EIEIOError("Not enough memory to read the picture.");
+  }
+}
+
+void DecodeUnguarded(std::span<const uint8_t> data, TIOFileType type, TIEBitmap* bitmap, TIOParams& params) {
   switch (type) {
     case ioBMP: IEReadBMP(data, bitmap, params); break;
     case ioJPEG: IEReadJPEG(data, bitmap, params); break;

@@ -156,6 +156,9 @@ std::vector<uint8_t> IEReadFile(const std::string& path);
 // throws EIEIOError and leaves the target untouched on failure.
 void IEWriteFileReplacing(const std::string& path, std::span<const uint8_t> data);
 
+// A 24-bit copy of a bitmap (alpha plane kept).
+TIEBitmap IEAs24(const TIEBitmap& bitmap);
+
 // The JPEG codec, also used for EXIF thumbnails. Decoding honours params.JPEG_Scale.
 void IEReadJPEG(std::span<const uint8_t> data, TIEBitmap* bitmap, TIOParams& params);
 std::vector<uint8_t> IEWriteJPEG(const TIEBitmap& bitmap, const TIOParams& params,
