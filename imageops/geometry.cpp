@@ -167,6 +167,41 @@ void SkewLine(const uint8_t* src, ptrdiff_t sstep, int n, uint8_t* dst, ptrdiff_
   }
 }
 
+// The three whole-pixel shears composed: every destination pixel looks up the one source
+// pixel that the shears would carry there, so no intermediate picture is needed.
+void GatherRotate(const TPixView& src, const TPixView& dst, const TShearSizes& z, bool pos, const uint8_t* bg,
+                  TProgress* progress) {
+  const int W = src.Width, H = src.Height, ch = src.Channels;
+  std::vector<int> n1(static_cast<size_t>(H)), n2(static_cast<size_t>(z.M));
+  for (int y = 0; y < H; ++y) n1[size_t(y)] = int(std::nearbyint(pos ? y * z.T : (H - y) * z.T));
+  for (int x = 0; x < z.M; ++x) n2[size_t(x)] = int(std::nearbyint(pos ? (z.M - x) * z.S : x * z.S)) - z.V;
+  const int Wo = std::min(z.Wo, dst.Width), Ho = std::min(z.Ho, dst.Height);
+  for (int y = 0; y < Ho; ++y) {
+    const int n3 = int(std::nearbyint(pos ? y * z.T : (z.Ho - y) * z.T)) - z.U;
+    uint8_t* d = dst.Row(y);
+    for (int X = 0; X < Wo; ++X) {
+      const uint8_t* p = bg;
+      const int x = X - n3;
+      if (x >= 0 && x < z.M) {
+        const int sy = y - n2[size_t(x)];
+        if (sy >= 0 && sy < H) {
+          const int sx = x - n1[size_t(sy)];
+          if (sx >= 0 && sx < W) p = src.Row(sy) + size_t(sx) * ch;
+        }
+      }
+      if (ch == 3) {
+        d[0] = p[0];
+        d[1] = p[1];
+        d[2] = p[2];
+      } else {
+        std::memcpy(d, p, size_t(ch));
+      }
+      d += ch;
+    }
+    if (progress) (*progress)(int((H + z.M + y + 1) * 100.0 / (H + z.M + z.Ho)));
+  }
+}
+
 }  // namespace
 
 void ShearRotate(const TPixView& src, const TPixView& dst, double degrees, bool antialias, const uint8_t* bg,
@@ -181,6 +216,11 @@ void ShearRotate(const TPixView& src, const TPixView& dst, double degrees, bool 
     ++steps;
     if (progress) (*progress)(int(steps * 100.0 / total));
   };
+
+  if (!antialias) {
+    GatherRotate(src, dst, z, pos, bg, progress);
+    return;
+  }
 
   // shear 1: rows into m x H
   TPixBuf b1(z.M, H, ch);
@@ -205,24 +245,11 @@ void ShearRotate(const TPixView& src, const TPixView& dst, double degrees, bool 
     shift[size_t(x)] = int(rk) - z.V;
     fws[size_t(x)] = int(std::nearbyint((K - rk) * 4096.0));
   }
-  if (!antialias) {
-    // whole-pixel moves: walk the destination row by row, which reads the source rows
-    // near each other instead of striding down whole columns
-    for (int r = 0; r < z.Ho; ++r) {
-      uint8_t* d = v2.Row(r);
-      for (int x = 0; x < z.M; ++x) {
-        const int sy = r - shift[size_t(x)];
-        if (sy >= 0 && sy < H) std::memcpy(d + size_t(x) * ch, b1.Row(sy) + size_t(x) * ch, size_t(ch));
-      }
-    }
-    for (int x = 0; x < z.M; ++x) report();
-  } else {
-    const ptrdiff_t s1 = ptrdiff_t(z.M) * ch;
-    for (int x = 0; x < z.M; ++x) {
-      SkewLine(b1.Row(0) + size_t(x) * ch, s1, H, v2.Row(0) + size_t(x) * ch, v2.Stride, z.Ho, shift[size_t(x)], ch,
-               true, fws[size_t(x)], 4096 - fws[size_t(x)], bg);
-      report();
-    }
+  const ptrdiff_t s1 = ptrdiff_t(z.M) * ch;
+  for (int x = 0; x < z.M; ++x) {
+    SkewLine(b1.Row(0) + size_t(x) * ch, s1, H, v2.Row(0) + size_t(x) * ch, v2.Stride, z.Ho, shift[size_t(x)], ch,
+             true, fws[size_t(x)], 4096 - fws[size_t(x)], bg);
+    report();
   }
 
   // shear 3: rows into Wo x Ho

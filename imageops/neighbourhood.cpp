@@ -274,12 +274,19 @@ void MedianFilterInto(const TPixView& src, const TPixView& dst, int w, int h, in
     if (mode == 2)
       for (int x = std::max(0, x0); x < std::min(W, x1); ++x) std::memset(dst.Row(y) + x * 3, 255, 3);
   };
-  std::vector<uint8_t> grey(size_t(W) * size_t(H));
-  for (int y = 0; y < H; ++y) {
-    const uint8_t* s = src.Row(y);
-    uint8_t* g = grey.data() + size_t(y) * W;
-    for (int x = 0; x < W; ++x) g[x] = uint8_t((54 * s[x * 3 + 2] + 182 * s[x * 3 + 1] + 20 * s[x * 3]) >> 8);
-  }
+  // grey levels of the window's rows, kept in a ring of h rows
+  std::vector<uint8_t> greyRing(size_t(W) * size_t(h));
+  std::vector<int> greyHeld(size_t(h), -1);
+  auto greyRow = [&](int yy) -> const uint8_t* {
+    uint8_t* g = greyRing.data() + size_t(yy % h) * W;
+    if (greyHeld[size_t(yy % h)] != yy) {
+      const uint8_t* s = src.Row(yy);
+      for (int x = 0; x < W; ++x) g[x] = uint8_t((54 * s[x * 3 + 2] + 182 * s[x * 3 + 1] + 20 * s[x * 3]) >> 8);
+      greyHeld[size_t(yy % h)] = yy;
+    }
+    return g;
+  };
+  std::vector<const uint8_t*> gwin(static_cast<size_t>(h));
   auto report = [&](int y) {
     if (progress) (*progress)(int(double(y) / H * 100.0) + 1);
   };
@@ -314,8 +321,9 @@ void MedianFilterInto(const TPixView& src, const TPixView& dst, int w, int h, in
       const uint8_t* s = src.Row(yy);
       for (int i = 0; i < W * 3; ++i) colSum[size_t(i)] += s[i];
     }
-    for (int yy = ytop; yy < ytop + h; ++yy)
-      for (int x = 0; x < w; ++x) add(grey[size_t(yy) * W + x]);
+    for (int r = 0; r < h; ++r) gwin[size_t(r)] = greyRow(ytop + r);
+    for (int r = 0; r < h; ++r)
+      for (int x = 0; x < w; ++x) add(gwin[size_t(r)][x]);
     lo.Settle(hist);
     md.Settle(hist);
     hi.Settle(hist);
@@ -373,9 +381,9 @@ void MedianFilterInto(const TPixView& src, const TPixView& dst, int w, int h, in
       // slide the window one column to the right
       if (x + 1 < W - qx) {
         const int xo = xl, xn = xl + w;
-        for (int yy = ytop; yy < ytop + h; ++yy) {
-          remove(grey[size_t(yy) * W + xo]);
-          add(grey[size_t(yy) * W + xn]);
+        for (int r = 0; r < h; ++r) {
+          remove(gwin[size_t(r)][xo]);
+          add(gwin[size_t(r)][xn]);
         }
         lo.Settle(hist);
         md.Settle(hist);

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cstdlib>
+#include <new>
 #include <stdexcept>
+
+#include <sys/mman.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -73,20 +77,40 @@ private:
 
 }  // namespace
 
+void TPixBuf::TFree::operator()(uint8_t* p) const { std::free(p); }
+
 void TPixBuf::SetSize(int width, int height, int channels) {
   if (width < 0 || height < 0 || channels <= 0) throw std::invalid_argument("TPixBuf::SetSize");
+  const size_t bytes = size_t(width) * size_t(height) * size_t(channels);
+  FData.reset();
+  FWidth = FHeight = 0;
+  if (bytes > 0) {
+    constexpr size_t kHuge = size_t(2) << 20;
+    uint8_t* p = nullptr;
+    if (bytes >= 2 * kHuge) {
+      const size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
+      p = static_cast<uint8_t*>(std::aligned_alloc(kHuge, rounded));
+#if defined(MADV_HUGEPAGE)
+      if (p) madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+    } else {
+      p = static_cast<uint8_t*>(std::malloc(bytes));
+    }
+    if (!p) throw std::bad_alloc();
+    std::memset(p, 0, bytes);
+    FData.reset(p);
+  }
   FWidth = width;
   FHeight = height;
   FChannels = channels;
-  FData.assign(size_t(width) * size_t(height) * size_t(channels), 0);
 }
 
 TPixView TPixBuf::View() {
-  return TPixView{FData.data(), FWidth, FHeight, ptrdiff_t(FWidth) * FChannels, FChannels};
+  return TPixView{FData.get(), FWidth, FHeight, ptrdiff_t(FWidth) * FChannels, FChannels};
 }
 
 TPixView TPixBuf::View() const {
-  return TPixView{const_cast<uint8_t*>(FData.data()), FWidth, FHeight, ptrdiff_t(FWidth) * FChannels, FChannels};
+  return TPixView{FData.get(), FWidth, FHeight, ptrdiff_t(FWidth) * FChannels, FChannels};
 }
 
 bool ResampleNewSize(int srcW, int srcH, int w, int h, int& newW, int& newH) {
@@ -447,30 +471,49 @@ void FilterPasses(const TPixView& src, const TPixView& dst, TResampleFilter filt
   const int W = src.Width, H = src.Height, W2 = dst.Width, H2 = dst.Height, CH = src.Channels;
   const TContribList cx = BuildContribs(W, W2, filter);
   const TContribList cy = BuildContribs(H, H2, filter);
-  TPixBuf work(W2, H, CH);
-  const double total = H + W2 + 0.5;
   const bool fitX = WeightsFit16(cx);
-  for (int y = 0; y < H; ++y) {
-#if defined(__SSE2__)
-    if (CH == 3 && fitX)
-      FilterRow3Sse(src.Row(y), W, work.Row(y), cx);
-    else
-#endif
-        if (CH == 3)
-      FilterRow<3>(src.Row(y), work.Row(y), cx);
-    else
-      FilterRow<1>(src.Row(y), work.Row(y), cx);
-    if (progress) (*progress)(int(double(y + 1) * 100.0 / total));
+  const bool fitY = WeightsFit16(cy);
+  // The first pass is computed row by row as the second pass asks for the rows, into a ring
+  // wide enough for the source rows of any one destination row (their indices lie within
+  // one span), so the W' x H work picture never has to exist as a whole.
+  int span = 1;
+  for (const TContrib& c : cy.Items) {
+    if (c.Count == 0) continue;
+    const auto [lo, hi] = std::minmax_element(cy.Index.begin() + c.First, cy.Index.begin() + c.First + c.Count);
+    span = std::max(span, *hi - *lo + 1);
   }
-  const TPixView wv = work.View();
+  const int R = std::min(span, H);
+  TPixBuf ring(W2, R, CH);
+  std::vector<int> held(size_t(R), -1);
+  const TPixView rv = ring.View();
+  auto workRow = [&](int k) -> const uint8_t* {
+    const int slot = k % R;
+    uint8_t* d = ring.Row(slot);
+    if (held[size_t(slot)] != k) {
+#if defined(__SSE2__)
+      if (CH == 3 && fitX)
+        FilterRow3Sse(src.Row(k), W, d, cx);
+      else
+#endif
+          if (CH == 3)
+        FilterRow<3>(src.Row(k), d, cx);
+      else
+        FilterRow<1>(src.Row(k), d, cx);
+      held[size_t(slot)] = k;
+    }
+    return d;
+  };
   const int len = W2 * CH;
   std::vector<int32_t> acc(size_t(len) + 16);
-  const bool fitY = WeightsFit16(cy);
+  std::vector<int> idx;
   for (int j = 0; j < H2; ++j) {
     const TContrib& c = cy.Items[size_t(j)];
-    FilterColumnRow(wv, dst.Row(j), len, c, cy.Index.data() + c.First, cy.Weight.data() + c.First, acc, fitY);
-    // the columns of the second pass are done row by row here; report the same share
-    if (progress) (*progress)(int((H + double(j + 1) * W2 / H2) * 100.0 / total));
+    for (int t = 0; t < c.Count; ++t) workRow(cy.Index[size_t(c.First + t)]);
+    // ring rows as a view: the index list becomes ring slots
+    idx.assign(cy.Index.begin() + c.First, cy.Index.begin() + c.First + c.Count);
+    for (int& k : idx) k %= R;
+    FilterColumnRow(rv, dst.Row(j), len, c, idx.data(), cy.Weight.data() + c.First, acc, fitY);
+    if (progress) (*progress)(int(double(j + 1) * 100.0 / (H2 + 0.5)));
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/ieimage/iebitmap.h"
@@ -57,26 +58,33 @@ struct TBitView {
   }
 };
 
-// An owned, contiguous pixel buffer (rows without padding).
+// An owned, contiguous pixel buffer (rows without padding), zero-filled. Large buffers ask
+// the system for huge pages: first touching fresh memory page by page costs more than the
+// kernels that fill it.
 class TPixBuf {
 public:
   TPixBuf() = default;
   TPixBuf(int width, int height, int channels) { SetSize(width, height, channels); }
+  TPixBuf(TPixBuf&&) noexcept = default;
+  TPixBuf& operator=(TPixBuf&&) noexcept = default;
   void SetSize(int width, int height, int channels);
   int Width() const { return FWidth; }
   int Height() const { return FHeight; }
   int Channels() const { return FChannels; }
-  uint8_t* Row(int y) { return FData.data() + size_t(y) * size_t(FWidth) * size_t(FChannels); }
-  const uint8_t* Row(int y) const { return FData.data() + size_t(y) * size_t(FWidth) * size_t(FChannels); }
-  uint8_t* Data() { return FData.data(); }
+  uint8_t* Row(int y) { return FData.get() + size_t(y) * size_t(FWidth) * size_t(FChannels); }
+  const uint8_t* Row(int y) const { return FData.get() + size_t(y) * size_t(FWidth) * size_t(FChannels); }
+  uint8_t* Data() { return FData.get(); }
   TPixView View();
   TPixView View() const;  // for reading only
 
 private:
+  struct TFree {
+    void operator()(uint8_t* p) const;
+  };
   int FWidth = 0;
   int FHeight = 0;
   int FChannels = 3;
-  std::vector<uint8_t> FData;
+  std::unique_ptr<uint8_t[], TFree> FData;
 };
 
 // Progress sink: passes a percentage on only when it differs from the last one.

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "imageops/imageenproc.h"
 
@@ -98,6 +100,38 @@ TEST(Rotate, FreeAngleKeepsTheInsideAndFillsTheCorners) {
     // the middle stays the picture's colour exactly, antialiased or not
     for (int y = 50; y < 90; ++y)
       for (int x = 50; x < 90; ++x) ASSERT_EQ(At(b, x, y), (TRGB{10, 20, 30})) << antialias << " " << x << "," << y;
+  }
+}
+
+TEST(Rotate, WholePixelShearsDoneOneAfterAnother) {
+  // the rotation without antialias, written as three separate shears of whole pixels
+  for (double d : {30.0, -12.5, 44.9, 0.3}) {
+    TIEBitmap src = Coordinates(53, 31);
+    const int W = 53, H = 31;
+    const TShearSizes z = ShearSizes(W, H, d);
+    const bool pos = d > 0;
+    const TRGB bg{1, 2, 3};
+    std::vector<TRGB> b1(size_t(z.M) * H, bg), b2(size_t(z.M) * z.Ho, bg), b3(size_t(z.Wo) * z.Ho, bg);
+    for (int y = 0; y < H; ++y) {
+      const int n = int(std::nearbyint(pos ? y * z.T : (H - y) * z.T));
+      for (int x = 0; x < W; ++x)
+        if (x + n >= 0 && x + n < z.M) b1[size_t(y) * z.M + x + n] = At(src, x, y);
+    }
+    for (int x = 0; x < z.M; ++x) {
+      const int n = int(std::nearbyint(pos ? (z.M - x) * z.S : x * z.S)) - z.V;
+      for (int y = 0; y < H; ++y)
+        if (y + n >= 0 && y + n < z.Ho) b2[size_t(y + n) * z.M + x] = b1[size_t(y) * z.M + x];
+    }
+    for (int y = 0; y < z.Ho; ++y) {
+      const int n = int(std::nearbyint(pos ? y * z.T : (z.Ho - y) * z.T)) - z.U;
+      for (int x = 0; x < z.M; ++x)
+        if (x + n >= 0 && x + n < z.Wo) b3[size_t(y) * z.Wo + x + n] = b2[size_t(y) * z.M + x];
+    }
+    RotateIEBitmap(src, d, false, bg);
+    ASSERT_EQ(src.Width(), z.Wo);
+    ASSERT_EQ(src.Height(), z.Ho);
+    for (int y = 0; y < z.Ho; ++y)
+      for (int x = 0; x < z.Wo; ++x) ASSERT_EQ(At(src, x, y), b3[size_t(y) * z.Wo + x]) << d << " " << x << "," << y;
   }
 }
 
