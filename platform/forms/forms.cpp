@@ -40,7 +40,6 @@ void HandleUnknownException() { ShowError(QStringLiteral("Unknown error")); }
 TForm::TForm(const QString& name, QWidget* parent)
     : QWidget(parent, Qt::Window), TComponent(this, nullptr, name) {
   Screen().forms_.push_back(this);
-  if (TApplication* app = Application(); app && !app->mainForm_) app->mainForm_ = this;
 }
 
 TForm::~TForm() {
@@ -86,11 +85,13 @@ TModalResult TForm::RunModalLoop() {
   loop_ = &loop;
   for (;;) {
     if (modalResult_ == mrNone) loop.exec(QEventLoop::DialogExec);
-    const bool quitting = Application() && Application()->Terminated();
-    // The loop can also end from outside (the application quitting): that is a cancel.
-    if (modalResult_ == mrNone) modalResult_ = mrCancel;
+    // The program ending (or the loop ending from outside) cancels the showing.
+    if ((Application() && Application()->Terminated()) || modalResult_ == mrNone) {
+      modalResult_ = mrCancel;
+      break;
+    }
     const TCloseAction action = CloseQuery() ? DoClose() : TCloseAction::caNone;
-    if (action != TCloseAction::caNone || quitting) break;
+    if (action != TCloseAction::caNone) break;
     modalResult_ = mrNone;
   }
   loop_ = nullptr;

@@ -85,7 +85,7 @@ public:
   bool InModal() const { return inModal_; }
   TModalResult ModalResult() const { return modalResult_; }
   // A non-zero result ends a modal showing (OnCloseQuery may refuse; the showing then
-  // goes on with the result reset to mrNone).
+  // goes on with the result reset to mrNone). The application ending ends it with mrCancel.
   void SetModalResult(TModalResult result);
 
   TNotifyEvent OnShow;
@@ -142,9 +142,17 @@ public:
 
   QString Title() const { return title_; }
   void SetTitle(const QString& title);
+  // The main window: closing it ends the program.
   TForm* MainForm() const { return mainForm_; }
-  // The first window created becomes the main window unless another is set.
   void SetMainForm(TForm* form) { mainForm_ = form; }
+  // Creates a window kept for the whole run; the first one made this way becomes the
+  // main window.
+  template <typename T>
+  T* CreateForm(T*& instance) {
+    instance = new T();
+    if (!mainForm_) mainForm_ = instance;
+    return instance;
+  }
   void ProcessMessages();
   // Ends the message loop.
   void Terminate();
