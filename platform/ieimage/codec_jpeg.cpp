@@ -129,7 +129,7 @@ std::vector<uint8_t> IEWriteJPEG(const TIEBitmap& bitmap, const TIOParams& param
   const TIEBitmap src = grey ? TIEBitmap() : IEAs24(bitmap);
   const TIEBitmap& img = grey ? bitmap : src;
   std::vector<uint8_t> exif;
-  if (withExif) exif = IEBuildExifApp1(params);
+  if (withExif) exif = IEBuildExifApp1(params, img.Width(), img.Height());
 
   std::unique_ptr<lumj_enc, EncDeleter> enc(lumj_enc_create());
   if (!enc) throw EIEIOError("Not enough memory to write the JPEG file.");

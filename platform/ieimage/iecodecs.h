@@ -30,5 +30,6 @@ std::vector<uint8_t> IEWriteJP2(const TIEBitmap& bitmap, const TIOParams& params
 void IEParseExif(std::span<const uint8_t> app1Payload, TIOParams& params);
 // Builds the APP1 payload ("Exif\0\0" + TIFF structure) from params: the raw block of the
 // last read with the fields of params written over it and the thumbnail (EXIF_Bitmap) as a
-// JPEG. Throws EIEIOError when it cannot be built within one JPEG segment.
-std::vector<uint8_t> IEBuildExifApp1(const TIOParams& params);
+// JPEG. Pixel dimensions already recorded in the block are set to width x height when those
+// are given. Throws EIEIOError when it cannot be built within one JPEG segment.
+std::vector<uint8_t> IEBuildExifApp1(const TIOParams& params, int width = 0, int height = 0);

@@ -124,7 +124,7 @@ void IEParseExif(std::span<const uint8_t> payload, TIOParams& params) {
   }
 }
 
-std::vector<uint8_t> IEBuildExifApp1(const TIOParams& params) {
+std::vector<uint8_t> IEBuildExifApp1(const TIOParams& params, int width, int height) {
   Quiet();
   std::vector<uint8_t> thumbJpeg;
   if (!params.EXIF_Bitmap.IsEmpty()) {
@@ -154,6 +154,13 @@ std::vector<uint8_t> IEBuildExifApp1(const TIOParams& params) {
     SetRational(d, "Exif.Photo.FNumber", params.EXIF_FNumber);
     SetShort(d, "Exif.Photo.ISOSpeedRatings", params.EXIF_ISOSpeedRatings[0]);
     SetShort(d, "Exif.Photo.ExposureProgram", params.EXIF_ExposureProgram);
+    // A block carried over from another file keeps describing the picture actually saved.
+    if (width > 0 && height > 0) {
+      auto x = d.findKey(Exiv2::ExifKey("Exif.Photo.PixelXDimension"));
+      if (x != d.end()) x->setValue(std::to_string(width));
+      auto y = d.findKey(Exiv2::ExifKey("Exif.Photo.PixelYDimension"));
+      if (y != d.end()) y->setValue(std::to_string(height));
+    }
 
     for (int attempt = 0; attempt < 2; ++attempt) {
       Exiv2::ExifThumb thumb(d);

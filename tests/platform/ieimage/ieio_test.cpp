@@ -216,6 +216,44 @@ TEST(TImageEnIO, ExifWithThumbnailIsWrittenIntoTheJpeg) {
   EXPECT_FALSE(in.Params.EXIF_HasEXIFData);
 }
 
+TEST(TImageEnIO, LoadedExifCarriesIntoTheNextSave) {
+  TempDir dir;
+  TIEBitmap pic = TestPicture(64, 48);
+  TImageEnIO io(&pic);
+  io.Params.EXIF_HasEXIFData = true;
+  io.Params.EXIF_Model = "Camera";
+  const std::string src = dir.File("src.jpg");
+  io.SaveToFile(src);
+  {
+    // Tags our fields do not name, as a camera would write them.
+    auto image = Exiv2::ImageFactory::open(src);
+    image->readMetadata();
+    Exiv2::ExifData exif = image->exifData();
+    exif["Exif.Image.Artist"] = "Someone";
+    exif["Exif.Photo.PixelXDimension"] = uint32_t(64);
+    exif["Exif.Photo.PixelYDimension"] = uint32_t(48);
+    image->setExifData(exif);
+    image->writeMetadata();
+  }
+  TIEBitmap doc;
+  TImageEnIO in(&doc);
+  in.LoadFromFile(src);
+  EXPECT_EQ(in.Params.EXIF_Model, "Camera");
+  doc = TestPicture(30, 20);  // the document changed size
+  in.Params.EXIF_Software = "Lumerel";
+  const std::string out = dir.File("out.jpg");
+  in.SaveToFile(out);
+
+  auto image = Exiv2::ImageFactory::open(out);
+  image->readMetadata();
+  const Exiv2::ExifData& exif = image->exifData();
+  EXPECT_EQ(exif.findKey(Exiv2::ExifKey("Exif.Image.Artist"))->toString(), "Someone");
+  EXPECT_EQ(exif.findKey(Exiv2::ExifKey("Exif.Image.Model"))->toString(), "Camera");
+  EXPECT_EQ(exif.findKey(Exiv2::ExifKey("Exif.Image.Software"))->toString(), "Lumerel");
+  EXPECT_EQ(exif.findKey(Exiv2::ExifKey("Exif.Photo.PixelXDimension"))->toLong(), 30);
+  EXPECT_EQ(exif.findKey(Exiv2::ExifKey("Exif.Photo.PixelYDimension"))->toLong(), 20);
+}
+
 TEST(TImageEnIO, RewritingTheExifBlockKeepsTheImageDataByteForByte) {
   TempDir dir;
   TIEBitmap pic = TestPicture(120, 80);
