@@ -40,6 +40,7 @@ void HandleUnknownException() { ShowError(QStringLiteral("Unknown error")); }
 TForm::TForm(const QString& name, QWidget* parent)
     : QWidget(parent, Qt::Window), TComponent(this, nullptr, name) {
   Screen().forms_.push_back(this);
+  if (TApplication* app = Application(); app && !app->mainForm_) app->mainForm_ = this;
 }
 
 TForm::~TForm() {

@@ -142,17 +142,10 @@ public:
 
   QString Title() const { return title_; }
   void SetTitle(const QString& title);
-  // The main window: closing it ends the program.
+  // The main window: the first window created (unless another is set); closing it ends
+  // the program.
   TForm* MainForm() const { return mainForm_; }
   void SetMainForm(TForm* form) { mainForm_ = form; }
-  // Creates a window kept for the whole run; the first one made this way becomes the
-  // main window.
-  template <typename T>
-  T* CreateForm(T*& instance) {
-    instance = new T();
-    if (!mainForm_) mainForm_ = instance;
-    return instance;
-  }
   void ProcessMessages();
   // Ends the message loop.
   void Terminate();

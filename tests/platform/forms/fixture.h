@@ -13,6 +13,10 @@ class FormsTest : public testing::Test {
 protected:
   FormsTest() {
     EnsureApplication();
+    // The first window made becomes the main window, whose closing ends the program; a
+    // window of its own that no test closes keeps the tests' windows from being it.
+    static TForm* mainWindow = new TForm(QStringLiteral("TestMain"));
+    EXPECT_EQ(Application()->MainForm(), mainWindow);
     script = std::make_unique<TScopedModalScript>();
     script->OnUnexpected = [this](const QString& what) {
       unexpected.append(what);

@@ -215,6 +215,22 @@ TEST_F(WindowsTest, RealModalLoopEndsOnModalResultAfterCloseQuery) {
   SetModalService(script.get());
 }
 
+TEST_F(WindowsTest, ClosingTheMainWindowEndsTheProgram) {
+  // Runs in a child process: ending the program cannot be undone in this one.
+  EXPECT_EXIT(
+      {
+        TApplication* app = Application();
+        TForm other(QStringLiteral("Other"));
+        other.Show();
+        other.Close();  // another window closing changes nothing
+        if (app->Terminated()) std::exit(1);
+        app->MainForm()->Show();
+        app->MainForm()->Close();
+        std::exit(app->Terminated() && app->Run() == 0 ? 0 : 2);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
 TEST_F(WindowsTest, EscapeAndEnterClickTheCancelAndDefaultButtons) {
   TSettingsForm form;
   form.Ok->Default = true;
