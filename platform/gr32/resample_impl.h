@@ -104,6 +104,37 @@ inline uint8_t ClampToByte(float v) {
   return uint8_t(v + 0.5f);
 }
 
+// Kernel sample with exactly four taps per axis (kernels of half-width 2: cubic, spline).
+inline TColor32 SampleKernel4(const TBitmap32& b, const KernelTable& k, double u, double v) {
+  const int w = b.Width(), h = b.Height();
+  const int x0 = FloorInt(u) - 1, y0 = FloorInt(v) - 1;
+  float wx[4], wy[4];
+  int xs[4];
+  float sx = 0, sy = 0;
+  for (int i = 0; i < 4; ++i) {
+    sx += (wx[i] = k.At(double(x0 + i) - u));
+    sy += (wy[i] = k.At(double(y0 + i) - v));
+    xs[i] = ClampIndex(x0 + i, w);
+  }
+  if (sx == 0.0f || sy == 0.0f) return SampleNearest(b, u, v);
+  float acc[4] = {0, 0, 0, 0};
+  for (int j = 0; j < 4; ++j) {
+    const TColor32* row = b.ScanLine(ClampIndex(y0 + j, h));
+    float racc[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+      const TColor32 c = row[xs[i]];
+      racc[0] += wx[i] * float(c & 0xFF);
+      racc[1] += wx[i] * float((c >> 8) & 0xFF);
+      racc[2] += wx[i] * float((c >> 16) & 0xFF);
+      racc[3] += wx[i] * float(c >> 24);
+    }
+    for (int c = 0; c < 4; ++c) acc[c] += wy[j] * racc[c];
+  }
+  const float norm = 1.0f / (sx * sy);
+  return TColor32(ClampToByte(acc[0] * norm)) | (TColor32(ClampToByte(acc[1] * norm)) << 8) |
+         (TColor32(ClampToByte(acc[2] * norm)) << 16) | (TColor32(ClampToByte(acc[3] * norm)) << 24);
+}
+
 // Kernel sample without widening (used by the transformations).
 inline TColor32 SampleKernel(const TBitmap32& b, const KernelTable& k, double u, double v) {
   constexpr int kMaxTaps = 16;

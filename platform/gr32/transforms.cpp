@@ -404,6 +404,11 @@ struct KernelSampler {
   const KernelTable& k;
   TColor32 operator()(double u, double v) const { return SampleKernel(b, k, u, v); }
 };
+struct Kernel4Sampler {
+  const TBitmap32& b;
+  const KernelTable& k;
+  TColor32 operator()(double u, double v) const { return SampleKernel4(b, k, u, v); }
+};
 
 struct Area {
   TRect dst;          // destination pixels visited
@@ -487,7 +492,8 @@ void Transform(TBitmap32& dst, const TBitmap32& src, const TTransformation& t, c
       break;
     case TResamplerKind::Kernel: {
       const KernelTable k(static_cast<const TKernelResampler&>(src.Resampler()).Kernel());
-      TransformWith(dst, src, t, a, KernelSampler{src, k});
+      if (k.Width == 2.0) TransformWith(dst, src, t, a, Kernel4Sampler{src, k});
+      else TransformWith(dst, src, t, a, KernelSampler{src, k});
       break;
     }
   }
