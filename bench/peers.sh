@@ -15,7 +15,7 @@
 #   peer_row "gaussian blur, sigma 2" \
 #     --ours   "driver_blur gauss32 2 {in} {out}" \
 #     --vips   "gaussblur {in} {out} 2" \
-#     --magick "{in} -gaussian-blur 0x2 {out}"
+#     --magick "{in} -blur 0x2 {out}"
 #
 #   --ours    a driver from bench/driver_*.cpp and its arguments. The driver reads {in},
 #             writes {out} (both binary PPM; bench/ppm_io.h has the helpers) and prints a
@@ -107,7 +107,7 @@ if [ ! -f "$build/build.ninja" ]; then
     -DLUMEREL_BENCH=ON >/dev/null
 fi
 for d in "${drivers[@]}"; do
-  if ! cmake --build "$build" --target "$d" -j "$(nproc)" >"$build/peers-build-$d.log" 2>&1; then
+  if ! cmake --build "$build" --target "$d" -j "${JOBS:-3}" >"$build/peers-build-$d.log" 2>&1; then
     echo "peers.sh: $d does not build (see $build/peers-build-$d.log)" >&2
     rm -f "$build/bench/$d"
   fi

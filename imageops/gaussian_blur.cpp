@@ -3,7 +3,7 @@
 // The sums are formed tap by tap from -Size to +Size, as
 //   s = w[-S] * p[j + S];  s = s + w[k] * p[j - k]  for k = -S + 1 .. S,
 // which fixes every result byte. Rows are blurred into a ring of planar double rows just
-// ahead of the column pass, which then runs row by row over four pixels at a time; each lane
+// ahead of the column pass, which then runs row by row over sixteen pixels at a time; each lane
 // does the scalar sequence, so the bytes equal those of a plain row pass followed by a plain
 // column pass.
 #include "imageops/gaussian_blur.h"
@@ -86,7 +86,29 @@ PIXLODE_INLINE T TapsToByte(const double* w, int S, Sample sample) {
   if constexpr (Round) return ToByteRound(s); else return ToByteTrunc(s);
 }
 
-// Row pass of one row into the ring slot `out` (planes B, G, R of width w). `pad` receives
+// The same for a block of sixteen pixels: four chains of four lanes; rows[t] + offset is
+// where the samples at offset t start. out[c] receives the byte values of chain c.
+template <bool Round>
+PIXLODE_INLINE void TapsBlock(const double* w, int S, const double* const* rows, size_t offset,
+                              Lanes4 (&out)[kChains]) {
+  Lanes4 acc[kChains];
+  const Lanes4 first = Splat<Lanes4>(w[-S]);
+  const double* p0 = rows[S] + offset;
+#pragma GCC unroll 4
+  for (int c = 0; c < kChains; ++c) acc[c] = first * LoadLanes<Lanes4>(p0 + 4 * c);
+  for (int k = -S + 1; k <= S; ++k) {
+    const Lanes4 wk = Splat<Lanes4>(w[k]);
+    const double* p = rows[-k] + offset;
+#pragma GCC unroll 4
+    for (int c = 0; c < kChains; ++c) acc[c] = acc[c] + wk * LoadLanes<Lanes4>(p + 4 * c);
+  }
+#pragma GCC unroll 4
+  for (int c = 0; c < kChains; ++c) {
+    if constexpr (Round) out[c] = ToByteRound(acc[c]); else out[c] = ToByteTrunc(acc[c]);
+  }
+}
+
+// Row pass of one row into the ring slot `out` (planes B, G, R of width wd). `pad` receives
 // the row as three planes with S repeated edge pixels on each side.
 template <bool Round>
 PIXLODE_INLINE void RowPassBody(const TColor32* row, size_t wd, const double* w, int S, double* pad,
@@ -104,14 +126,18 @@ PIXLODE_INLINE void RowPassBody(const TColor32* row, size_t wd, const double* w,
   }
   double* planes[3] = {out, out + wd, out + 2 * wd};
   const double* src[3] = {pB + r, pG + r, pR + r};
+  const double* shifted[2 * kGaussMaxSize + 1];
   for (int c = 0; c < 3; ++c) {
     const double* centre = src[c];
+    for (int t = -S; t <= S; ++t) shifted[t + S] = centre + t;
     double* o = planes[c];
     size_t x = 0;
-    for (; x + 4 <= wd; x += 4)
-      StoreLanes(o + x, TapsToByte<Round, Lanes4>(w, S, [&](int t) PIXLODE_LAMBDA_INLINE {
-                   return LoadLanes<Lanes4>(centre + x + t);
-                 }));
+    for (; x + kBlockPixels <= wd; x += kBlockPixels) {
+      Lanes4 v[kChains];
+      TapsBlock<Round>(w, S, shifted + S, x, v);
+#pragma GCC unroll 4
+      for (int ch = 0; ch < kChains; ++ch) StoreLanes(o + x + 4 * ch, v[ch]);
+    }
     for (; x < wd; ++x)
       o[x] = TapsToByte<Round, double>(w, S, [&](int t) PIXLODE_LAMBDA_INLINE { return centre[x + t]; });
   }
@@ -124,18 +150,14 @@ PIXLODE_INLINE void ColumnPassBody(TColor32* row, size_t wd, const double* w, in
                                    const double* const* rows) {
   const double* const* centre = rows + S;
   size_t x = 0;
-  for (; x + 4 <= wd; x += 4) {
-    const Lanes4 b = TapsToByte<Round, Lanes4>(w, S, [&](int t) PIXLODE_LAMBDA_INLINE {
-      return LoadLanes<Lanes4>(centre[t] + x);
-    });
-    const Lanes4 g = TapsToByte<Round, Lanes4>(w, S, [&](int t) PIXLODE_LAMBDA_INLINE {
-      return LoadLanes<Lanes4>(centre[t] + wd + x);
-    });
-    const Lanes4 rd = TapsToByte<Round, Lanes4>(w, S, [&](int t) PIXLODE_LAMBDA_INLINE {
-      return LoadLanes<Lanes4>(centre[t] + 2 * wd + x);
-    });
-    for (int i = 0; i < 4; ++i)
-      row[x + i] = 0xFF000000u | (uint32_t(rd[i]) << 16) | (uint32_t(g[i]) << 8) | uint32_t(b[i]);
+  const Words4 opaque = Words4{} + 0xFF000000u;
+  for (; x + kBlockPixels <= wd; x += kBlockPixels) {
+    Lanes4 b[kChains], g[kChains], rd[kChains];
+    TapsBlock<Round>(w, S, centre, x, b);
+    TapsBlock<Round>(w, S, centre, wd + x, g);
+    TapsBlock<Round>(w, S, centre, 2 * wd + x, rd);
+#pragma GCC unroll 4
+    for (int c = 0; c < kChains; ++c) StorePixels4(row + x + 4 * c, b[c], g[c], rd[c], opaque);
   }
   for (; x < wd; ++x) {
     const double b = TapsToByte<Round, double>(w, S, [&](int t) PIXLODE_LAMBDA_INLINE { return centre[t][x]; });

@@ -5,7 +5,7 @@
 // with edge pixels repeating, then truncated to a byte. The row pass runs over all rows and
 // the column pass over its results. Here the two are streamed: rows are blurred into a ring
 // of planar double rows just ahead of the column pass, which then works row by row across
-// four pixels at a time. The bytes are those of two plain passes.
+// sixteen pixels at a time. The bytes are those of two plain passes.
 #include "pixlode/pixlode.h"
 
 #include <cstddef>
@@ -31,6 +31,26 @@ PIXLODE_INLINE T Taps(const double* k, int n, Sample sample) {
   return TruncLanes(ClampForTrunc(acc));
 }
 
+// The same for a block of sixteen pixels: four chains of four lanes, chain c reading
+// base[c] + offset; out[c] receives the byte values.
+PIXLODE_INLINE void TapsBlock(const double* k, int n, const double* const* rows, size_t offset,
+                              Lanes4 (&out)[kChains]) {
+  Lanes4 acc[kChains];
+  const Lanes4 k0 = Splat<Lanes4>(k[0]);
+#pragma GCC unroll 4
+  for (int c = 0; c < kChains; ++c) acc[c] = k0 * LoadLanes<Lanes4>(rows[0] + offset + 4 * c);
+  for (int j = 1; j < n; ++j) {
+    const Lanes4 kj = Splat<Lanes4>(k[j]);
+    const double* left = rows[-j] + offset;
+    const double* right = rows[j] + offset;
+#pragma GCC unroll 4
+    for (int c = 0; c < kChains; ++c)
+      acc[c] = (kj * LoadLanes<Lanes4>(left + 4 * c) + acc[c]) + kj * LoadLanes<Lanes4>(right + 4 * c);
+  }
+#pragma GCC unroll 4
+  for (int c = 0; c < kChains; ++c) out[c] = TruncLanes(ClampForTrunc(acc[c]));
+}
+
 // Row pass of one row: `pad` receives the row as three planes of doubles with `r` repeated
 // edge pixels on each side; the results go to the ring slot `out` (planes B, G, R).
 __attribute__((target_clones("avx2", "default")))
@@ -46,25 +66,22 @@ void RowPass(const uint32_t* row, size_t w, const double* k, int n, double* pad,
     pG[i] = (p >> 8) & 0xFF;
     pR[i] = (p >> 16) & 0xFF;
   }
-  double* oB = out;
-  double* oG = out + w;
-  double* oR = out + 2 * w;
-  size_t x = 0;
-  for (; x + 4 <= w; x += 4) {
-    const double* cB = pB + r + x;
-    const double* cG = pG + r + x;
-    const double* cR = pR + r + x;
-    StoreLanes(oB + x, Taps<Lanes4>(k, n, [&](int t) PIXLODE_LAMBDA_INLINE { return LoadLanes<Lanes4>(cB + t); }));
-    StoreLanes(oG + x, Taps<Lanes4>(k, n, [&](int t) PIXLODE_LAMBDA_INLINE { return LoadLanes<Lanes4>(cG + t); }));
-    StoreLanes(oR + x, Taps<Lanes4>(k, n, [&](int t) PIXLODE_LAMBDA_INLINE { return LoadLanes<Lanes4>(cR + t); }));
-  }
-  for (; x < w; ++x) {
-    const double* cB = pB + r + x;
-    const double* cG = pG + r + x;
-    const double* cR = pR + r + x;
-    oB[x] = Taps<double>(k, n, [&](int t) PIXLODE_LAMBDA_INLINE { return cB[t]; });
-    oG[x] = Taps<double>(k, n, [&](int t) PIXLODE_LAMBDA_INLINE { return cG[t]; });
-    oR[x] = Taps<double>(k, n, [&](int t) PIXLODE_LAMBDA_INLINE { return cR[t]; });
+  // Offsets along a padded row: "row" t of the block sampler is the plane shifted by t.
+  const double* shifted[2 * (kBlurKernelTaps - 1) + 1];
+  const double* planes[3] = {pB + r, pG + r, pR + r};
+  double* outs[3] = {out, out + w, out + 2 * w};
+  for (int ch = 0; ch < 3; ++ch) {
+    const double* centre = planes[ch];
+    for (int t = -(n - 1); t <= n - 1; ++t) shifted[t + n - 1] = centre + t;
+    double* o = outs[ch];
+    size_t x = 0;
+    for (; x + kBlockPixels <= w; x += kBlockPixels) {
+      Lanes4 v[kChains];
+      TapsBlock(k, n, shifted + n - 1, x, v);
+#pragma GCC unroll 4
+      for (int c = 0; c < kChains; ++c) StoreLanes(o + x + 4 * c, v[c]);
+    }
+    for (; x < w; ++x) o[x] = Taps<double>(k, n, [&](int t) PIXLODE_LAMBDA_INLINE { return centre[x + t]; });
   }
 }
 
@@ -75,13 +92,16 @@ void ColumnPass(uint32_t* row, size_t w, const double* k, int n, const double* c
   const int r = n - 1;
   const double* const* centre = rows + r;
   size_t x = 0;
-  for (; x + 4 <= w; x += 4) {
-    const Lanes4 b = Taps<Lanes4>(k, n, [&](int t) PIXLODE_LAMBDA_INLINE { return LoadLanes<Lanes4>(centre[t] + x); });
-    const Lanes4 g = Taps<Lanes4>(k, n, [&](int t) PIXLODE_LAMBDA_INLINE { return LoadLanes<Lanes4>(centre[t] + w + x); });
-    const Lanes4 rd = Taps<Lanes4>(k, n, [&](int t) PIXLODE_LAMBDA_INLINE { return LoadLanes<Lanes4>(centre[t] + 2 * w + x); });
-    for (int i = 0; i < 4; ++i)
-      row[x + i] = (row[x + i] & 0xFF000000u) | (uint32_t(rd[i]) << 16) | (uint32_t(g[i]) << 8) |
-                   uint32_t(b[i]);
+  for (; x + kBlockPixels <= w; x += kBlockPixels) {
+    Lanes4 b[kChains], g[kChains], rd[kChains];
+    TapsBlock(k, n, centre, x, b);
+    TapsBlock(k, n, centre, w + x, g);
+    TapsBlock(k, n, centre, 2 * w + x, rd);
+#pragma GCC unroll 4
+    for (int c = 0; c < kChains; ++c) {
+      uint32_t* p = row + x + 4 * c;
+      StorePixels4(p, b[c], g[c], rd[c], LoadWords4(p) & 0xFF000000u);
+    }
   }
   for (; x < w; ++x) {
     const double b = Taps<double>(k, n, [&](int t) PIXLODE_LAMBDA_INLINE { return centre[t][x]; });

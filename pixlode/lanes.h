@@ -60,5 +60,22 @@ PIXLODE_INLINE double TruncLanes(double v) { return double(int32_t(v)); }
 PIXLODE_INLINE Lanes4 TruncLanes(Lanes4 v) {
   return __builtin_convertvector(__builtin_convertvector(v, Ints4), Lanes4);
 }
+// Four pixels from byte values 0..255 of blue, green and red and their alpha bits.
+PIXLODE_INLINE void StorePixels4(uint32_t* dst, Lanes4 b, Lanes4 g, Lanes4 r, Words4 alpha) {
+  const Words4 px = alpha | (Words4(__builtin_convertvector(r, Ints4)) << 16) |
+                    (Words4(__builtin_convertvector(g, Ints4)) << 8) |
+                    Words4(__builtin_convertvector(b, Ints4));
+  std::memcpy(dst, &px, sizeof px);
+}
+PIXLODE_INLINE Words4 LoadWords4(const uint32_t* p) {
+  Words4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// The blurs run four 4-lane chains side by side (sixteen pixels): one chain alone would wait
+// on the latency of each addition.
+constexpr int kChains = 4;
+constexpr int kBlockPixels = 4 * kChains;
 
 }  // namespace pixlode_detail
