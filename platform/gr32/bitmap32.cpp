@@ -275,9 +275,9 @@ void TBitmap32::FrameRectS(int x1, int y1, int x2, int y2, TColor32 c) {
 
 void TBitmap32::RaiseRectTS(int x1, int y1, int x2, int y2, int contrast) {
   if (contrast == 0 || x2 - x1 < 1 || y2 - y1 < 1) return;
-  const int a = contrast < 0 ? -contrast : contrast;
-  const TColor32 light = SetAlpha(0x00FFFFFFu, uint8_t(std::min(255, a * 512 / 100)));
-  const TColor32 dark = SetAlpha(0x00000000u, uint8_t(std::min(255, a * 255 / 100)));
+  const int64_t a = contrast < 0 ? -int64_t(contrast) : int64_t(contrast);
+  const TColor32 light = SetAlpha(0x00FFFFFFu, uint8_t(std::min<int64_t>(255, a * 512 / 100)));
+  const TColor32 dark = SetAlpha(0x00000000u, uint8_t(std::min<int64_t>(255, a * 255 / 100)));
   const TColor32 topLeft = contrast > 0 ? light : dark;
   const TColor32 bottomRight = contrast > 0 ? dark : light;
   BeginUpdate();
@@ -296,17 +296,17 @@ void TBitmap32::RaiseRectTS(int x1, int y1, int x2, int y2, int contrast) {
 namespace {
 
 template <class Plot>
-void Bresenham(int x1, int y1, int x2, int y2, bool drawLast, Plot plot) {
-  const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
-  const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
-  int err = dx + dy;
+void Bresenham(int64_t x1, int64_t y1, int64_t x2, int64_t y2, bool drawLast, Plot plot) {
+  const int64_t dx = x2 > x1 ? x2 - x1 : x1 - x2, dy = -(y2 > y1 ? y2 - y1 : y1 - y2);
+  const int64_t sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+  int64_t err = dx + dy;
   for (;;) {
     if (x1 == x2 && y1 == y2) {
-      if (drawLast) plot(x1, y1);
+      if (drawLast) plot(int(x1), int(y1));
       return;
     }
-    plot(x1, y1);
-    const int e2 = 2 * err;
+    plot(int(x1), int(y1));
+    const int64_t e2 = 2 * err;
     if (e2 >= dy) {
       err += dy;
       x1 += sx;
@@ -318,14 +318,45 @@ void Bresenham(int x1, int y1, int x2, int y2, bool drawLast, Plot plot) {
   }
 }
 
+// Lines whose ends lie far outside the bitmap are first cut to a margin around it (so that
+// the walk stays short); lines near the bitmap keep their exact pixel path.
+bool ClipFarLine(int& x1, int& y1, int& x2, int& y2, int w, int h) {
+  const int64_t far = int64_t(std::max(w, h)) * 2 + 16;
+  auto isFar = [&](int x, int y) { return x < -far || y < -far || x > w + far || y > h + far; };
+  if (!isFar(x1, y1) && !isFar(x2, y2)) return true;
+  // Liang-Barsky against the margin rectangle.
+  const double lo = -double(far), hiX = double(w + far), hiY = double(h + far);
+  const double ax = x1, ay = y1, dx = double(x2) - x1, dy = double(y2) - y1;
+  double t0 = 0, t1 = 1;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {ax - lo, hiX - ax, ay - lo, hiY - ay};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double r = q[i] / p[i];
+    if (p[i] < 0) t0 = std::max(t0, r);
+    else t1 = std::min(t1, r);
+    if (t0 > t1) return false;
+  }
+  x1 = int(std::nearbyint(ax + t0 * dx));
+  y1 = int(std::nearbyint(ay + t0 * dy));
+  x2 = int(std::nearbyint(ax + t1 * dx));
+  y2 = int(std::nearbyint(ay + t1 * dy));
+  return true;
+}
+
 }  // namespace
 
 void TBitmap32::LineS(int x1, int y1, int x2, int y2, TColor32 c, bool drawLast) {
+  if (!ClipFarLine(x1, y1, x2, y2, FWidth, FHeight)) return;
   Bresenham(x1, y1, x2, y2, drawLast, [&](int x, int y) { SetPixelS(x, y, c); });
   Changed();
 }
 
 void TBitmap32::LineTS(int x1, int y1, int x2, int y2, TColor32 c, bool drawLast) {
+  if (!ClipFarLine(x1, y1, x2, y2, FWidth, FHeight)) return;
   Bresenham(x1, y1, x2, y2, drawLast, [&](int x, int y) { SetPixelTS(x, y, c); });
   Changed();
 }
@@ -377,16 +408,22 @@ void TBitmap32::LineFS(double x1, double y1, double x2, double y2, TColor32 c, b
     else SetPixelTS(major, minor, SetAlpha(c, uint8_t(a)));
   };
   const int c1 = int(std::nearbyint(x1)), c2 = int(std::nearbyint(x2));
-  const int step = c2 >= c1 ? 1 : -1;
+  if (c1 == c2 && !drawLast) return;
+  // Columns (along the major axis) from c1 to c2, the last one only with drawLast, limited
+  // to the ones that can touch the bitmap.
+  int lo = std::min(c1, drawLast ? c2 : (c2 > c1 ? c2 - 1 : c2 + 1));
+  int hi = std::max(c1, drawLast ? c2 : (c2 > c1 ? c2 - 1 : c2 + 1));
+  lo = std::max(lo, -1);
+  hi = std::min(hi, steep ? FHeight : FWidth);
   const double grad = x2 == x1 ? 0.0 : (y2 - y1) / (x2 - x1);
-  for (int col = c1;; col += step) {
-    if (col == c2 && !drawLast) break;
+  const double minorLimit = double(steep ? FWidth : FHeight) + 1.0;
+  for (int col = lo; col <= hi; ++col) {
     const double py = y1 + (col - x1) * grad;
+    if (!(py > -2.0 && py < minorLimit)) continue;
     const double fy = std::floor(py);
     const double f = py - fy;
     plot(col, int(fy), 1.0 - f);
     plot(col, int(fy) + 1, f);
-    if (col == c2) break;
   }
   Changed();
 }
@@ -403,8 +440,8 @@ void TBitmap32::PolygonTS(const std::vector<TFloatPoint>& points, TColor32 c, bo
     minY = std::min(minY, p.Y);
     maxY = std::max(maxY, p.Y);
   }
-  const int y0 = std::max(0, int(std::floor(minY)));
-  const int y1 = std::min(FHeight, int(std::ceil(maxY)));
+  const int y0 = int(std::clamp(std::floor(minY), 0.0, double(FHeight)));
+  const int y1 = int(std::clamp(std::ceil(maxY), 0.0, double(FHeight)));
   if (y0 >= y1) return;
   constexpr int kSub = 4;
   std::vector<float> cover(size_t(FWidth) + 1);

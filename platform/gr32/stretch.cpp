@@ -146,7 +146,8 @@ AxisTable BuildAxis(const TCustomResampler& r, int srcLen, int dstLen, int d0, i
       const int j0 = int(std::ceil(u - support)), j1 = int(std::floor(u + support));
       for (int j = j0; j <= j1; ++j) {
         idx.push_back(j);
-        w.push_back(kernel->Filter((double(j) - u) * f));
+        const double kv = kernel->Filter((double(j) - u) * f);
+        w.push_back(std::isfinite(kv) ? kv : 0.0);
       }
       AddTapsNormalised(t, idx, w, srcLen, u);
     } else {

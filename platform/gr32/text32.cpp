@@ -61,8 +61,10 @@ QFont BaseFont(const TFont32& f, bool antialiased) {
 }
 
 // Em height in pixels of a font.
+constexpr int kMaxEm = 100000;
+
 int EmPixels(const TFont32& f) {
-  if (f.Height < 0) return -f.Height;
+  if (f.Height < 0) return f.Height < -kMaxEm ? kMaxEm : -f.Height;
   if (f.Height == 0) return 13;
   // A positive height is the cell (ascent + descent): scale from a large reference size.
   QFont q = BaseFont(f, true);
@@ -71,7 +73,7 @@ int EmPixels(const TFont32& f) {
   const QFontMetricsF m(q);
   const double cell = m.ascent() + m.descent();
   if (!(cell > 0)) return f.Height;
-  return std::max(1, int(std::nearbyint(f.Height * kRef / cell)));
+  return int(std::clamp(std::nearbyint(double(f.Height) * kRef / cell), 1.0, double(kMaxEm)));
 }
 
 QFont MakeFont(const TFont32& f, bool antialiased) {
@@ -157,7 +159,9 @@ int TFont32::Size() const {
   return int(std::nearbyint(EmPixels(*this) * 72.0 / 96.0));
 }
 
-void TFont32::SetSize(int points) { Height = -int(std::nearbyint(points * 96.0 / 72.0)); }
+void TFont32::SetSize(int points) {
+  Height = -int(std::clamp(std::nearbyint(points * 96.0 / 72.0), -double(kMaxEm), double(kMaxEm)));
+}
 
 int TBitmap32::TextWidth(const QString& text) const { return TextExtent(text).cx; }
 

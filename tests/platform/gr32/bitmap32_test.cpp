@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cmath>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -312,4 +315,22 @@ TEST(Bitmap32, Bmp24BitFilesLoadOpaque) {
   ASSERT_EQ(b.Width(), 2);
   EXPECT_EQ(b.Pixel(0, 0), Color32(30, 20, 10));
   EXPECT_EQ(b.Pixel(1, 0), Color32(60, 50, 40));
+}
+
+TEST(Bitmap32, ExtremeArgumentsAreClippedWithoutUndefinedBehaviour) {
+  TBitmap32 b(8, 8);
+  b.Clear(0xFF000000u);
+  b.RaiseRectTS(0, 0, 8, 8, std::numeric_limits<int>::min());  // fully opaque bevel
+  EXPECT_EQ(b.Pixel(0, 0), 0xFF000000u);                      // dark top-left
+  EXPECT_EQ(b.Pixel(7, 7), 0xFFFFFFFFu);
+  b.PolygonTS({{-1e300, -1e300}, {1e300, 0}, {0, 1e300}}, 0xFFFFFFFFu);
+  b.PolygonTS({{0, 0}, {std::nan(""), 3}, {5, 5}}, 0xFFFFFFFFu);
+  b.LineFS(0, 0, std::numeric_limits<double>::infinity(), 4, 0xFFFFFFFFu);
+  b.LineS(std::numeric_limits<int>::min() / 2, 0, 3, 3, 0xFFFFFFFFu);
+  b.Font().Height = std::numeric_limits<int>::min();
+  EXPECT_GT(b.Font().Size(), 0);
+  b.Font().Height = std::numeric_limits<int>::max();
+  b.Font().SetSize(std::numeric_limits<int>::max());
+  b.RenderText(0, 0, "x", 1, 0xFFFFFFFFu);
+  SUCCEED();
 }
