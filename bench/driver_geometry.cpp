@@ -44,6 +44,42 @@ bool FilterByName(const std::string& name, TResampleFilter& f) {
   return false;
 }
 
+// Binary PPM straight into and out of a 24-bit bitmap, row by row, without a 32-bit copy.
+bool ReadPpm24(const std::string& path, TIEBitmap& bmp) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  int w = 0, h = 0, maxval = 0;
+  bool ok = std::fscanf(f, "P6 %d %d %d", &w, &h, &maxval) == 3 && maxval == 255 && w > 0 && h > 0 &&
+            w <= 30000 && h <= 30000 && std::fgetc(f) != EOF;
+  if (ok) {
+    bmp.Allocate(w, h, ie24RGB);
+    for (int y = 0; ok && y < h; ++y) {
+      uint8_t* r = bmp.ScanLine(y);
+      ok = std::fread(r, 1, size_t(w) * 3, f) == size_t(w) * 3;
+      for (int x = 0; x < w; ++x) std::swap(r[3 * x], r[3 * x + 2]);
+    }
+  }
+  std::fclose(f);
+  return ok;
+}
+
+bool WritePpm24(const std::string& path, const TIEBitmap& bmp) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fprintf(f, "P6\n%d %d\n255\n", bmp.Width(), bmp.Height()) > 0;
+  std::string row(size_t(bmp.Width()) * 3, '\0');
+  for (int y = 0; ok && y < bmp.Height(); ++y) {
+    const uint8_t* s = bmp.ScanLine(y);
+    for (int x = 0; x < bmp.Width(); ++x) {
+      row[3 * x] = char(s[3 * x + 2]);
+      row[3 * x + 1] = char(s[3 * x + 1]);
+      row[3 * x + 2] = char(s[3 * x]);
+    }
+    ok = std::fwrite(row.data(), 1, row.size(), f) == row.size();
+  }
+  return std::fclose(f) == 0 && ok;
+}
+
 bool ParseNumber(const char* s, double& v) {
   char* end = nullptr;
   v = std::strtod(s, &end);
@@ -71,14 +107,11 @@ int main(int argc, char** argv) {
   }
   const std::string in = argv[first], out = argv[first + 1];
 
-  TBitmap32 b32;
-  if (!bench_io::ReadPpm(in, b32)) {
+  TIEBitmap bmp;
+  if (!ReadPpm24(in, bmp)) {
     std::fprintf(stderr, "driver_geometry: cannot read %s\n", in.c_str());
     return 1;
   }
-  TIEBitmap bmp;
-  bmp.Assign(b32);
-  b32 = TBitmap32();
   double seconds = 0;
   if (op == "resize") {
     const int w = std::max(1, int(bmp.Width() * number / 100.0));
@@ -98,8 +131,8 @@ int main(int argc, char** argv) {
     const int d = int(std::nearbyint(0.8 * r));
     seconds = bench_io::TimeSeconds([&] { AddSoftShadowBitmap(bmp, d, d, r, true, TRGB{}, 100); });
   }
-  bmp.AssignTo(b32);
-  if (!bench_io::WritePpm(out, b32)) {
+  if (bmp.PixelFormat() != ie24RGB) bmp.SetPixelFormat(ie24RGB);
+  if (!WritePpm24(out, bmp)) {
     std::fprintf(stderr, "driver_geometry: cannot write %s\n", out.c_str());
     return 1;
   }

@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 // ---------------------------------------------------------------------------------------
 // Blur
@@ -248,6 +251,46 @@ struct TRankTracker {
   }
 };
 
+#if defined(__x86_64__) || defined(__i386__)
+#define LUMEREL_MEDIAN_SSE41 1
+// The window pixel nearest to the mean colour for windows up to 5 pixels wide: per window
+// row, the sums of absolute differences of 5 pixels at once (bytes gathered into 16-bit
+// lanes by pshufb), and the first smallest of them by phminposuw. Rows are taken in order
+// and a later row wins only with a smaller sum, so the first minimum in reading order wins,
+// as in the plain search. Each row pointer must allow a 16-byte read.
+__attribute__((target("sse4.1"))) void NearestInWindowSse41(const uint8_t* const* rows, int h, int w, int centreRow,
+                                                           int centreCol, const int* mean, uint8_t* out) {
+  const __m128i m = _mm_setr_epi8(char(mean[0]), char(mean[1]), char(mean[2]), char(mean[0]), char(mean[1]),
+                                  char(mean[2]), char(mean[0]), char(mean[1]), char(mean[2]), char(mean[0]),
+                                  char(mean[1]), char(mean[2]), char(mean[0]), char(mean[1]), char(mean[2]), 0);
+  const __m128i g0 = _mm_setr_epi8(0, -1, 3, -1, 6, -1, 9, -1, 12, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i g1 = _mm_setr_epi8(1, -1, 4, -1, 7, -1, 10, -1, 13, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i g2 = _mm_setr_epi8(2, -1, 5, -1, 8, -1, 11, -1, 14, -1, -1, -1, -1, -1, -1, -1);
+  alignas(16) uint16_t unused[8], centre[8];
+  for (int i = 0; i < 8; ++i) unused[i] = centre[i] = i < w ? 0 : 0xFFFF;
+  centre[centreCol] = 0xFFFF;
+  const __m128i pad = _mm_load_si128(reinterpret_cast<const __m128i*>(unused));
+  const __m128i padCentre = _mm_load_si128(reinterpret_cast<const __m128i*>(centre));
+  int best = 0x10000, bestRow = 0, bestCol = 0;
+  for (int r = 0; r < h; ++r) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[r]));
+    const __m128i ad = _mm_or_si128(_mm_subs_epu8(v, m), _mm_subs_epu8(m, v));
+    __m128i sad = _mm_add_epi16(_mm_add_epi16(_mm_shuffle_epi8(ad, g0), _mm_shuffle_epi8(ad, g1)),
+                                _mm_shuffle_epi8(ad, g2));
+    sad = _mm_or_si128(sad, r == centreRow ? padCentre : pad);
+    const int mp = _mm_cvtsi128_si32(_mm_minpos_epu16(sad));
+    const int val = mp & 0xFFFF, col = (mp >> 16) & 7;
+    if (val < best) {
+      best = val;
+      bestRow = r;
+      bestCol = col;
+      if (val == 0) break;
+    }
+  }
+  std::memcpy(out, rows[bestRow] + bestCol * 3, 3);
+}
+#endif
+
 inline uint8_t ClampTrunc(double v) {
   if (!(v > 0.0)) return 0;  // NaN and negatives
   if (v >= 255.0) return 255;
@@ -287,6 +330,10 @@ void MedianFilterInto(const TPixView& src, const TPixView& dst, int w, int h, in
     return g;
   };
   std::vector<const uint8_t*> gwin(static_cast<size_t>(h));
+  std::vector<const uint8_t*> srows(static_cast<size_t>(h));
+#if defined(LUMEREL_MEDIAN_SSE41)
+  const bool fastSearch = w <= 5 && __builtin_cpu_supports("sse4.1");
+#endif
   auto report = [&](int y) {
     if (progress) (*progress)(int(double(y) / H * 100.0) + 1);
   };
@@ -352,6 +399,13 @@ void MedianFilterInto(const TPixView& src, const TPixView& dst, int w, int h, in
         if (n > 1) {
           int mean[3];
           for (int c = 0; c < 3; ++c) mean[c] = std::clamp(int((win[c] - p[c]) / (n - 1)), 0, 255);
+#if defined(LUMEREL_MEDIAN_SSE41)
+          if (fastSearch && xl * 3 + 16 <= W * 3) {
+            for (int r = 0; r < h; ++r) srows[size_t(r)] = src.Row(ytop + r) + xl * 3;
+            NearestInWindowSse41(srows.data(), h, w, qy, qx, mean, nn);
+            goto found;
+          }
+#endif
           int best = INT32_MAX;
           for (int yy = ytop; yy < ytop + h && best != 0; ++yy) {
             const uint8_t* r = src.Row(yy) + xl * 3;
@@ -368,6 +422,9 @@ void MedianFilterInto(const TPixView& src, const TPixView& dst, int w, int h, in
             }
           }
         }
+#if defined(LUMEREL_MEDIAN_SSE41)
+      found:
+#endif
         if (mode == 0) {
           std::memcpy(drow + x * 3, nn, 3);
         } else {

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <algorithm>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "imageops/imageenproc.h"
 
@@ -168,6 +171,52 @@ TEST(MedianFilter, KeepsPixelsWithinTheRankSpread) {
   EXPECT_NE(r.RGBLine(3)[3], (TRGB{255, 255, 255}));
   EXPECT_EQ(r.RGBLine(2)[2], b.RGBLine(2)[2]);
   EXPECT_EQ(r.RGBLine(4)[2], b.RGBLine(4)[2]);
+}
+
+TEST(MedianFilter, MatchesPlainSortAndSearch) {
+  // ranks by sorting each window, nearest colour by a plain scan in reading order
+  for (auto [w, h, t] : {std::tuple{5, 5, 20}, std::tuple{3, 5, 60}, std::tuple{5, 3, 0}, std::tuple{4, 4, 35}}) {
+    const TIEBitmap src = RandomBitmap(41, 23, ie24RGB, unsigned(w * 10 + h));
+    TIEBitmap ref = src;
+    const TMedianRanks rk = MedianRanks(w, h, t, 0);
+    const int qx = w / 2, qy = h / 2, n = w * h;
+    auto grey = [&](int x, int y) {
+      const TRGB p = src.RGBLine(y)[x];
+      return (54 * p.r + 182 * p.g + 20 * p.b) >> 8;
+    };
+    for (int y = qy; y < 23 - qy; ++y)
+      for (int x = qx; x < 41 - qx; ++x) {
+        std::vector<int> levels;
+        int sum[3] = {0, 0, 0};
+        for (int yy = y - qy; yy < y - qy + h; ++yy)
+          for (int xx = x - qx; xx < x - qx + w; ++xx) {
+            levels.push_back(grey(xx, yy));
+            const uint8_t* p = src.ScanLine(yy) + xx * 3;
+            for (int c = 0; c < 3; ++c) sum[c] += (xx == x && yy == y) ? 0 : p[c];
+          }
+        std::sort(levels.begin(), levels.end());
+        const int med = levels[size_t(rk.Median)], spread = levels[size_t(rk.Upper)] - levels[size_t(rk.Lower)];
+        const uint8_t* p = src.ScanLine(y) + x * 3;
+        if (int(t * 2.56) != 0 && std::abs(p[0] - med) < spread && std::abs(p[1] - med) < spread &&
+            std::abs(p[2] - med) < spread)
+          continue;
+        int best = 1 << 30;
+        const uint8_t* pick = p;
+        for (int yy = y - qy; yy < y - qy + h; ++yy)
+          for (int xx = x - qx; xx < x - qx + w; ++xx) {
+            if (xx == x && yy == y) continue;
+            const uint8_t* q = src.ScanLine(yy) + xx * 3;
+            int d = 0;
+            for (int c = 0; c < 3; ++c) d += std::abs(q[c] - sum[c] / (n - 1));
+            if (d < best) best = d, pick = q;
+          }
+        std::memcpy(ref.ScanLine(y) + x * 3, pick, 3);
+      }
+    TImageEnProc proc;
+    *proc.IEBitmap() = src;
+    proc.MedianFilter(w, h, 50, 50, 1, t, 0);
+    EXPECT_TRUE(SamePixels(*proc.IEBitmap(), ref)) << w << "x" << h << " t " << t;
+  }
 }
 
 TEST(MedianFilter, ModeTwoIsBlackAndWhiteWithWhiteBorder) {
