@@ -1,19 +1,19 @@
 // Program entry: initialise the units, create the windows in start-up order, run the
 // message loop. The program takes no arguments; its own path gives the program folder.
 #include "app/startup.h"
+#include "platform/forms/cursors.h"
+#include "platform/forms/forms.h"
 #include "shell/langfile.h"
 #include "shell/messages.h"
 
-#include <QApplication>
-
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QApplication::setApplicationName(kApplicationTitle);
-  // The main window decides when the program ends: closing it quits even while other
-  // windows are open.
+  TApplication app(argc, argv);
+  app.SetTitle(kApplicationTitle);
+  // The main window ends the program when it closes, whatever other windows are open.
   QApplication::setQuitOnLastWindowClosed(false);
+  RegisterCursors();
   CreateForms();
-  const int code = QApplication::exec();
+  const int code = app.Run();
   DestroyForms();
   CloseLanguageFile();
   return code;

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "platform/forms/forms.h"
 #include "shell/mainform.h"
 #include "shell/setta.h"
 
@@ -45,6 +46,8 @@ QStringList CreateForms() {
     s.create();
     made << s.name;
   }
+  // The first window is the application's main window: closing it ends the program.
+  if (TApplication* app = Application()) app->SetMainForm(MainForm);
   return made;
 }
 

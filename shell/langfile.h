@@ -6,11 +6,12 @@
 // (a combo-box item). Lookups are case-insensitive.
 #pragma once
 
+#include "platform/forms/forms.h"
 #include "platform/rtl/inifiles.h"
 
 #include <QList>
-#include <QObject>
 #include <QString>
+#include <QStringList>
 
 // The open language file, or nullptr. Owned here; opening another file frees it.
 TMemIniFile* LangIni();
@@ -21,27 +22,25 @@ TMemIniFile* OpenLanguageFile(const QString& fileName);
 // Frees the language file (the built-in texts need none).
 void CloseLanguageFile();
 
-// Sets the Caption or Hint of a component when the value is not empty and the component has
-// that property; anything else does nothing. True when a property was set.
-// Caption is the text a person reads on the component: a window's title, a menu's title, a
-// menu item's, button's, label's or tab's text, a group box's title. Hint is the tool tip
-// (and, for menu items, the status-bar tip).
-bool SetStrPropByName(QObject* component, const QString& propertyName, const QString& value);
+// Sets a string property ("Caption" or "Hint") of a component when the value is not empty
+// and the component has that property; anything else does nothing. True when it was set.
+bool SetStrPropByName(TComponent* component, const QString& propertyName, const QString& value);
 
-// Translates each window that is not null from the file: its caption, then every named
-// component it owns, in the order they were created (caption, hint, memo lines, combo
-// items). List boxes are never translated: their items are data.
-void TranslateForms(const QList<QObject*>& forms, const TCustomIniFile* file);
-
-// The component names TranslateForms visits for a window, in order (the window excluded).
-QList<QObject*> TranslatableComponents(QObject* form);
+// Translates each window that is not null from the file: its caption, then every component
+// it owns, in the order they were created (caption, hint, memo lines, combo items). List
+// boxes are never translated: their items are data.
+void TranslateForms(const QList<TForm*>& forms, const TCustomIniFile* file);
 
 // The built-in Russian texts have no file: the first time a translation replaces a designed
 // text (caption, hint, memo lines, combo items) the designed text is remembered, and
 // switching back to the built-in texts puts every remembered text back.
-void RestoreDesignTexts(QObject* form);
+void RestoreDesignTexts(TForm* form);
+
+// Marks a component that holds a value rather than a text a person reads (a hidden label
+// used as a variable): the language files need no entry for it.
+void MarkAsData(TComponent* component);
 
 // The keys a language file needs for a window as it stands: its caption and every
-// non-empty caption, hint, memo line and combo item of its components. Components that
-// hold values rather than texts (property "lumerelData") are left out.
-QStringList TranslatableKeys(QObject* form);
+// non-empty caption, hint, memo line and combo item of its components, data holders left
+// out.
+QStringList TranslatableKeys(TForm* form);

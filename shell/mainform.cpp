@@ -1,25 +1,14 @@
 #include "shell/mainform.h"
 
+#include "platform/forms/modal.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/registry.h"
 #include "platform/rtl/sysutils.h"
 #include "shell/langfile.h"
 #include "shell/setta.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QCloseEvent>
-#include <QComboBox>
 #include <QDesktopServices>
-#include <QDialog>
-#include <QLabel>
-#include <QListWidget>
-#include <QMenu>
-#include <QMenuBar>
-#include <QMessageBox>
-#include <QStatusBar>
-#include <QTimer>
-#include <QUrl>
+#include <QVBoxLayout>
 
 TMainForm* MainForm = nullptr;
 
@@ -32,150 +21,132 @@ const char* const kLanguageFiles[kLanguageCount] = {"", "English.ini", "French.i
 const char* const kRegistrySection = "TarnwickLumerel";
 const char* const kRegistryValue = "Language";
 
-// Texts of messages this window shows that are not in the message table.
+// Shown before any language is applied, so it is always in the designed language.
 const char* const kMissingFileText =
     "Один из файлов программы не найден. Пожалуйста, сообщите об этом разработчикам по адресу ";
 
 }  // namespace
 
-ShellPrompts& Prompts() {
-  static ShellPrompts prompts{
-      [](const QString& text) {
-        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok,
-                        MainForm);
-        box.exec();
-      },
-      [](const QString& text, const QString& title) {
-        const auto answer = QMessageBox::question(
-            MainForm, title, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
-        if (answer == QMessageBox::Yes) return SaveAnswer::Yes;
-        if (answer == QMessageBox::No) return SaveAnswer::No;
-        return SaveAnswer::Cancel;
-      },
-      [](const QUrl& url) { QDesktopServices::openUrl(url); },
-      [](QWidget* window) {
-        auto* dialog = qobject_cast<QDialog*>(window);
-        return dialog ? dialog->exec() : int(QDialog::Rejected);
-      }};
-  return prompts;
+std::function<void(const QUrl&)>& WebPageOpener() {
+  static std::function<void(const QUrl&)> opener = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+  return opener;
 }
 
-TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
-  setObjectName("MainForm");
-  setWindowTitle(kApplicationTitle);
+TMainForm::TMainForm(QWidget* parent) : TForm("MainForm", parent) {
+  SetCaption(kApplicationTitle);
   resize(800, 600);
-
-  NSN = new QListWidget(this);
-  NSN->setObjectName("NSN");
-  NSN->hide();
-  RecentList = new QListWidget(this);
-  RecentList->setObjectName("RecentList");
-  RecentList->hide();
-  SavaModa = new QLabel("1", this);
-  SavaModa->setObjectName("SavaModa");
-  SavaModa->hide();
-  SavaModa->setProperty("lumerelData", true);  // holds a value, not a text to read
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
 
   BuildMenus();
+  layout->setMenuBar(MainMenu->Bar());
 
-  StatusPanel0 = new QLabel(this);
-  StatusPanel0->setObjectName("StatusPanel0");
-  statusBar()->addWidget(StatusPanel0, 1);
+  Workspace = new TPanel(this, "Workspace", this);
+  Workspace->setFrameShape(QFrame::StyledPanel);
+  layout->addWidget(Workspace, 1);
+
+  NSN = new TListBox(this, "NSN", this);
+  NSN->SetVisible(false);
+  RecentList = new TListBox(this, "RecentList", this);
+  RecentList->SetVisible(false);
+  SavaModa = new TLabel(this, "SavaModa", this);
+  SavaModa->SetCaption("1");
+  SavaModa->SetVisible(false);
+  MarkAsData(SavaModa);
+
+  StatusBar1 = new TStatusBar(this, "StatusBar1", this);
+  StatusBar1->AddPanel();
+  layout->addWidget(StatusBar1);
 
   // The rest of start-up runs once, 100 ms after the message loop starts.
-  Tima = new QTimer(this);
-  Tima->setObjectName("Tima");
-  Tima->setSingleShot(true);
-  Tima->setInterval(100);
-  connect(Tima, &QTimer::timeout, this, [this] { TimaTimer(); });
-  Tima->start();
+  Tima = new TTimer(this, "Tima", 100, true);
+  Tima->OnTimer = [this](QObject* s) { TimaTimer(s); };
 
-  FormCreate();
+  OnCloseQuery = [this](QObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
+  OnClose = [this](QObject* s, TCloseAction& action) { FormClose(s, action); };
+  OnActivate = [this](QObject* s) { FormActivate(s); };
+
+  Guarded([this] { FormCreate(this); });
 }
 
-TMainForm::~TMainForm() { FormDestroy(); }
+TMainForm::~TMainForm() { FormDestroy(this); }
 
 void TMainForm::BuildMenus() {
-  MainMenu = menuBar();
-  MainMenu->setObjectName("MainMenu");
-  auto item = [this](QMenu* menu, const char* name, const char* caption, std::function<void()> handler,
-                     const QKeySequence& key = {}) {
-    auto* a = new QAction(QString::fromUtf8(caption), this);
-    a->setObjectName(name);
-    a->setShortcut(key);
-    connect(a, &QAction::triggered, this, [handler] { handler(); });
-    menu->addAction(a);
-    return a;
+  MainMenu = new TMainMenu(this, "MainMenu");
+  auto top = [this](const char* name, const char* caption) {
+    auto* m = new TMenuItem(this, name, QString::fromUtf8(caption));
+    MainMenu->Add(m);
+    return m;
   };
-  auto menu = [this](QMenu* parent, const char* name, const char* caption) {
-    auto* m = new QMenu(QString::fromUtf8(caption), this);
-    m->setObjectName(name);
-    if (parent) parent->addMenu(m);
-    else MainMenu->addMenu(m);
+  auto item = [this](TMenuItem* parent, const char* name, const char* caption, TNotifyEvent click,
+                     const QKeySequence& key = {}) {
+    auto* m = new TMenuItem(this, name, QString::fromUtf8(caption));
+    m->SetShortCut(key);
+    m->OnClick = std::move(click);
+    parent->Add(m);
     return m;
   };
 
-  mnFile = menu(nullptr, "mnFile", "Файл");
-  NedFiles = item(mnFile, "NedFiles", "Недавние файлы", [this] { NedFilesClick(); });
-  mnFile->addSeparator();
-  N16 = item(mnFile, "N16", "Выход", [this] { N16Click(); }, QKeySequence(Qt::Key_F10));
+  mnFile = top("mnFile", "Файл");
+  NedFiles = item(mnFile, "NedFiles", "Недавние файлы", [this](QObject* s) { NedFilesClick(s); });
+  item(mnFile, "SepFile1", "-", {});
+  N16 = item(mnFile, "N16", "Выход", [this](QObject* s) { N16Click(s); }, QKeySequence(Qt::Key_F10));
 
-  N8 = menu(nullptr, "N8", "Правка");
-  N110 = item(N8, "N110", "Настройки программы", [this] { N110Click(); });
+  N8 = top("N8", "Правка");
+  N110 = item(N8, "N110", "Настройки программы", [this](QObject* s) { N110Click(s); });
 
-  mnView = menu(nullptr, "mnView", "Вид");
-  N218 = menu(mnView, "N218", "Language");
-  Russian1 = item(N218, "Russian1", "Русский", [this] { Russian1Click(); });
-  English1 = item(N218, "English1", "English", [this] { English1Click(); });
-  French1 = item(N218, "French1", "French", [this] { French1Click(); });
-  Spanish1 = item(N218, "Spanish1", "Spanish", [this] { Spanish1Click(); });
-  Italian1 = item(N218, "Italian1", "Italian", [this] { Italian1Click(); });
-  for (QAction* a : {Russian1, English1, French1, Spanish1, Italian1}) a->setCheckable(true);
+  mnView = top("mnView", "Вид");
+  N218 = item(mnView, "N218", "Language", {});
+  Russian1 = item(N218, "Russian1", "Русский", [this](QObject* s) { Russian1Click(s); });
+  English1 = item(N218, "English1", "English", [this](QObject* s) { English1Click(s); });
+  French1 = item(N218, "French1", "French", [this](QObject* s) { French1Click(s); });
+  Spanish1 = item(N218, "Spanish1", "Spanish", [this](QObject* s) { Spanish1Click(s); });
+  Italian1 = item(N218, "Italian1", "Italian", [this](QObject* s) { Italian1Click(s); });
+  for (TMenuItem* m : {Russian1, English1, French1, Spanish1, Italian1}) m->setCheckable(true);
 
-  mnHelp = menu(nullptr, "mnHelp", "Справка");
-  Online1 = item(mnHelp, "Online1", "On-line учебник", [this] { OpenWebPage(&WebAddresses::tutorial); });
-  ForumMen = item(mnHelp, "ForumMen", "Задать вопрос на форуме", [this] { OpenWebPage(&WebAddresses::forum); });
-  ForumMen->setVisible(false);
-  mnHelp->addSeparator();
-  N41 = item(mnHelp, "N41", "Сайт программы", [this] { OpenWebPage(&WebAddresses::home); });
-  N202 = item(mnHelp, "N202", "Примеры обработки", [this] { OpenWebPage(&WebAddresses::examples); });
-  N214 = item(mnHelp, "N214", "Новые шаблоны открыток", [this] { OpenWebPage(&WebAddresses::products); });
-  mnHelp->addSeparator();
-  N219 = item(mnHelp, "N219", "Предложить новую функцию", [this] { OpenWebPage(&WebAddresses::feedback); });
-  N44 = item(mnHelp, "N44", "Задать вопрос", [this] { OpenWebPage(&WebAddresses::support); });
+  mnHelp = top("mnHelp", "Справка");
+  Online1 = item(mnHelp, "Online1", "On-line учебник", [this](QObject*) { OpenWebPage(&WebAddresses::tutorial); });
+  ForumMen = item(mnHelp, "ForumMen", "Задать вопрос на форуме", [this](QObject*) { OpenWebPage(&WebAddresses::forum); });
+  ForumMen->SetVisible(false);
+  item(mnHelp, "SepHelp1", "-", {});
+  N41 = item(mnHelp, "N41", "Сайт программы", [this](QObject*) { OpenWebPage(&WebAddresses::home); });
+  N202 = item(mnHelp, "N202", "Примеры обработки", [this](QObject*) { OpenWebPage(&WebAddresses::examples); });
+  N214 = item(mnHelp, "N214", "Новые шаблоны открыток", [this](QObject*) { OpenWebPage(&WebAddresses::products); });
+  item(mnHelp, "SepHelp2", "-", {});
+  N219 = item(mnHelp, "N219", "Предложить новую функцию", [this](QObject*) { OpenWebPage(&WebAddresses::feedback); });
+  N44 = item(mnHelp, "N44", "Задать вопрос", [this](QObject*) { OpenWebPage(&WebAddresses::support); });
 }
 
 // ---- start-up ----
 
-void TMainForm::FormCreate() {
+void TMainForm::FormCreate(QObject*) {
   LanguageIndex = 1;
   SourceImage = std::make_unique<TBitmap32>();
   PanelBackup = std::make_unique<TBitmap32>();
   // The recent list: a missing file gives an empty list.
   TStringList recent;
   if (FileExists(ProgramPath(kRecentFile))) recent.TryLoadFromFile(ProgramPath(kRecentFile));
-  SetRecentPaths(recent.Lines());
+  RecentList->SetItems(recent.Lines());
   CheckRecentList();
   LoadLanguageStrings(LanguageIndex);
 }
 
-void TMainForm::TimaTimer() {
-  Tima->stop();
-  hide();
+void TMainForm::TimaTimer(QObject*) {
+  Tima->SetEnabled(false);
+  Hide();
   const QString optionsPath = ProgramPath(kOptionsFile);
   TStringList options;
-  QString error;
-  if (!FileExists(optionsPath) || !options.TryLoadFromFile(optionsPath, &error)) {
+  if (!FileExists(optionsPath) || !options.TryLoadFromFile(optionsPath)) {
     // Without its options list the program cannot run; nothing is written on the way out.
     startupFailed_ = true;
-    Prompts().showMessage(QString::fromUtf8(kMissingFileText) + QString::fromLatin1(kSupportEmail));
-    QCoreApplication::exit(1);
+    ShowMessage(QString::fromUtf8(kMissingFileText) + QString::fromLatin1(kSupportEmail));
+    if (TApplication* app = Application()) app->Terminate();
     return;
   }
-  PadOptionsList(options);
-  NSN->clear();
-  NSN->addItems(options.Lines());
   optionsFile_ = options;  // keeps the file's form (mark, final line break) for the write
+  PadOptionsList(options);
+  NSN->SetItems(options.Lines());
   optionsLoaded_ = true;
 
   if (LanguageIndex != 0) {
@@ -193,18 +164,18 @@ void TMainForm::TimaTimer() {
   }
   MonthBaseIndex = ParseOptionMonth(OptionLine(kOptionMonth));
   YearBaseText = QString::number(ParseOptionYear(OptionLine(kOptionYear)));
-  show();
-  ForumMen->setVisible(LanguageIndex == 0);
+  Show();
+  ForumMen->SetVisible(LanguageIndex == 0);
 
-  TMemIniFile ini(ProgramPath(kConfigFile));
+  const TMemIniFile ini(ProgramPath(kConfigFile));
   const ConfygSettings s = ReadConfyg(ini);
-  SavaModa->setText(QString::number(s.saveMode));
+  SavaModa->SetCaption(QString::number(s.saveMode));
+  RestoreWindow(s);
   ImageInterpolate = s.interpolate == 1;
   if (s.cool == 1) ToolBar = ToolBarPlace::Side;
   else if (s.cool == 3) ToolBar = ToolBarPlace::Hidden;
-  RestoreWindow(s);
 
-  StatusPanel0->setText(Messages("nd_NewProject"));
+  StatusBar1->SetPanelText(0, Messages("nd_NewProject"));
 }
 
 void TMainForm::RestoreWindow(const ConfygSettings& s) {
@@ -219,53 +190,48 @@ void TMainForm::RestoreWindow(const ConfygSettings& s) {
 
 // ---- shutdown ----
 
-void TMainForm::closeEvent(QCloseEvent* event) {
-  if (startupFailed_ || closed_) {
-    event->accept();
-    return;
-  }
-  if (!FormCloseQuery()) {
-    event->ignore();
-    return;
-  }
-  FormClose();
-  event->accept();
-  // Closing the main window ends the program, whatever other windows are open.
-  QCoreApplication::quit();
+void TMainForm::FormCloseQuery(QObject*, bool& canClose) {
+  canClose = startupFailed_ || AskSaveChanges();
 }
-
-bool TMainForm::FormCloseQuery() { return AskSaveChanges(); }
 
 bool TMainForm::AskSaveChanges() {
   return DecideDiscard(
-      IsModified, [this] { return Prompts().askSave(Messages("sm_SaveChanges"), windowTitle()); },
+      IsModified,
+      [this] {
+        switch (MessageBox(Messages("sm_SaveChanges"), Caption(), MB_YESNOCANCEL | MB_ICONQUESTION)) {
+          case IDYES:
+            return SaveAnswer::Yes;
+          case IDNO:
+            return SaveAnswer::No;
+          default:
+            return SaveAnswer::Cancel;
+        }
+      },
       [this] { return SaveDocument && SaveDocument(); });
 }
 
-void TMainForm::FormClose() {
-  if (startupFailed_ || closed_) return;
-  closed_ = true;
+void TMainForm::FormClose(QObject*, TCloseAction&) {
+  if (startupFailed_) return;
   QStringList failures;
-  QString error;
 
   // The options list is written back only when it was read: an empty list would replace
   // the lines this window does not know.
   if (optionsLoaded_) {
     TStringList options = optionsFile_;
-    options.Lines() = Options().Lines();
+    options.Lines() = NSN->Items();
     WriteOptionsAtClose(options, FreeModa, MonthBaseIndex, YearBaseText);
-    if (!options.TrySaveToFile(ProgramPath(kOptionsFile), &error)) failures << ProgramPath(kOptionsFile);
+    if (!options.TrySaveToFile(ProgramPath(kOptionsFile))) failures << ProgramPath(kOptionsFile);
   }
 
   PanelBackup.reset();
   SourceImage.reset();
 
-  TStringList recent(RecentPaths());
-  if (!recent.TrySaveToFile(ProgramPath(kRecentFile), &error)) failures << ProgramPath(kRecentFile);
+  const TStringList recent(RecentList->Items());
+  if (!recent.TrySaveToFile(ProgramPath(kRecentFile))) failures << ProgramPath(kRecentFile);
 
   TMemIniFile ini(ProgramPath(kConfigFile));
   ConfygAtClose state;
-  state.saveModeCaption = SavaModa->text();
+  state.saveModeCaption = SavaModa->Caption();
   state.show = isMinimized() ? WindowShow::Minimized : isMaximized() ? WindowShow::Maximized : WindowShow::Normal;
   state.left = pos().x();
   state.top = pos().y();
@@ -275,7 +241,7 @@ void TMainForm::FormClose() {
   state.toolBarAtSide = ToolBar == ToolBarPlace::Side;
   state.toolBarHidden = ToolBar == ToolBarPlace::Hidden;
   WriteConfyg(ini, state);
-  if (!ini.TryUpdateFile(&error)) failures << ProgramPath(kConfigFile);
+  if (!ini.TryUpdateFile()) failures << ProgramPath(kConfigFile);
 
   try {
     TRegistryIniFile reg;
@@ -283,55 +249,35 @@ void TMainForm::FormClose() {
   } catch (const Exception&) {
     failures << RegistryFileName();
   }
-  ReportWriteFailures(failures);
+  if (!failures.isEmpty()) ShowMessage(Messages("sm_WriteFailed") + "\n" + failures.join('\n'));
 }
 
-void TMainForm::ReportWriteFailures(const QStringList& failures) {
-  if (failures.isEmpty()) return;
-  Prompts().showMessage(Messages("sm_WriteFailed") + "\n" + failures.join('\n'));
-}
-
-void TMainForm::FormDestroy() {
-  // The selection and the rubber band belong to the document, which releases them itself.
+void TMainForm::FormDestroy(QObject*) {
+  // The selection and its rubber band belong to the document view, which releases them.
 }
 
 // ---- settings ----
 
 void TMainForm::AddRecent(const QString& path) {
-  QStringList paths = RecentPaths();
-  if (::AddRecent(paths, path)) SetRecentPaths(paths);
+  QStringList paths = RecentList->Items();
+  if (::AddRecent(paths, path)) RecentList->SetItems(paths);
 }
 
 void TMainForm::CheckRecentList() {
-  QStringList paths = RecentPaths();
-  if (::CheckRecentList(paths, [](const QString& p) { return FileExists(p); }) > 0) SetRecentPaths(paths);
+  QStringList paths = RecentList->Items();
+  if (::CheckRecentList(paths, [](const QString& p) { return FileExists(p); }) > 0) RecentList->SetItems(paths);
 }
 
-QStringList TMainForm::RecentPaths() const {
-  QStringList out;
-  for (int i = 0; i < RecentList->count(); ++i) out << RecentList->item(i)->text();
-  return out;
-}
-
-void TMainForm::SetRecentPaths(const QStringList& paths) {
-  RecentList->clear();
-  RecentList->addItems(paths);
-}
-
-TStringList TMainForm::Options() const {
-  QStringList lines;
-  for (int i = 0; i < NSN->count(); ++i) lines << NSN->item(i)->text();
-  return TStringList(lines);
-}
+TStringList TMainForm::Options() const { return TStringList(NSN->Items()); }
 
 QString TMainForm::OptionLine(int line) const {
-  return line >= 0 && line < NSN->count() ? NSN->item(line)->text() : QString();
+  return line >= 0 && line < NSN->ItemCount() ? NSN->Item(line) : QString();
 }
 
 void TMainForm::SetOptionLine(int line, const QString& value) {
   if (line < 0) return;
-  while (NSN->count() <= line) NSN->addItem(QString());
-  NSN->item(line)->setText(value);
+  while (NSN->ItemCount() <= line) NSN->AddItem(QString());
+  NSN->SetItem(line, value);
 }
 
 // ---- language ----
@@ -344,18 +290,19 @@ QString TMainForm::GetLanguageFileName() const {
 void TMainForm::ApplyLanguageVisibility() {
   const bool builtIn = LanguageIndex == 0;
   // Calendars, the lighting command and the feature request page are offered only with the
-  // built-in texts; the forum only with them too. Items made by other parts of the editor
-  // are found by name once they exist.
+  // built-in texts. Items that other parts of the editor add are found by name.
   for (const char* name : {"N219", "ToolButton2", "N188", "N147", "N146", "N215"}) {
-    if (auto* a = findChild<QAction*>(name)) a->setVisible(builtIn);
-    else if (auto* w = findChild<QWidget*>(name)) w->setVisible(builtIn);
+    if (TComponent* c = FindComponent(name)) {
+      if (auto* item = dynamic_cast<TMenuItem*>(c)) item->SetVisible(builtIn);
+      else if (auto* control = dynamic_cast<TControl*>(c)) control->SetVisible(builtIn);
+    }
   }
-  ForumMen->setVisible(builtIn);
+  ForumMen->SetVisible(builtIn);
   // The language menu stays reachable at every index, so the built-in texts can be chosen
   // back.
-  N218->menuAction()->setVisible(true);
-  const QList<QAction*> items{Russian1, English1, French1, Spanish1, Italian1};
-  for (int i = 0; i < items.size(); ++i) items[i]->setChecked(i == LanguageIndex);
+  N218->SetVisible(true);
+  const QList<TMenuItem*> items{Russian1, English1, French1, Spanish1, Italian1};
+  for (int i = 0; i < items.size(); ++i) items[i]->SetChecked(i == LanguageIndex);
 }
 
 void TMainForm::LoadLanguageStrings(int index) {
@@ -365,19 +312,19 @@ void TMainForm::LoadLanguageStrings(int index) {
     Messages.Load(nullptr);
     RestoreDesignTexts(this);
   } else {
-    TMemIniFile file(GetLanguageFileName());
+    const TMemIniFile file(GetLanguageFileName());
     Messages.Load(&file);
   }
-  QApplication::setApplicationName(Messages.Title());
+  if (TApplication* app = Application()) app->SetTitle(Messages.Title());
   if (index != 0) {
-    if (TMemIniFile* lang = OpenLanguageFile(ExtractFileName(GetLanguageFileName())))
-      TranslateForms({this}, lang);
+    if (TMemIniFile* lang = OpenLanguageFile(ExtractFileName(GetLanguageFileName()))) TranslateForms({this}, lang);
   }
   ApplyLanguageVisibility();
-  if (StatusPanel0 && !StatusPanel0->text().isEmpty()) StatusPanel0->setText(Messages("nd_NewProject"));
+  if (StatusBar1->PanelCount() > 0 && !StatusBar1->PanelText(0).isEmpty())
+    StatusBar1->SetPanelText(0, Messages("nd_NewProject"));
 }
 
-QList<QObject*> TMainForm::TranslatedForms() const {
+QList<TForm*> TMainForm::TranslatedForms() const {
   // In this order; windows of the editor that are not built yet join the list at their place:
   // Album, AboutLumerel, VisualJPEG, AddSome, SetupCollage, GenWait, Form1, OpenDir, BatList,
   // Recents, Rasm, JpegSimple, then Setta, then STC, TXSamples, LevelsMod, CurvesMod,
@@ -388,17 +335,16 @@ QList<QObject*> TMainForm::TranslatedForms() const {
 
 void TMainForm::ApplyLanguageToForms() {
   if (LanguageIndex == 0) {
-    for (QObject* form : TranslatedForms()) RestoreDesignTexts(form);
+    for (TForm* form : TranslatedForms()) RestoreDesignTexts(form);
     return;
   }
-  N218->menuAction()->setVisible(true);
+  N218->SetVisible(true);
   if (TMemIniFile* lang = OpenLanguageFile(ExtractFileName(GetLanguageFileName())))
     TranslateForms(TranslatedForms(), lang);
 }
 
 void TMainForm::SelectLanguage(int index) {
   if (index < 0 || index >= kLanguageCount) return;
-  LanguageIndex = index;
   LoadLanguageStrings(index);
   ApplyLanguageToForms();
   SetOptionLine(kOptionLanguage, QString::number(index));
@@ -406,18 +352,18 @@ void TMainForm::SelectLanguage(int index) {
 
 // ---- menu commands ----
 
-void TMainForm::NedFilesClick() {
-  if (RecentList->count() == 0) {
-    Prompts().showMessage(Messages("wb_NoRecent"));
+void TMainForm::NedFilesClick(QObject*) {
+  if (RecentList->ItemCount() == 0) {
+    ShowMessage(Messages("wb_NoRecent"));
     return;
   }
   if (ShowRecents) ShowRecents();
 }
 
-void TMainForm::N110Click() {
-  if (Setta) Prompts().showModal(Setta);
+void TMainForm::N110Click(QObject*) {
+  if (Setta) Setta->ShowModal();
 }
 
-void TMainForm::N16Click() { close(); }
+void TMainForm::N16Click(QObject*) { Close(); }
 
-void TMainForm::OpenWebPage(QString WebAddresses::*page) { Prompts().openUrl(QUrl(Web.*page)); }
+void TMainForm::OpenWebPage(QString WebAddresses::*page) { WebPageOpener()(QUrl(Web.*page)); }

@@ -2,79 +2,62 @@
 // TimaTimer), the settings files, the language operations and the shutdown writes.
 #pragma once
 
+#include "platform/forms/controls.h"
+#include "platform/forms/forms.h"
+#include "platform/forms/menus.h"
 #include "platform/gr32/bitmap32.h"
 #include "platform/rtl/stringlist.h"
 #include "shell/messages.h"
 #include "shell/options.h"
 
-#include <QMainWindow>
-#include <QPointer>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
 
-class QAction;
-class QLabel;
-class QListWidget;
-class QMenu;
-class QMenuBar;
-class QTimer;
-class QUrl;
+// Opens a web page in the user's browser; tests put a recorder in its place.
+std::function<void(const QUrl&)>& WebPageOpener();
 
-// How the editor talks to the person. The defaults show message boxes and open web pages;
-// tests put answers of their own in their place.
-struct ShellPrompts {
-  std::function<void(const QString& text)> showMessage;
-  std::function<SaveAnswer(const QString& text, const QString& title)> askSave;
-  std::function<void(const QUrl& url)> openUrl;
-  // Shows a window modally and returns its modal result (QDialog::Accepted on OK).
-  std::function<int(QWidget* window)> showModal;
-};
-ShellPrompts& Prompts();
-
-class TMainForm : public QMainWindow {
+class TMainForm : public TForm {
 public:
   explicit TMainForm(QWidget* parent = nullptr);
   ~TMainForm() override;
 
   // ---- start-up and shutdown ----
-  void FormCreate();
-  void TimaTimer();
-  bool FormCloseQuery();
-  void FormClose();
-  void FormDestroy();
-  void FormActivate() {}
+  void FormCreate(QObject* sender);
+  void TimaTimer(QObject* sender);
+  void FormCloseQuery(QObject* sender, bool& canClose);
+  void FormClose(QObject* sender, TCloseAction& action);
+  void FormDestroy(QObject* sender);
+  void FormActivate(QObject*) {}
   // True when the document may be discarded; asks "save changes?" when it is modified.
   bool AskSaveChanges();
 
   // ---- settings ----
   void AddRecent(const QString& path);
   void CheckRecentList();
-  QStringList RecentPaths() const;
-  void SetRecentPaths(const QStringList& paths);
   // The options list as held in NSN.
   TStringList Options() const;
-  void SetOptionLine(int line, const QString& value);
   QString OptionLine(int line) const;
+  void SetOptionLine(int line, const QString& value);
 
   // ---- language ----
   QString GetLanguageFileName() const;
   void LoadLanguageStrings(int index);
   void ApplyLanguageToForms();
-  void SelectLanguage(int index);  // the language menu items
-  void Russian1Click() { SelectLanguage(0); }
-  void English1Click() { SelectLanguage(1); }
-  void French1Click() { SelectLanguage(2); }
-  void Spanish1Click() { SelectLanguage(3); }
-  void Italian1Click() { SelectLanguage(4); }
+  void Russian1Click(QObject*) { SelectLanguage(0); }
+  void English1Click(QObject*) { SelectLanguage(1); }
+  void French1Click(QObject*) { SelectLanguage(2); }
+  void Spanish1Click(QObject*) { SelectLanguage(3); }
+  void Italian1Click(QObject*) { SelectLanguage(4); }
+  void SelectLanguage(int index);
   // The windows a language change translates besides this one, in their order.
-  QList<QObject*> TranslatedForms() const;
+  QList<TForm*> TranslatedForms() const;
 
   // ---- menu commands ----
-  void NedFilesClick();
-  void N110Click();
-  void N16Click();
-  void OpenWebPage(QString WebAddresses::*page);
+  void NedFilesClick(QObject* sender);
+  void N110Click(QObject* sender);
+  void N16Click(QObject* sender);
 
   // ---- state shared with the rest of the editor ----
   int LanguageIndex = 1;
@@ -101,46 +84,43 @@ public:
   bool StartupFailed() const { return startupFailed_; }
 
   // Components, named as the language files address them.
-  QMenuBar* MainMenu = nullptr;
-  QMenu* mnFile = nullptr;
-  QAction* NedFiles = nullptr;
-  QAction* N16 = nullptr;
-  QMenu* N8 = nullptr;
-  QAction* N110 = nullptr;
-  QMenu* mnView = nullptr;
-  QMenu* N218 = nullptr;
-  QAction* Russian1 = nullptr;
-  QAction* English1 = nullptr;
-  QAction* French1 = nullptr;
-  QAction* Spanish1 = nullptr;
-  QAction* Italian1 = nullptr;
-  QMenu* mnHelp = nullptr;
-  QAction* Online1 = nullptr;
-  QAction* ForumMen = nullptr;
-  QAction* N41 = nullptr;
-  QAction* N202 = nullptr;
-  QAction* N214 = nullptr;
-  QAction* N219 = nullptr;
-  QAction* N44 = nullptr;
-  QListWidget* NSN = nullptr;         // hidden: the options list
-  QListWidget* RecentList = nullptr;  // hidden: the recent paths
-  QLabel* SavaModa = nullptr;         // hidden: save mode 0, 1 or 2
-  QLabel* StatusPanel0 = nullptr;     // status bar panel 0
-  QTimer* Tima = nullptr;
-
-protected:
-  void closeEvent(QCloseEvent* event) override;
+  TMainMenu* MainMenu;
+  TMenuItem* mnFile;
+  TMenuItem* NedFiles;
+  TMenuItem* N16;
+  TMenuItem* N8;
+  TMenuItem* N110;
+  TMenuItem* mnView;
+  TMenuItem* N218;
+  TMenuItem* Russian1;
+  TMenuItem* English1;
+  TMenuItem* French1;
+  TMenuItem* Spanish1;
+  TMenuItem* Italian1;
+  TMenuItem* mnHelp;
+  TMenuItem* Online1;
+  TMenuItem* ForumMen;
+  TMenuItem* N41;
+  TMenuItem* N202;
+  TMenuItem* N214;
+  TMenuItem* N219;
+  TMenuItem* N44;
+  TPanel* Workspace;     // where the document view goes
+  TListBox* NSN;         // hidden: the options list
+  TListBox* RecentList;  // hidden: the recent paths
+  TLabel* SavaModa;      // hidden: save mode 0, 1 or 2
+  TStatusBar* StatusBar1;
+  TTimer* Tima;
 
 private:
   void BuildMenus();
   void ApplyLanguageVisibility();
   void RestoreWindow(const ConfygSettings& s);
-  void ReportWriteFailures(const QStringList& failures);
+  void OpenWebPage(QString WebAddresses::*page);
 
   bool startupFailed_ = false;
   bool optionsLoaded_ = false;
   TStringList optionsFile_;
-  bool closed_ = false;
 };
 
 extern TMainForm* MainForm;

@@ -2,103 +2,88 @@
 
 #include "shell/mainform.h"
 
-#include <QCheckBox>
-#include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 TSetta* Setta = nullptr;
 
-TSetta::TSetta(QWidget* parent) : QDialog(parent) {
-  setObjectName("Setta");
-  setWindowTitle("Настройки программы");
-  setModal(true);
+TSetta::TSetta(QWidget* parent) : TForm("Setta", parent) {
+  SetCaption("Настройки программы");
 
   auto* layout = new QVBoxLayout(this);
-  PageControl1 = new QTabWidget(this);
-  PageControl1->setObjectName("PageControl1");
+  PageControl1 = new TPageControl(this, "PageControl1", this);
   layout->addWidget(PageControl1);
 
-  TabSheet1 = new QWidget;
-  TabSheet1->setObjectName("TabSheet1");
-  PageControl1->addTab(TabSheet1, "Общие");
+  TabSheet1 = new TTabSheet(this, "TabSheet1", PageControl1);
+  TabSheet1->SetCaption("Общие");
   auto* page = new QVBoxLayout(TabSheet1);
-  GroupBox1 = new QGroupBox("Сохранение файлов", TabSheet1);
-  GroupBox1->setObjectName("GroupBox1");
+  GroupBox1 = new TGroupBox(this, "GroupBox1", TabSheet1);
+  GroupBox1->SetCaption("Сохранение файлов");
   page->addWidget(GroupBox1);
   page->addStretch(1);
   auto* group = new QVBoxLayout(GroupBox1);
-  chAs = new QRadioButton("Сохранять файл как ..., то есть делать копию", GroupBox1);
-  chAs->setObjectName("chAs");
-  chNow = new QRadioButton("Сразу перезаписывать файл (исходный будет изменён)", GroupBox1);
-  chNow->setObjectName("chNow");
-  chReq = new QRadioButton("Запрашивать подтверждение на перезапись файла", GroupBox1);
-  chReq->setObjectName("chReq");
-  RecentAs = new QCheckBox("Добавлять файлы, \"Сохранённые как...\" в Недавние", GroupBox1);
-  RecentAs->setObjectName("RecentAs");
+  chAs = new TRadioButton(this, "chAs", GroupBox1);
+  chAs->SetCaption("Сохранять файл как ..., то есть делать копию");
+  chNow = new TRadioButton(this, "chNow", GroupBox1);
+  chNow->SetCaption("Сразу перезаписывать файл (исходный будет изменён)");
+  chReq = new TRadioButton(this, "chReq", GroupBox1);
+  chReq->SetCaption("Запрашивать подтверждение на перезапись файла");
+  RecentAs = new TCheckBox(this, "RecentAs", GroupBox1);
+  RecentAs->SetCaption("Добавлять файлы, \"Сохранённые как...\" в Недавние");
   for (QWidget* w : {static_cast<QWidget*>(chAs), static_cast<QWidget*>(chNow),
                      static_cast<QWidget*>(chReq), static_cast<QWidget*>(RecentAs)})
     group->addWidget(w);
 
-  TabSheet2 = new QWidget;
-  TabSheet2->setObjectName("TabSheet2");
-  PageControl1->addTab(TabSheet2, "Избранное");
+  TabSheet2 = new TTabSheet(this, "TabSheet2", PageControl1);
+  TabSheet2->SetCaption("Избранное");
 
   auto* buttons = new QHBoxLayout;
-  Button1 = new QPushButton("Исходные", this);
-  Button1->setObjectName("Button1");
-  Button3 = new QPushButton("ОК", this);
-  Button3->setObjectName("Button3");
-  Button3->setDefault(true);
-  Button2 = new QPushButton("Отмена", this);
-  Button2->setObjectName("Button2");
+  Button1 = new TButton(this, "Button1", this);
+  Button1->SetCaption("Исходные");
+  Button3 = new TButton(this, "Button3", this);
+  Button3->SetCaption("ОК");
+  Button3->ModalResult = mrOk;
+  Button3->Default = true;
+  Button2 = new TButton(this, "Button2", this);
+  Button2->SetCaption("Отмена");
+  Button2->ModalResult = mrCancel;
+  Button2->Cancel = true;
   buttons->addWidget(Button1);
   buttons->addStretch(1);
   buttons->addWidget(Button3);
   buttons->addWidget(Button2);
   layout->addLayout(buttons);
 
-  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-  connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
-  connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-  FormCreate();
+  Button1->OnClick = [this](QObject* s) { Button1Click(s); };
+  Button3->OnClick = [this](QObject* s) { Button3Click(s); };
+  OnActivate = [this](QObject* s) { FormActivate(s); };
+  FormCreate(this);
 }
 
-void TSetta::FormCreate() {
+void TSetta::FormCreate(QObject*) {
   // The second tab has no function: only "Общие" is offered.
-  PageControl1->setTabVisible(PageControl1->indexOf(TabSheet2), false);
-  PageControl1->setCurrentWidget(TabSheet1);
+  TabSheet2->SetTabVisible(false);
+  PageControl1->SetActivePage(TabSheet1);
 }
 
-void TSetta::showEvent(QShowEvent* event) {
-  FormActivate();
-  QDialog::showEvent(event);
-}
-
-void TSetta::FormActivate() {
+void TSetta::FormActivate(QObject*) {
   if (!MainForm) return;
-  const QString mode = MainForm->SavaModa->text();
-  if (mode == "0") chAs->setChecked(true);
-  else if (mode == "1") chNow->setChecked(true);
-  else if (mode == "2") chReq->setChecked(true);
-  RecentAs->setChecked(RecentAsEnabled(MainForm->Options()));
+  const QString mode = MainForm->SavaModa->Caption();
+  if (mode == "0") chAs->SetChecked(true);
+  else if (mode == "1") chNow->SetChecked(true);
+  else if (mode == "2") chReq->SetChecked(true);
+  RecentAs->SetChecked(RecentAsEnabled(MainForm->Options()));
 }
 
-void TSetta::Button1Click() {
-  chAs->setChecked(true);
-  RecentAs->setChecked(false);
+void TSetta::Button1Click(QObject*) {
+  chAs->SetChecked(true);
+  RecentAs->SetChecked(false);
 }
 
-void TSetta::Button3Click() {
-  if (MainForm) {
-    if (chAs->isChecked()) MainForm->SavaModa->setText("0");
-    else if (chNow->isChecked()) MainForm->SavaModa->setText("1");
-    else if (chReq->isChecked()) MainForm->SavaModa->setText("2");
-    MainForm->SetOptionLine(kOptionRecentAs, RecentAs->isChecked() ? "1" : "0");
-  }
-  accept();
+void TSetta::Button3Click(QObject*) {
+  if (!MainForm) return;
+  if (chAs->Checked()) MainForm->SavaModa->SetCaption("0");
+  else if (chNow->Checked()) MainForm->SavaModa->SetCaption("1");
+  else if (chReq->Checked()) MainForm->SavaModa->SetCaption("2");
+  MainForm->SetOptionLine(kOptionRecentAs, RecentAs->Checked() ? "1" : "0");
 }

@@ -3,38 +3,29 @@
 // get them at shutdown.
 #pragma once
 
-#include <QDialog>
+#include "platform/forms/controls.h"
+#include "platform/forms/forms.h"
 
-class QCheckBox;
-class QGroupBox;
-class QPushButton;
-class QRadioButton;
-class QTabWidget;
-class QWidget;
-
-class TSetta : public QDialog {
+class TSetta : public TForm {
 public:
   explicit TSetta(QWidget* parent = nullptr);
 
-  void FormCreate();
-  void FormActivate();  // reads the current settings into the controls
-  void Button1Click();  // "Исходные": the defaults, applied only by OK
-  void Button3Click();  // "ОК"
+  void FormCreate(QObject* sender);
+  void FormActivate(QObject* sender);  // reads the current settings into the controls
+  void Button1Click(QObject* sender);  // "Исходные": the defaults, applied only by OK
+  void Button3Click(QObject* sender);  // "ОК"
 
-  QTabWidget* PageControl1 = nullptr;
-  QWidget* TabSheet1 = nullptr;
-  QWidget* TabSheet2 = nullptr;
-  QGroupBox* GroupBox1 = nullptr;
-  QRadioButton* chAs = nullptr;
-  QRadioButton* chNow = nullptr;
-  QRadioButton* chReq = nullptr;
-  QCheckBox* RecentAs = nullptr;
-  QPushButton* Button1 = nullptr;
-  QPushButton* Button3 = nullptr;
-  QPushButton* Button2 = nullptr;
-
-protected:
-  void showEvent(QShowEvent* event) override;
+  TPageControl* PageControl1;
+  TTabSheet* TabSheet1;
+  TTabSheet* TabSheet2;
+  TGroupBox* GroupBox1;
+  TRadioButton* chAs;
+  TRadioButton* chNow;
+  TRadioButton* chReq;
+  TCheckBox* RecentAs;
+  TButton* Button1;
+  TButton* Button3;
+  TButton* Button2;
 };
 
 extern TSetta* Setta;

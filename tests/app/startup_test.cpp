@@ -1,21 +1,17 @@
 #include "app/startup.h"
+#include "platform/forms/forms.h"
 #include "platform/rtl/paths.h"
 #include "shell/mainform.h"
 #include "shell/setta.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QTemporaryDir>
-#include <QTimer>
 
 extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
 
 TEST(Startup, WindowsAreMadeInOrderWithTheMainWindowFirst) {
-  static int argc = 1;
-  static char name[] = "app_test";
-  static char* argv[] = {name, nullptr};
-  QApplication app(argc, argv);
+  EnsureApplication();
   QTemporaryDir folder;
   SetProgramFolder(folder.path());
 
@@ -27,8 +23,9 @@ TEST(Startup, WindowsAreMadeInOrderWithTheMainWindowFirst) {
   ASSERT_NE(Setta, nullptr);
   // The main window is not shown until its timer has read the settings.
   EXPECT_FALSE(MainForm->isVisible());
-  EXPECT_TRUE(MainForm->Tima->isActive());
-  EXPECT_EQ(MainForm->Tima->interval(), 100);
+  EXPECT_TRUE(MainForm->Tima->Enabled());
+  EXPECT_EQ(MainForm->Tima->Interval(), 100);
+  EXPECT_EQ(Application()->MainForm(), MainForm);
   EXPECT_EQ(MainForm->LanguageIndex, 1);
 
   DestroyForms();

@@ -11,12 +11,12 @@ TEST_F(LanguageFiles, EveryMessageAndWindowTextHasAnEntryInEachFile) {
   CreateWindows();  // the windows as designed, before any translation
   QList<QPair<QString, QString>> needed;  // section, key
   for (const MessageEntry& e : BuiltInMessages()) needed.append(qMakePair(QStringLiteral("Messages"), QString::fromLatin1(e.key)));
-  QList<QObject*> windows{MainForm};
+  QList<TForm*> windows{MainForm};
   windows += MainForm->TranslatedForms();
-  for (QObject* w : windows) {
+  for (TForm* w : windows) {
     const QStringList keys = TranslatableKeys(w);
-    EXPECT_FALSE(keys.isEmpty()) << w->objectName().toStdString();
-    for (const QString& k : keys) needed.append(qMakePair(w->objectName(), k));
+    EXPECT_FALSE(keys.isEmpty()) << w->Name().toStdString();
+    for (const QString& k : keys) needed.append(qMakePair(w->Name(), k));
   }
   for (const char* name : {"English.ini", "French.ini", "Spanish.ini", "Italian.ini"}) {
     TMemIniFile file(QStringLiteral(LUMEREL_DATA_DIR) + "/" + name);

@@ -6,40 +6,31 @@
 
 #include <gtest/gtest.h>
 
-#include <QComboBox>
-#include <QLabel>
-#include <QListWidget>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QWidget>
+#include "platform/forms/controls.h"
 
 namespace {
 
 // A small window with one component of each kind the translation treats.
 struct Fixture {
-  QWidget form;
-  QLabel* label;
-  QPushButton* button;
-  QPlainTextEdit* memo;
-  QComboBox* combo;
-  QListWidget* list;
+  TForm form{"Fx"};
+  TLabel* label;
+  TButton* button;
+  TMemo* memo;
+  TComboBox* combo;
+  TListBox* list;
   Fixture() {
-    form.setObjectName("Fx");
-    form.setWindowTitle("Окно");
-    label = new QLabel("Метка", &form);
-    label->setObjectName("Label1");
-    button = new QPushButton("Кнопка", &form);
-    button->setObjectName("Btn");
-    button->setToolTip("Подсказка");
-    memo = new QPlainTextEdit(&form);
-    memo->setObjectName("Memo1");
-    memo->setPlainText("один\nдва\nтри");
-    combo = new QComboBox(&form);
-    combo->setObjectName("Combo1");
-    combo->addItems({"первый", "второй"});
-    list = new QListWidget(&form);
-    list->setObjectName("List1");
-    list->addItems({"data"});
+    form.SetCaption("Окно");
+    label = new TLabel(&form, "Label1", &form);
+    label->SetCaption("Метка");
+    button = new TButton(&form, "Btn", &form);
+    button->SetCaption("Кнопка");
+    button->SetHint("Подсказка");
+    memo = new TMemo(&form, "Memo1", &form);
+    memo->SetLines({"один", "два", "три"});
+    combo = new TComboBox(&form, "Combo1", &form);
+    combo->SetItems({"первый", "второй"});
+    list = new TListBox(&form, "List1", &form);
+    list->SetItems({"data"});
   }
 };
 
@@ -72,22 +63,22 @@ TEST_F(Translation, RulesForEachKindOfText) {
       "Fx.Label1.Color=ignored",
   });
   TranslateForms({&f.form, nullptr}, &ini);
-  EXPECT_EQ(f.form.windowTitle(), "Window");
-  EXPECT_EQ(f.label->text(), "Label");
-  EXPECT_EQ(f.button->text(), "Кнопка");
-  EXPECT_EQ(f.button->toolTip(), "Hint");
-  EXPECT_EQ(f.memo->toPlainText(), "one\n\nтри");
-  EXPECT_EQ(f.combo->itemText(0), "первый");
-  EXPECT_EQ(f.combo->itemText(1), "second");
-  EXPECT_EQ(f.list->item(0)->text(), "data");
+  EXPECT_EQ(f.form.Caption(), "Window");
+  EXPECT_EQ(f.label->Caption(), "Label");
+  EXPECT_EQ(f.button->Caption(), "Кнопка");
+  EXPECT_EQ(f.button->Hint(), "Hint");
+  EXPECT_EQ(f.memo->Lines(), (QStringList{"one", "", "три"}));
+  EXPECT_EQ(f.combo->Item(0), "первый");
+  EXPECT_EQ(f.combo->Item(1), "second");
+  EXPECT_EQ(f.list->Item(0), "data");
 
   // Back to the built-in texts: everything the file changed is designed again.
   RestoreDesignTexts(&f.form);
-  EXPECT_EQ(f.form.windowTitle(), "Окно");
-  EXPECT_EQ(f.label->text(), "Метка");
-  EXPECT_EQ(f.button->toolTip(), "Подсказка");
-  EXPECT_EQ(f.memo->toPlainText(), "один\nдва\nтри");
-  EXPECT_EQ(f.combo->itemText(1), "второй");
+  EXPECT_EQ(f.form.Caption(), "Окно");
+  EXPECT_EQ(f.label->Caption(), "Метка");
+  EXPECT_EQ(f.button->Hint(), "Подсказка");
+  EXPECT_EQ(f.memo->Lines(), (QStringList{"один", "два", "три"}));
+  EXPECT_EQ(f.combo->Item(1), "второй");
 }
 
 TEST_F(Translation, SecondLanguageOverwritesOnlyWhatItHas) {
@@ -96,30 +87,30 @@ TEST_F(Translation, SecondLanguageOverwritesOnlyWhatItHas) {
   Ini second({"[Fx]", "Fx.Label1.Caption=Étiquette"});
   TranslateForms({&f.form}, &first);
   TranslateForms({&f.form}, &second);
-  EXPECT_EQ(f.label->text(), "Étiquette");
-  EXPECT_EQ(f.button->text(), "Button");  // kept from the previous language
+  EXPECT_EQ(f.label->Caption(), "Étiquette");
+  EXPECT_EQ(f.button->Caption(), "Button");  // kept from the previous language
   RestoreDesignTexts(&f.form);
-  EXPECT_EQ(f.label->text(), "Метка");  // the designed text, not the first translation
-  EXPECT_EQ(f.button->text(), "Кнопка");
+  EXPECT_EQ(f.label->Caption(), "Метка");  // the designed text, not the first translation
+  EXPECT_EQ(f.button->Caption(), "Кнопка");
 }
 
 TEST_F(Translation, SetStrPropByNameOnlyForExistingPropertiesAndNonEmptyValues) {
   Fixture f;
   EXPECT_TRUE(SetStrPropByName(f.label, "Caption", "x"));
-  EXPECT_EQ(f.label->text(), "x");
+  EXPECT_EQ(f.label->Caption(), "x");
   EXPECT_FALSE(SetStrPropByName(f.label, "Caption", ""));
-  EXPECT_EQ(f.label->text(), "x");
+  EXPECT_EQ(f.label->Caption(), "x");
   EXPECT_FALSE(SetStrPropByName(f.label, "Color", "red"));
   EXPECT_FALSE(SetStrPropByName(f.list, "Caption", "y"));  // a list has no caption
   EXPECT_FALSE(SetStrPropByName(nullptr, "Caption", "y"));
   EXPECT_TRUE(SetStrPropByName(f.list, "Hint", "tip"));
-  EXPECT_EQ(f.list->toolTip(), "tip");
+  EXPECT_EQ(f.list->Hint(), "tip");
 }
 
 TEST_F(Translation, NoFileTranslatesNothing) {
   Fixture f;
   TranslateForms({&f.form}, nullptr);
-  EXPECT_EQ(f.label->text(), "Метка");
+  EXPECT_EQ(f.label->Caption(), "Метка");
 }
 
 TEST(MessageTable, BuiltInTextsAndFallbackForMissingKeys) {

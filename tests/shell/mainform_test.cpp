@@ -60,14 +60,14 @@ TEST_F(Startup, OptionsAndRegistryParse) {
     if (c.code == none) SetRegistryLanguage(nullptr);
     else SetRegistryLanguage(&c.code);
     CreateWindows();
-    MainForm->TimaTimer();
+    MainForm->TimaTimer(nullptr);
     EXPECT_FALSE(MainForm->StartupFailed());
     EXPECT_EQ(MainForm->MonthBaseIndex, c.monthIndex);
     EXPECT_EQ(MainForm->YearBaseText, c.yearText);
     EXPECT_EQ(MainForm->LanguageIndex, c.language);
     EXPECT_EQ(MainForm->OptionLine(18), c.line18);
-    EXPECT_EQ(MainForm->ForumMen->isVisible(), c.language == 0);
-    EXPECT_TRUE(MainForm->N218->menuAction()->isVisible());
+    EXPECT_EQ(MainForm->ForumMen->Visible(), c.language == 0);
+    EXPECT_TRUE(MainForm->N218->Visible());
     EXPECT_TRUE(MainForm->isVisible());
     Restart();
   }
@@ -78,29 +78,30 @@ TEST_F(Startup, ShortOptionsListIsPaddedAndConfygRestoresTheWindow) {
   WriteBytes(Path("Confyg.ini"), "[Base]\r\nSaveMode=0\r\n[Form]\r\nWindow=1\r\nWidth=1024\r\nHeight=700\r\n"
                                  "Interpolate=1\r\nCool=3\r\n");
   CreateWindows();
-  MainForm->TimaTimer();
-  EXPECT_EQ(MainForm->NSN->count(), 19);
+  MainForm->TimaTimer(nullptr);
+  EXPECT_EQ(MainForm->NSN->ItemCount(), 19);
   EXPECT_EQ(MainForm->YearBaseText, "2009");
-  EXPECT_EQ(MainForm->SavaModa->text(), "0");
+  EXPECT_EQ(MainForm->SavaModa->Caption(), "0");
   EXPECT_FALSE(MainForm->isMaximized());
   EXPECT_EQ(MainForm->width(), 1024);
   EXPECT_TRUE(MainForm->ImageInterpolate);
   EXPECT_EQ(MainForm->ToolBar, ToolBarPlace::Hidden);
-  EXPECT_FALSE(MainForm->StatusPanel0->text().isEmpty());
+  EXPECT_FALSE(MainForm->StatusBar1->PanelText(0).isEmpty());
 }
 
 TEST_F(Startup, MissingOptionsListIsFatalAndNothingIsWritten) {
   WriteBytes(Path("Recent.lst"), "");
   CreateWindows();
   MainForm->IsModified = true;
-  MainForm->TimaTimer();
+  script_->QueueMessage(mrOk);
+  MainForm->TimaTimer(nullptr);
   EXPECT_TRUE(MainForm->StartupFailed());
-  ASSERT_EQ(messages_.size(), 1);
-  EXPECT_TRUE(messages_[0].startsWith("Один из файлов программы не найден."));
-  EXPECT_TRUE(messages_[0].endsWith(kSupportEmail));
+  ASSERT_EQ(Messages().size(), 1);
+  EXPECT_TRUE(Messages()[0].startsWith("Один из файлов программы не найден."));
+  EXPECT_TRUE(Messages()[0].endsWith(kSupportEmail));
   EXPECT_FALSE(MainForm->isVisible());
   MainForm->close();  // no question, no writes
-  EXPECT_EQ(asked_, 0);
+  EXPECT_EQ(script_->Asked().size(), 1u);
   EXPECT_FALSE(QFile::exists(Path("Fotos.lst")));
   EXPECT_FALSE(QFile::exists(Path("Confyg.ini")));
   EXPECT_EQ(ReadBytes(Path("Recent.lst")), "");
@@ -113,10 +114,10 @@ TEST_F(Startup, RecentListIsLoadedAndPrunedAtCreation) {
   WriteBytes(Path("here.jpg"), "x");
   WriteBytes(Path("Recent.lst"), CrLf({Path("gone1.jpg"), Path("here.jpg"), Path("gone2.jpg")}));
   CreateWindows();
-  EXPECT_EQ(MainForm->RecentPaths(), QStringList{Path("here.jpg")});
+  EXPECT_EQ(MainForm->RecentList->Items(), QStringList{Path("here.jpg")});
   MainForm->AddRecent(Path("here.jpg"));
   MainForm->AddRecent("/new.jpg");
-  EXPECT_EQ(MainForm->RecentPaths(), (QStringList{"/new.jpg", Path("here.jpg")}));
+  EXPECT_EQ(MainForm->RecentList->Items(), (QStringList{"/new.jpg", Path("here.jpg")}));
 }
 
 class Shutdown : public ShellTest {};
@@ -127,7 +128,7 @@ TEST_F(Shutdown, OptionsListRoundTripsByteForByte) {
                               "13\r\n14\r\n15\r\n16\r\n17\r\neng\r\n19 extra";
   WriteBytes(Path("Fotos.lst"), original);
   CreateWindows();
-  MainForm->TimaTimer();
+  MainForm->TimaTimer(nullptr);
   MainForm->close();
   EXPECT_EQ(ReadBytes(Path("Fotos.lst")), original);
 }
@@ -136,15 +137,15 @@ TEST_F(Shutdown, WritesSettingsAndKeepsForeignKeys) {
   WriteBytes(Path("Fotos.lst"), CrLf(ShippedLines()));
   WriteBytes(Path("Confyg.ini"), "[Base]\r\nStyle=3\r\nEditor=1\r\n[Form]\r\nWindow=10\r\n[Slide]\r\nDelay=4\r\n");
   CreateWindows();
-  MainForm->TimaTimer();
+  MainForm->TimaTimer(nullptr);
   MainForm->showNormal();
   MainForm->resize(900, 650);
   MainForm->FreeModa = true;
   MainForm->MonthBaseIndex = 6;
   MainForm->YearBaseText = "2031";
   MainForm->ToolBar = ToolBarPlace::Side;
-  MainForm->SavaModa->setText("2");
-  MainForm->French1Click();
+  MainForm->SavaModa->SetCaption("2");
+  MainForm->French1Click(nullptr);
   MainForm->AddRecent("/photos/a.jpg");
   MainForm->close();
   EXPECT_FALSE(MainForm->isVisible());
@@ -165,14 +166,14 @@ TEST_F(Shutdown, WritesSettingsAndKeepsForeignKeys) {
   EXPECT_EQ(ini.ReadInteger("Form", "Width", -1), 900);
   EXPECT_EQ(ini.ReadInteger("Form", "Cool", -1), 1);
   EXPECT_EQ(RegistryLanguage(), "fre");
-  EXPECT_TRUE(messages_.isEmpty());
+  EXPECT_TRUE(Messages().isEmpty());
 }
 
 TEST_F(Shutdown, BuiltInTextsAreStoredAsEmptyAndReadBack) {
   WriteBytes(Path("Fotos.lst"), CrLf(ShippedLines()));
   CreateWindows();
-  MainForm->TimaTimer();
-  MainForm->Russian1Click();
+  MainForm->TimaTimer(nullptr);
+  MainForm->Russian1Click(nullptr);
   MainForm->close();
   bool exists = false;
   EXPECT_EQ(RegistryLanguage(&exists), "");
@@ -184,24 +185,25 @@ TEST_F(Shutdown, BuiltInTextsAreStoredAsEmptyAndReadBack) {
   WriteBytes(RegistryFileName(), registry);
   WriteBytes(Path("Fotos.lst"), CrLf(ShippedLines()));
   CreateWindows();
-  MainForm->TimaTimer();
+  MainForm->TimaTimer(nullptr);
   EXPECT_EQ(MainForm->LanguageIndex, 0);
-  EXPECT_EQ(MainForm->N110->text(), "Настройки программы");
+  EXPECT_EQ(MainForm->N110->Caption(), "Настройки программы");
 }
 
 TEST_F(Shutdown, UnwritableFolderIsReportedNotFatal) {
   WriteBytes(Path("Fotos.lst"), CrLf(ShippedLines()));
   CreateWindows();
-  MainForm->TimaTimer();
+  MainForm->TimaTimer(nullptr);
   // The program folder turns into a place where nothing can be written, whatever the
   // rights of the user running the test: a folder below a plain file.
   WriteBytes(Path("blocker"), "x");
   SetProgramFolder(Path("blocker/folder"));
+  script_->QueueMessage(mrOk);
   MainForm->close();
   EXPECT_FALSE(MainForm->isVisible());
-  ASSERT_EQ(messages_.size(), 1);
+  ASSERT_EQ(Messages().size(), 1);
   for (const char* name : {"Fotos.lst", "Recent.lst", "Confyg.ini"})
-    EXPECT_TRUE(messages_[0].contains(name)) << name;
+    EXPECT_TRUE(Messages()[0].contains(name)) << name;
   EXPECT_EQ(ReadBytes(Path("Fotos.lst")), CrLf(ShippedLines()));
 }
 
@@ -221,13 +223,15 @@ TEST_F(Shutdown, UnsavedChangeDecidesWhetherTheWindowCloses) {
     SCOPED_TRACE(c.name);
     WriteBytes(Path("Fotos.lst"), CrLf(ShippedLines()));
     CreateWindows();
-    MainForm->TimaTimer();
+    MainForm->TimaTimer(nullptr);
     MainForm->IsModified = true;
     int saves = 0;
     MainForm->SaveDocument = [&] { ++saves; return c.saves; };
-    answers_.push_back(c.answer);
+    script_->QueueMessage(c.answer == SaveAnswer::Yes ? mrYes : c.answer == SaveAnswer::No ? mrNo : mrCancel);
     MainForm->close();
-    EXPECT_EQ(asked_, 1);
+    ASSERT_EQ(script_->Asked().size(), 1u);
+    EXPECT_EQ(script_->Asked()[0].text, "Сохранить изменения?");
+    EXPECT_EQ(script_->Asked()[0].buttons, (std::vector<TModalResult>{mrYes, mrNo, mrCancel}));
     EXPECT_EQ(MainForm->isVisible(), !c.closes);
     EXPECT_EQ(QFile::exists(Path("Confyg.ini")), c.closes);
     EXPECT_EQ(saves, c.answer == SaveAnswer::Yes ? 1 : 0);
@@ -241,37 +245,37 @@ TEST_F(Language, SwitchAtRunTimeTranslatesAllBuiltWindows) {
   WriteBytes(Path("Fotos.lst"), CrLf(ShippedLines()));
   for (const char* f : {"English.ini", "French.ini", "Spanish.ini", "Italian.ini"}) CopyShipped(f);
   CreateWindows();
-  MainForm->TimaTimer();
+  MainForm->TimaTimer(nullptr);
   ASSERT_EQ(MainForm->LanguageIndex, 1);
-  EXPECT_EQ(MainForm->N110->text(), "Settings");
-  EXPECT_EQ(Setta->chAs->text(), "Save the file as..., that is, make a copy");
-  EXPECT_FALSE(MainForm->N219->isVisible());
+  EXPECT_EQ(MainForm->N110->Caption(), "Settings");
+  EXPECT_EQ(Setta->chAs->Caption(), "Save the file as..., that is, make a copy");
+  EXPECT_FALSE(MainForm->N219->Visible());
 
-  MainForm->French1Click();
+  MainForm->French1Click(nullptr);
   EXPECT_EQ(MainForm->GetLanguageFileName(), Path("French.ini"));
-  EXPECT_EQ(MainForm->N110->text(), "Réglages");
+  EXPECT_EQ(MainForm->N110->Caption(), "Réglages");
   EXPECT_EQ(Setta->windowTitle(), "Réglages du programme");
   EXPECT_EQ(Setta->PageControl1->tabText(0), "Général");
   EXPECT_EQ(MainForm->Messages("sm_Undo"), "Annuler");
   EXPECT_EQ(MainForm->OptionLine(18), "2");
-  EXPECT_TRUE(MainForm->French1->isChecked());
-  MainForm->N41->trigger();
+  EXPECT_TRUE(MainForm->French1->Checked());
+  MainForm->N41->Click();
   ASSERT_EQ(opened_.size(), 1);
   EXPECT_EQ(opened_[0].toString(), WebAddressesFor(2).home);
 
-  MainForm->Italian1Click();
-  EXPECT_EQ(Setta->Button2->text(), "Annulla");
+  MainForm->Italian1Click(nullptr);
+  EXPECT_EQ(Setta->Button2->Caption(), "Annulla");
 
-  MainForm->Russian1Click();
+  MainForm->Russian1Click(nullptr);
   EXPECT_EQ(MainForm->GetLanguageFileName(), "");
-  EXPECT_EQ(MainForm->N110->text(), "Настройки программы");
-  EXPECT_EQ(MainForm->mnFile->title(), "Файл");
+  EXPECT_EQ(MainForm->N110->Caption(), "Настройки программы");
+  EXPECT_EQ(MainForm->mnFile->Caption(), "Файл");
   EXPECT_EQ(Setta->windowTitle(), "Настройки программы");
-  EXPECT_EQ(Setta->Button2->text(), "Отмена");
+  EXPECT_EQ(Setta->Button2->Caption(), "Отмена");
   EXPECT_EQ(MainForm->Messages("sm_Undo"), "Отменить");
-  EXPECT_TRUE(MainForm->ForumMen->isVisible());
-  EXPECT_TRUE(MainForm->N219->isVisible());
-  EXPECT_TRUE(MainForm->N218->menuAction()->isVisible());
+  EXPECT_TRUE(MainForm->ForumMen->Visible());
+  EXPECT_TRUE(MainForm->N219->Visible());
+  EXPECT_TRUE(MainForm->N218->Visible());
   EXPECT_EQ(MainForm->OptionLine(18), "0");
 }
 
@@ -280,9 +284,9 @@ TEST_F(Language, MissingLanguageFileKeepsTextsAndFallsBackToBuiltInMessages) {
   const QString code = "spa";
   SetRegistryLanguage(&code);
   CreateWindows();
-  MainForm->TimaTimer();
+  MainForm->TimaTimer(nullptr);
   EXPECT_EQ(MainForm->LanguageIndex, 3);
-  EXPECT_EQ(MainForm->N110->text(), "Настройки программы");
+  EXPECT_EQ(MainForm->N110->Caption(), "Настройки программы");
   EXPECT_EQ(MainForm->Messages("sm_SaveChanges"), "Сохранить изменения?");
 }
 
@@ -290,10 +294,11 @@ TEST_F(Language, EmptyRecentListShowsTheMessage) {
   WriteBytes(Path("Fotos.lst"), CrLf(ShippedLines()));
   CopyShipped("English.ini");
   CreateWindows();
-  MainForm->TimaTimer();
-  MainForm->NedFiles->trigger();
-  ASSERT_EQ(messages_.size(), 1);
-  EXPECT_EQ(messages_[0], "There are no recent files yet");
+  MainForm->TimaTimer(nullptr);
+  script_->QueueMessage(mrOk);
+  MainForm->NedFiles->Click();
+  ASSERT_EQ(Messages().size(), 1);
+  EXPECT_EQ(Messages()[0], "There are no recent files yet");
 }
 
 class SettingsWindow : public ShellTest {};
@@ -304,36 +309,33 @@ TEST_F(SettingsWindow, ShowsAndAppliesTheSaveModeAndRecentOption) {
   WriteBytes(Path("Fotos.lst"), CrLf(lines));
   WriteBytes(Path("Confyg.ini"), "[Base]\r\nSaveMode=2\r\n");
   CreateWindows();
-  MainForm->TimaTimer();
-  EXPECT_FALSE(Setta->PageControl1->isTabVisible(1));
-
-  Setta->FormActivate();
-  EXPECT_TRUE(Setta->chReq->isChecked());
-  EXPECT_TRUE(Setta->RecentAs->isChecked());
+  MainForm->TimaTimer(nullptr);
+  EXPECT_FALSE(Setta->TabSheet2->TabVisible());
 
   // "Исходные" then "Отмена": nothing changes.
-  Setta->Button1Click();
-  EXPECT_TRUE(Setta->chAs->isChecked());
-  EXPECT_FALSE(Setta->RecentAs->isChecked());
-  Setta->Button2->click();
-  EXPECT_EQ(MainForm->SavaModa->text(), "2");
+  script_->QueueModal("Setta", mrNone, [](TForm& form) {
+    auto& setta = static_cast<TSetta&>(form);
+    EXPECT_TRUE(setta.chReq->Checked());
+    EXPECT_TRUE(setta.RecentAs->Checked());
+    setta.Button1->Click();
+    EXPECT_TRUE(setta.chAs->Checked());
+    EXPECT_FALSE(setta.RecentAs->Checked());
+    setta.Button2->Click();
+  });
+  MainForm->N110->Click();
+  EXPECT_EQ(Setta->ModalResult(), mrCancel);
+  EXPECT_EQ(MainForm->SavaModa->Caption(), "2");
   EXPECT_EQ(MainForm->OptionLine(10), "1");
 
   // OK applies.
-  Setta->FormActivate();
-  Setta->chNow->setChecked(true);
-  Setta->RecentAs->setChecked(false);
-  Setta->Button3->click();
-  EXPECT_EQ(Setta->result(), QDialog::Accepted);
-  EXPECT_EQ(MainForm->SavaModa->text(), "1");
+  script_->QueueModal("Setta", mrNone, [](TForm& form) {
+    auto& setta = static_cast<TSetta&>(form);
+    setta.chNow->SetChecked(true);
+    setta.RecentAs->SetChecked(false);
+    setta.Button3->Click();
+  });
+  MainForm->N110->Click();
+  EXPECT_EQ(Setta->ModalResult(), mrOk);
+  EXPECT_EQ(MainForm->SavaModa->Caption(), "1");
   EXPECT_EQ(MainForm->OptionLine(10), "0");
-
-  int shown = 0;
-  Prompts().showModal = [&](QWidget* w) {
-    EXPECT_EQ(w, Setta);
-    ++shown;
-    return 0;
-  };
-  MainForm->N110->trigger();
-  EXPECT_EQ(shown, 1);
 }

@@ -5,17 +5,8 @@
 #include "platform/rtl/registry.h"
 #include "shell/langfile.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QTimer>
-
-void EnsureApplication() {
-  static int argc = 1;
-  static char name[] = "shell_test";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) new QApplication(argc, argv);
-}
 
 QByteArray ReadBytes(const QString& path) {
   QFile f(path);
@@ -40,23 +31,9 @@ void ShellTest::SetUp() {
   SetProgramFolder(folder_.path());
   oldConfig_ = qgetenv("XDG_CONFIG_HOME");
   qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
-  saved_ = Prompts();
-  Prompts().showMessage = [this](const QString& t) { messages_ << t; };
-  Prompts().askSave = [this](const QString&, const QString&) {
-    ++asked_;
-    if (answers_.empty()) {
-      ADD_FAILURE() << "unexpected question";
-      return SaveAnswer::Cancel;
-    }
-    const SaveAnswer a = answers_.front();
-    answers_.pop_front();
-    return a;
-  };
-  Prompts().openUrl = [this](const QUrl& u) { opened_ << u; };
-  Prompts().showModal = [](QWidget*) {
-    ADD_FAILURE() << "unexpected modal window";
-    return 0;
-  };
+  script_ = std::make_unique<TScopedModalScript>();
+  script_->OnUnexpected = [](const QString& d) { ADD_FAILURE() << d.toStdString(); };
+  WebPageOpener() = [this](const QUrl& u) { opened_ << u; };
 }
 
 void ShellTest::TearDown() {
@@ -65,7 +42,9 @@ void ShellTest::TearDown() {
   delete MainForm;
   MainForm = nullptr;
   CloseLanguageFile();
-  Prompts() = saved_;
+  if (script_) EXPECT_EQ(script_->Pending(), 0) << "answers left unused";
+  script_.reset();
+  WebPageOpener() = [](const QUrl&) {};
   SetProgramFolder(QString());
   qputenv("XDG_CONFIG_HOME", oldConfig_);
 }
@@ -76,9 +55,6 @@ void ShellTest::Restart() {
     QDir dir(d->path());
     ASSERT_TRUE(dir.removeRecursively() && QDir().mkpath(d->path()));
   }
-  messages_.clear();
-  answers_.clear();
-  asked_ = 0;
   opened_.clear();
   SetUp();
 }
@@ -89,7 +65,7 @@ void ShellTest::CopyShipped(const QString& name) {
 
 void ShellTest::CreateWindows() {
   MainForm = new TMainForm;
-  MainForm->Tima->stop();  // tests run the timer's handler themselves
+  MainForm->Tima->SetEnabled(false);
   Setta = new TSetta;
 }
 

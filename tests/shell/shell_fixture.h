@@ -1,7 +1,8 @@
 // A private program folder and registry store per test, the main and settings windows, and
-// prompts that record what the program asked instead of showing it.
+// a scripted modal service that answers the program's questions and records them.
 #pragma once
 
+#include "platform/forms/modal.h"
 #include "shell/mainform.h"
 #include "shell/setta.h"
 
@@ -12,10 +13,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include <deque>
 #include <memory>
-
-void EnsureApplication();
 
 QByteArray ReadBytes(const QString& path);
 void WriteBytes(const QString& path, const QByteArray& bytes);
@@ -26,23 +24,23 @@ class ShellTest : public ::testing::Test {
 protected:
   void SetUp() override;
   void TearDown() override;
-
-  // A fresh program folder and registry, for the next case of a table.
+  // A fresh program folder, registry and script, for the next case of a table.
   void Restart();
+
   QString Path(const QString& name) const { return folder_.path() + "/" + name; }
   // Copies a shipped data file into the program folder.
   void CopyShipped(const QString& name);
-  // Creates the windows as start-up does (FormCreate runs inside).
+  // Creates the windows as start-up does (FormCreate runs inside); the start-up timer is
+  // stopped so that each test runs its handler itself.
   void CreateWindows();
   void SetRegistryLanguage(const QString* code);  // nullptr: no value at all
   QString RegistryLanguage(bool* exists = nullptr) const;
+  // Message boxes asked so far.
+  QStringList Messages() const { return script_->MessageTexts(); }
 
   QTemporaryDir folder_;
   QTemporaryDir config_;
   QByteArray oldConfig_;
-  QStringList messages_;
-  std::deque<SaveAnswer> answers_;
-  int asked_ = 0;
+  std::unique_ptr<TScopedModalScript> script_;
   QList<QUrl> opened_;
-  ShellPrompts saved_;
 };
