@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "platform/gr32/bitmap32.h"
@@ -18,7 +19,8 @@
 namespace {
 
 // Fonts need a QGuiApplication. A program and the tests make their own; a tool that draws
-// text without one gets an offscreen one here, made once and kept for the whole run.
+// text without one gets an offscreen one here, made once and destroyed at exit (before Qt's
+// own globals, which were made while it was being built).
 void EnsureGuiApplication() {
   if (QCoreApplication::instance()) return;
   static int argc = 1;
@@ -27,8 +29,7 @@ void EnsureGuiApplication() {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
       qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QGuiApplication* app = new QGuiApplication(argc, argv);
-  (void)app;
+  static std::unique_ptr<QGuiApplication> app(new QGuiApplication(argc, argv));
 }
 
 QString ResolveFamily(const QString& name) {
