@@ -1,5 +1,7 @@
 // Every picture the manifest lists and every picture file name the code spells out must be
 // present in the built program folder.
+#include "platform/forms/cursors.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -124,11 +126,8 @@ TEST(Assets, EveryPictureTheCodeNamesIsBuilt) {
 }
 
 TEST(Assets, EveryCursorIdHasAPicture) {
-  // Ids of the program's cursor table: the runs it registers at start-up.
-  const int runs[][2] = {{250, 256}, {258, 266}, {268, 283}, {284, 288}, {290, 299}, {301, 310},
-                         {313, 313}, {315, 330}, {333, 335}, {337, 339}, {341, 346}, {348, 358},
-                         {362, 365}, {367, 369}, {371, 371}, {374, 374}, {380, 387}, {389, 398}};
-  for (const auto& r : runs)
-    for (int id = r[0]; id <= r[1]; ++id)
-      EXPECT_TRUE(QFileInfo(kBin + QString("/Cursors/%1.png").arg(id)).isFile()) << "cursor " << id;
+  // The ids the program registers at start-up.
+  ASSERT_EQ(CursorIds().size(), 124u);
+  for (int id : CursorIds())
+    EXPECT_TRUE(QFileInfo(kBin + QString("/Cursors/%1.png").arg(id)).isFile()) << "cursor " << id;
 }
