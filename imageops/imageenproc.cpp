@@ -404,6 +404,61 @@ std::vector<uint8_t> TImageEnProc::RawDump(const TIEBitmap& bmp) {
   return out;
 }
 
+const char* TImageEnProc::RawClipboardFormat() { return kRawMime; }
+
+bool TImageEnProc::RawLoad(const uint8_t* data, size_t size, TIEBitmap& bitmap) {
+  size_t at = 0;
+  auto take = [&](size_t n) -> const uint8_t* {
+    if (size - at < n) return nullptr;
+    const uint8_t* p = data + at;
+    at += n;
+    return p;
+  };
+  auto take32 = [&](uint32_t& v) {
+    const uint8_t* p = take(4);
+    if (!p) return false;
+    v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    return true;
+  };
+  if (!data) return false;
+  const uint8_t* magic = take(12);
+  if (!magic || std::memcmp(magic, "TIEBITMAPRAW", 12) != 0) return false;
+  uint32_t w, h, format, palette;
+  if (!take32(w) || !take32(h) || !take32(format) || !take32(palette)) return false;
+  if (w > 30000 || h > 30000 || uint64_t(w) * h > 500000000ull || format >= uint32_t(kIEPixelFormatCount) ||
+      palette > 256)
+    return false;
+  std::vector<TRGB> pal(palette);
+  for (TRGB& c : pal) {
+    const uint8_t* p = take(3);
+    if (!p) return false;
+    c = TRGB{p[0], p[1], p[2]};
+  }
+  const size_t rowLen = (size_t(w) * size_t(IEBitsPerPixel(TIEPixelFormat(format))) + 7) / 8;
+  const uint8_t* rows = take(rowLen * h);
+  const uint8_t* hasAlpha = rows ? take(1) : nullptr;
+  if (!rows || !hasAlpha || *hasAlpha > 1) return false;
+  const uint8_t* full = nullptr;
+  const uint8_t* alphaRows = nullptr;
+  if (*hasAlpha) {
+    full = take(1);
+    alphaRows = full ? take(size_t(w) * h) : nullptr;
+    if (!alphaRows) return false;
+  }
+  TIEBitmap out;
+  out.Allocate(int(w), int(h), TIEPixelFormat(format));
+  if (!pal.empty()) out.SetPalette(std::move(pal));
+  if (!out.IsEmpty())
+    for (uint32_t y = 0; y < h; ++y) std::memcpy(out.ScanLine(int(y)), rows + size_t(y) * rowLen, rowLen);
+  if (alphaRows && !out.IsEmpty()) {
+    TIEBitmap& a = out.AlphaChannel();
+    for (uint32_t y = 0; y < h; ++y) std::memcpy(a.ScanLine(int(y)), alphaRows + size_t(y) * w, w);
+    a.SetFull(*full != 0);
+  }
+  bitmap = std::move(out);
+  return true;
+}
+
 bool TImageEnProc::CopyToClipboard(bool withRawFormat) {
   if (!FBitmap || FBitmap->IsEmpty()) return false;
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;

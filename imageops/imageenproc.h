@@ -142,8 +142,15 @@ public:
   // The packed device-independent bitmap (header, palette, bottom-up rows padded to 4 bytes)
   // of a bitmap at the given resolution in dots per inch.
   static std::vector<uint8_t> PackedDib(const TIEBitmap& bitmap, double dpiX, double dpiY);
-  // The raw dump of a bitmap: "TIEBITMAPRAW", then size, format, palette, rows and alpha.
+  // The raw dump of a bitmap: "TIEBITMAPRAW", then width, height, format and palette length
+  // (32-bit little-endian), the palette (blue, green, red), the rows, a byte telling whether
+  // an alpha plane follows and, if so, its full flag and rows.
   static std::vector<uint8_t> RawDump(const TIEBitmap& bitmap);
+  // Reads a raw dump back (the paste side). False, with the bitmap unchanged, for anything
+  // truncated, oversized or malformed.
+  static bool RawLoad(const uint8_t* data, size_t size, TIEBitmap& bitmap);
+  // The clipboard format the raw dump is placed under.
+  static const char* RawClipboardFormat();
   static TRGB MakeRGB(uint8_t r, uint8_t g, uint8_t b) { return TRGB{b, g, r}; }
   // Exchanges the lowest and the third byte of a 24-bit colour and clears the top byte.
   static int32_t SwapRedBlue(int32_t c);

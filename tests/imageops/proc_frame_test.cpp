@@ -439,3 +439,42 @@ TEST(ProcClipboard, PlacesBitmapAndRawFormat) {
   EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasFormat(
       "application/x-qt-windows-mime;value=\"IMAGEEN RAW FORMAT\""));
 }
+
+TEST(ProcClipboard, RawDumpRoundTripsAndRejectsDamage) {
+  TIEBitmap pal(5, 3, ie8p);
+  pal.SetPalette({TRGB{1, 2, 3}, TRGB{4, 5, 6}, TRGB{7, 8, 9}});
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) pal.ScanLine(y)[x] = uint8_t((x + y) % 3);
+  TIEBitmap withAlpha = Varied(4, 3);
+  withAlpha.AlphaChannel().ScanLine(1)[2] = 9;
+  withAlpha.AlphaChannel().SetFull(false);
+  TIEBitmap bw(13, 2, ie1g);
+  bw.SetPixel1g(12, 1, true);
+
+  for (const TIEBitmap* src : {&pal, &withAlpha, &bw}) {
+    const std::vector<uint8_t> raw = TImageEnProc::RawDump(*src);
+    TIEBitmap back;
+    ASSERT_TRUE(TImageEnProc::RawLoad(raw.data(), raw.size(), back));
+    EXPECT_TRUE(SamePixels(back, *src));
+    EXPECT_EQ(back.Palette(), src->Palette());
+    EXPECT_EQ(back.HasAlphaChannel(), src->HasAlphaChannel());
+    if (src->HasAlphaChannel()) {
+      EXPECT_TRUE(SamePixels(*back.AlphaChannelIfAny(), *src->AlphaChannelIfAny()));
+      EXPECT_FALSE(back.IsAlphaFullyOpaque());
+    }
+    // Every truncation is refused and leaves the target as it was.
+    for (size_t cut = 0; cut < raw.size(); ++cut) {
+      TIEBitmap keep = Varied(2, 2);
+      ASSERT_FALSE(TImageEnProc::RawLoad(raw.data(), cut, keep)) << cut;
+      ASSERT_EQ(keep.Width(), 2);
+    }
+  }
+  // Absurd dimensions and an unknown format.
+  std::vector<uint8_t> raw = TImageEnProc::RawDump(bw);
+  raw[12 + 1] = 0xFF;  // width far above 30000
+  TIEBitmap t;
+  EXPECT_FALSE(TImageEnProc::RawLoad(raw.data(), raw.size(), t));
+  raw = TImageEnProc::RawDump(bw);
+  raw[20] = 11;
+  EXPECT_FALSE(TImageEnProc::RawLoad(raw.data(), raw.size(), t));
+}
