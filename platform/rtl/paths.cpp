@@ -80,6 +80,13 @@ QString JoinPath(const QString& a, const QString& b, const QString& c) {
   return JoinPath(JoinPath(a, b), c);
 }
 
+bool IsPlainFileName(const QString& name) {
+  if (name.trimmed().isEmpty() || name.contains(QStringLiteral(".."))) return false;
+  for (QChar c : name)
+    if (IsSep(c) || c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
+  return true;
+}
+
 QString ExtractFileName(const QString& path) {
   qsizetype i = path.size();
   while (i > 0 && !IsSep(path[i - 1])) --i;

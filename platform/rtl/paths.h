@@ -16,6 +16,11 @@ QString NormalizePath(const QString& path);
 QString JoinPath(const QString& a, const QString& b);
 QString JoinPath(const QString& a, const QString& b, const QString& c);
 
+// True when a name that came from outside (a typed list name, a template group name) can
+// be used as one file or folder name inside a folder of ours: not empty, no separator,
+// no "..", no control characters.
+bool IsPlainFileName(const QString& name);
+
 // Parts of a file name (either separator). ExtractFilePath keeps the trailing separator;
 // ExtractFileExt includes the dot ("" when none).
 QString ExtractFileName(const QString& path);

@@ -225,6 +225,13 @@ TEST(RtlPaths, JoinAndNormalize) {
   for (const Case& c : cases) EXPECT_EQ(c.got, c.expected);
 }
 
+TEST(RtlPaths, PlainFileNames) {
+  for (const char* ok : {"Summer 2009", "list.bat", "Отпуск", "a.b.c"})
+    EXPECT_TRUE(IsPlainFileName(QString::fromUtf8(ok))) << ok;
+  for (const char* bad : {"", "   ", "..", "../x", "a/b", "a\\b", "x..", "/abs", "tab\there"})
+    EXPECT_FALSE(IsPlainFileName(QString::fromUtf8(bad))) << bad;
+}
+
 TEST(RtlPaths, ProgramFolderOverride) {
   const QString exeFolder = ProgramFolder();
   EXPECT_TRUE(exeFolder.endsWith(u'/'));
