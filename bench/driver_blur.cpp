@@ -5,6 +5,7 @@
 //   driver_blur blur32 SIGMA IN OUT          the library's blur32
 //   driver_blur adjust_sh IN OUT             adjust_sh alone, on a prepared blurred copy
 //   driver_blur shadows IN OUT               AdjustShadowsHighlights (copy and kernel)
+//   driver_blur copy IN OUT                  reading and writing only (kernel time 0)
 // The shadows/highlights operations use the record (0, 150, 50, 50, 50, 50, 100).
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +21,7 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: driver_blur gauss32|gauss32single|blur32 SIGMA IN OUT\n"
-               "       driver_blur adjust_sh|shadows IN OUT\n");
+               "       driver_blur adjust_sh|shadows|copy IN OUT\n");
   return 2;
 }
 
@@ -31,7 +32,9 @@ int main(int argc, char** argv) {
   const std::string op = argv[1];
   const bool blur = op == "gauss32" || op == "gauss32single" || op == "blur32";
   const bool shadows = op == "adjust_sh" || op == "shadows";
-  if ((blur && argc != 5) || (shadows && argc != 4) || (!blur && !shadows)) return Usage();
+  const bool copy = op == "copy";
+  if ((blur && argc != 5) || ((shadows || copy) && argc != 4) || (!blur && !shadows && !copy))
+    return Usage();
   const std::string in = argv[blur ? 3 : 2], out = argv[blur ? 4 : 3];
 
   TBitmap32 bmp;
@@ -49,7 +52,7 @@ int main(int argc, char** argv) {
       else if (op == "gauss32single") GaussianBlur32Single(bmp, sigma);
       else blur32(bmp.Bits(), uint32_t(bmp.Width()), uint32_t(bmp.Height()), sigma);
     });
-  } else {
+  } else if (shadows) {
     const TShadowHighlightParams rec{0, 150, 50, 50, 50, 50, 100};
     TBitmap32 target;
     if (op == "adjust_sh") {

@@ -1,0 +1,6 @@
+# Reading the test picture and writing it back unchanged: what every whole-command time
+# below spends on the file alone, for each tool.
+peer_row "read + write only (no operation)" \
+  --ours "driver_blur copy {in} {out}" \
+  --vips "copy {in} {out}" \
+  --magick "{in} {out}"
