@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QImage>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -243,6 +245,28 @@ TEST_F(WindowsTest, EscapeAndEnterClickTheCancelAndDefaultButtons) {
   });
   EXPECT_EQ(form.ShowModal(), mrCancel);
   EXPECT_EQ(form.ShowModal(), mrOk);
+}
+
+TEST_F(WindowsTest, RealMessageBoxGivesTheClickedButtonOrTheEscapeAnswer) {
+  SetModalService(nullptr);
+  const auto answerWith = [](QMessageBox::StandardButton button) {
+    QTimer::singleShot(0, [button] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(box->text(), QStringLiteral("Сохранить изменения?"));
+      EXPECT_EQ(box->windowTitle(), QStringLiteral("Lumerel"));
+      if (button == QMessageBox::NoButton) box->reject();  // the close button
+      else box->button(button)->click();
+    });
+  };
+  const int flags = MB_YESNOCANCEL | MB_ICONQUESTION;
+  answerWith(QMessageBox::No);
+  EXPECT_EQ(MessageBox(QStringLiteral("Сохранить изменения?"), QStringLiteral("Lumerel"), flags), IDNO);
+  answerWith(QMessageBox::Yes);
+  EXPECT_EQ(MessageBox(QStringLiteral("Сохранить изменения?"), QStringLiteral("Lumerel"), flags), IDYES);
+  answerWith(QMessageBox::NoButton);
+  EXPECT_EQ(MessageBox(QStringLiteral("Сохранить изменения?"), QStringLiteral("Lumerel"), flags), IDCANCEL);
+  SetModalService(script.get());
 }
 
 TEST_F(WindowsTest, CursorTableAndPictures) {
