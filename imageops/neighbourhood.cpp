@@ -331,6 +331,10 @@ void MedianFilterInto(const TPixView& src, const TPixView& dst, int w, int h, in
   };
   std::vector<const uint8_t*> gwin(static_cast<size_t>(h));
   std::vector<const uint8_t*> srows(static_cast<size_t>(h));
+  // the mean without the centre divides by n - 1: by a reciprocal, exact while
+  // (sum of the window) * (n - 1) < 2^32
+  const bool meanFast = n > 1 && int64_t(n) * 255 * (n - 1) < (int64_t(1) << 32);
+  const uint64_t meanM = n > 1 ? (uint64_t(1) << 32) / uint64_t(n - 1) + 1 : 0;
 #if defined(LUMEREL_MEDIAN_SSE41)
   const bool fastSearch = w <= 5 && __builtin_cpu_supports("sse4.1");
 #endif
@@ -398,7 +402,10 @@ void MedianFilterInto(const TPixView& src, const TPixView& dst, int w, int h, in
         uint8_t nn[3] = {p[0], p[1], p[2]};
         if (n > 1) {
           int mean[3];
-          for (int c = 0; c < 3; ++c) mean[c] = std::clamp(int((win[c] - p[c]) / (n - 1)), 0, 255);
+          for (int c = 0; c < 3; ++c) {
+            const uint64_t v = uint64_t(win[c] - p[c]);
+            mean[c] = std::min(255, int(meanFast ? (v * meanM) >> 32 : v / uint64_t(n - 1)));
+          }
 #if defined(LUMEREL_MEDIAN_SSE41)
           if (fastSearch && xl * 3 + 16 <= W * 3) {
             for (int r = 0; r < h; ++r) srows[size_t(r)] = src.Row(ytop + r) + xl * 3;

@@ -792,6 +792,30 @@ void ResampleArea(const TPixView& src, const TPixView& dst, bool bicubic, TProgr
     if (enlargeX) return cubicRow(x, y, fx, ch);
     return cubicCol(x, y, fy, ch);
   };
+  if (!enlargeX && !enlargeY) {
+    // reduced both ways: every piece samples its own source pixel; the same sums as below,
+    // without the interpolation machinery
+    for (int j = 0; j < H2; ++j) {
+      uint8_t* d = dst.Row(j);
+      for (int i = 0; i < W2; ++i) {
+        double sum[3] = {0.0, 0.0, 0.0};
+        for (int py = ay.First[size_t(j)]; py < ay.First[size_t(j) + 1]; ++py) {
+          const TPiece& pyc = ay.Pieces[size_t(py)];
+          const uint8_t* row = src.Row(pyc.Src);
+          for (int pxi = ax.First[size_t(i)]; pxi < ax.First[size_t(i) + 1]; ++pxi) {
+            const TPiece& pxc = ax.Pieces[size_t(pxi)];
+            const double a = pxc.Len * pyc.Len;
+            const uint8_t* p = row + size_t(pxc.Src) * CH;
+            for (int ch = 0; ch < CH; ++ch) sum[ch] += a * p[ch];
+          }
+        }
+        for (int ch = 0; ch < CH; ++ch)
+          d[size_t(i) * CH + ch] = uint8_t(std::clamp(int(sum[ch] / area + 1e-7), 0, 255));
+      }
+      if (progress) (*progress)(int(double(j + 1) / H2 * 100.0));
+    }
+    return;
+  }
   for (int j = 0; j < H2; ++j) {
     uint8_t* d = dst.Row(j);
     for (int i = 0; i < W2; ++i) {

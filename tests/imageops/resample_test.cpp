@@ -179,6 +179,23 @@ TEST(ResampleArea, HalvingBilinearIsTheBoxMean) {
   ResampleArea(src.View(), dst.View(), false);
   EXPECT_EQ(dst.Row(0)[0], (10 + 20 + 50 + 60) / 4);
   EXPECT_EQ(dst.Row(0)[1], (30 + 40 + 70 + 81) / 4);
+  // 2.5 source pixels per destination pixel: the middle pixel counts half on each side
+  TPixBuf five(5, 1, 1), two(2, 1, 1);
+  const uint8_t f[5] = {10, 20, 30, 40, 50};
+  std::copy(f, f + 5, five.Data());
+  for (bool bicubic : {false, true}) {
+    ResampleArea(five.View(), two.View(), bicubic);
+    EXPECT_EQ(two.Row(0)[0], 18);  // (10 + 20 + 15) / 2.5
+    EXPECT_EQ(two.Row(0)[1], 42);  // (15 + 40 + 50) / 2.5
+  }
+  // enlarging: the pieces sample interpolated values at their far ends
+  TPixBuf pair(2, 1, 1), four(4, 1, 1);
+  pair.Row(0)[0] = 0;
+  pair.Row(0)[1] = 200;
+  ResampleArea(pair.View(), four.View(), false);
+  EXPECT_EQ(four.Row(0)[0], 100);  // [0, 0.5) of pixel 0, sampled at 0.5
+  EXPECT_EQ(four.Row(0)[1], 200);  // [0.5, 1) ends at the boundary: fraction 1, pixel 1
+  EXPECT_EQ(four.Row(0)[3], 200);  // beyond the edge the edge pixel
 }
 
 TEST(ResampleBitmap, OneBitImages) {
