@@ -174,7 +174,8 @@ private:
     TColor color = 0;
     QFont font;
   };
-  // The next answer when it is of this kind; null (after reporting) otherwise.
+  // Takes the next answer when it is of this kind (and window); otherwise reports the
+  // question as unexpected and returns false.
   bool Take(TQuestion::Kind kind, const QString& what, Answer& answer);
 
   std::deque<Answer> queue_;
