@@ -253,6 +253,23 @@ void TIEBitmap::Allocate(int width, int height, TIEPixelFormat format) {
   FAlpha.reset();
 }
 
+void TIEBitmap::Take(TIEBitmap& other) noexcept {
+  FWidth = other.FWidth;
+  FHeight = other.FHeight;
+  FFormat = other.FFormat;
+  FRowLen = other.FRowLen;
+  FBits = std::move(other.FBits);
+  FPalette = std::move(other.FPalette);
+  FAlpha = std::move(other.FAlpha);
+  FFull = other.FFull;
+  other.FWidth = other.FHeight = 0;
+  other.FFormat = ienull;
+  other.FRowLen = 0;
+  other.FBits.clear();
+  other.FPalette.clear();
+  other.FFull = false;
+}
+
 void TIEBitmap::FreeImage() {
   FWidth = FHeight = 0;
   FFormat = ienull;

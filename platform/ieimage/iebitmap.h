@@ -83,8 +83,12 @@ public:
     if (this != &other) Assign(other);
     return *this;
   }
-  TIEBitmap(TIEBitmap&&) noexcept = default;
-  TIEBitmap& operator=(TIEBitmap&&) noexcept = default;
+  // A moved-from bitmap is empty.
+  TIEBitmap(TIEBitmap&& other) noexcept { Take(other); }
+  TIEBitmap& operator=(TIEBitmap&& other) noexcept {
+    if (this != &other) Take(other);
+    return *this;
+  }
   ~TIEBitmap() = default;
 
   // Gives the bitmap a size and format with every byte 0 (black; index 0; no ink) and removes
@@ -161,6 +165,7 @@ public:
 
 private:
   void ConvertTo(TIEPixelFormat format);
+  void Take(TIEBitmap& other) noexcept;
 
   int FWidth = 0;
   int FHeight = 0;

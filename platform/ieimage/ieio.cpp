@@ -132,10 +132,16 @@ void IEWriteFileReplacing(const std::string& path, std::span<const uint8_t> data
     }
     done += size_t(w);
   }
-  // The new file gets the usual permissions (mkstemp makes it private).
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
+  // mkstemp makes the file private: a replaced file keeps its own permissions, a new one
+  // gets the usual ones.
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) {
+    ::fchmod(fd, st.st_mode & 07777);
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+  }
   if (::fsync(fd) != 0 || ::close(fd) != 0) {
     const std::string why = ErrnoText();
     ::unlink(tmp.c_str());

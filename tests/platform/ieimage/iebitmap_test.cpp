@@ -167,6 +167,14 @@ TEST(TIEBitmap, AlphaPlaneIsCreatedOpaqueAndFollowsCopiesAndConversions) {
   copy.AlphaChannel().ScanLine(0)[1] = 255;
   copy.AlphaChannel().SyncFull();
   EXPECT_TRUE(copy.IsAlphaFullyOpaque());
+
+  // Moving hands over pixels and alpha and leaves an empty bitmap behind.
+  TIEBitmap moved = std::move(copy);
+  EXPECT_EQ(moved.Width(), 2);
+  EXPECT_TRUE(moved.HasAlphaChannel());
+  EXPECT_TRUE(copy.IsEmpty());  // NOLINT(bugprone-use-after-move)
+  EXPECT_EQ(copy.PixelFormat(), ienull);
+  EXPECT_FALSE(copy.HasAlphaChannel());
 }
 
 TEST(TIEBitmap, CopyRectClipsAndHandlesOneBitOffsets) {

@@ -362,9 +362,12 @@ TEST(TImageEnIO, SavingReplacesAnExistingFileWholeOrNotAtAll) {
   TempDir dir;
   const std::string path = dir.File("out.bmp");
   WriteBytes(path, {'o', 'l', 'd'});
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   TIEBitmap pic = TestPicture(5, 5);
   TImageEnIO io(&pic);
   io.SaveToFile(path);
+  EXPECT_EQ(std::filesystem::status(path).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   TImageEnIO in;
   in.LoadFromFile(path);
   EXPECT_EQ(in.IEBitmap().Width(), 5);
