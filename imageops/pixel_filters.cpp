@@ -49,6 +49,27 @@ std::array<uint8_t, 256> HLSLightnessTable(int lightness) {
   return t;
 }
 
+namespace {
+
+// floor(2^40 / d) + 1: for n < 2^17 and d <= 512 the error of n * M >> 40 stays below
+// 1 / 512 of a unit, so the quotient is exact.
+struct TReciprocals {
+  uint64_t m[513];
+  TReciprocals() {
+    m[0] = 0;
+    for (uint64_t d = 1; d <= 512; ++d) m[d] = (uint64_t(1) << 40) / d + 1;
+  }
+};
+const TReciprocals kReciprocals;
+
+inline int DivSmall(int n, int d) { return int((uint64_t(uint32_t(n)) * kReciprocals.m[d]) >> 40); }
+// Truncating toward zero for a numerator of either sign.
+inline int DivSmallSigned(int n, int d) { return n >= 0 ? DivSmall(n, d) : -DivSmall(-n, d); }
+
+}  // namespace
+
+uint32_t SmallDivide(uint32_t n, uint32_t d) { return uint32_t(DivSmall(int(n), int(d))); }
+
 void HLSCorrect(const TBitmap32& source, TBitmap32& target, int hue, int saturation,
                 int lightness) {
   hue = std::clamp(hue, -180, 180);
@@ -56,6 +77,9 @@ void HLSCorrect(const TBitmap32& source, TBitmap32& target, int hue, int saturat
   lightness = std::clamp(lightness, -255, 255);
   const int sf = HLSSaturationFactor(saturation);
   const std::array<uint8_t, 256> T = HLSLightnessTable(lightness);
+  // The saturation after the factor, clamped, for every saturation 0..255.
+  std::array<uint8_t, 256> S{};
+  for (int s = 0; s < 256; ++s) S[size_t(s)] = uint8_t(ClampByte(s + (s * sf) / 255));
 
   if (&target != &source) target.SetSizeFrom(source);
   const size_t n = size_t(source.Width()) * size_t(source.Height());
@@ -83,22 +107,19 @@ void HLSCorrect(const TBitmap32& source, TBitmap32& target, int hue, int saturat
     }
     const int mn = std::min(r, std::min(g, b));
     const int sum = mx + mn;
-    int l = sum >> 1;
+    const int l = sum >> 1;  // 0..255
     const int delta = mx - mn;
     int s = 0, h = 0;
     if (delta != 0) {
-      s = l < 128 ? (255 * delta) / sum : (255 * delta) / (512 - sum);
-      h = num / delta + hue + base;
-      s = s + (s * sf) / 255;
+      s = S[size_t(DivSmall(255 * delta, l < 128 ? sum : 512 - sum))];
+      h = DivSmallSigned(num, delta) + hue + base;
     }
-    l = ClampByte(l);
-    s = ClampByte(s);
     if (h > 359) h -= 360;
     if (h < 0) h += 360;
 
     int nr, ng, nb;
     if (s == 0) {
-      nr = ng = nb = T[l];
+      nr = ng = nb = T[size_t(l)];
     } else {
       const int t1 = l < 128 ? l * (s + 255) : (s + l) * 255 - l * s;
       const int t2 = 511 * l - t1;
@@ -118,9 +139,9 @@ void HLSCorrect(const TBitmap32& source, TBitmap32& target, int hue, int saturat
       } else {
         nr = hi; ng = lo; nb = u(360 - h);
       }
-      nr = T[ClampByte(nr)];
-      ng = T[ClampByte(ng)];
-      nb = T[ClampByte(nb)];
+      nr = T[size_t(ClampByte(nr))];
+      ng = T[size_t(ClampByte(ng))];
+      nb = T[size_t(ClampByte(nb))];
     }
     dst[i] = (c & 0xFF000000u) | (TColor32(nr) << 16) | (TColor32(ng) << 8) | TColor32(nb);
   }
@@ -357,63 +378,153 @@ void TileImage(TIEBitmap& bitmap, int size) {
 // ---------------------------------------------------------------------------------------
 // Convolution and unsharp mask
 
-void ConvolveBitmap3x3(const TKernel3x3& k, int divisor, int bias, TBitmap32& bitmap) {
-  const int W = bitmap.Width(), H = bitmap.Height();
-  if (W < 3 || H < 3) return;
-  if (divisor == 0) divisor = 1;
-  TBitmap32 input;
-  CopyBitmap32(&input, &bitmap, false);
+namespace {
+
+// Runs a 3 x 3 convolution row by row. The three input rows it needs are kept unpacked
+// into channel planes, so an output row may be written over its own input: row y is handed
+// out only after rows y - 1, y and y + 1 have been read. sink(y, src, out) receives the
+// input row y and the convolved row y as red, green and blue planes; the outermost rows and
+// columns of the result are the input's. Acc is int32_t when no sum can leave its range,
+// else int64_t.
+template <class Acc, class RowFn, class Sink>
+void Convolve3x3Rows(const TKernel3x3& k, int divisor, int bias, int W, int H, RowFn row, Sink sink) {
+  if (W <= 0 || H <= 0) return;
+  const size_t w = size_t(W);
+  std::vector<Acc> planes(9 * w);  // 3 rows x (red, green, blue)
+  std::vector<Acc> out(3 * w);
+  auto plane = [&](int y, int ch) { return planes.data() + (size_t(y % 3) * 3 + size_t(ch)) * w; };
+  auto unpack = [&](int y) {
+    const TColor32* p = row(y);
+    Acc* r = plane(y, 0);
+    Acc* g = plane(y, 1);
+    Acc* b = plane(y, 2);
+    for (size_t x = 0; x < w; ++x) {
+      r[x] = Acc(RedComponent(p[x]));
+      g[x] = Acc(GreenComponent(p[x]));
+      b[x] = Acc(BlueComponent(p[x]));
+    }
+  };
+  auto unchanged = [&](int y) {
+    unpack(y);
+    const Acc* src[3] = {plane(y, 0), plane(y, 1), plane(y, 2)};
+    sink(y, src, src);
+  };
+  if (W < 3 || H < 3) {
+    for (int y = 0; y < H; ++y) unchanged(y);
+    return;
+  }
+  // Division truncating toward zero; a power of two takes a shift with the sign fix-up.
+  int shift = 0;
+  if (divisor > 1 && (divisor & (divisor - 1)) == 0)
+    while ((1 << shift) != divisor) ++shift;
+  const Acc k0 = k[0], k1 = k[1], k2 = k[2], k3 = k[3], k4 = k[4], k5 = k[5], k6 = k[6],
+            k7 = k[7], k8 = k[8];
+  const Acc roundUp = shift > 0 ? Acc(divisor - 1) : Acc(0);
+  constexpr int kSignShift = int(sizeof(Acc) * 8 - 1);
+
+  unchanged(0);
+  unpack(1);
   for (int y = 1; y <= H - 2; ++y) {
-    const TColor32* rows[3] = {input.ScanLine(y - 1), input.ScanLine(y), input.ScanLine(y + 1)};
-    TColor32* out = bitmap.ScanLine(y);
-    for (int x = 1; x <= W - 2; ++x) {
-      int64_t sr = 0, sg = 0, sb = 0;
-      for (int j = 0; j < 3; ++j) {
-        for (int i = 0; i < 3; ++i) {
-          const int w = k[size_t(3 * j + i)];
-          const TColor32 p = rows[j][x - 1 + i];
-          sr += int64_t(w) * RedComponent(p);
-          sg += int64_t(w) * GreenComponent(p);
-          sb += int64_t(w) * BlueComponent(p);
+    unpack(y + 1);
+    const Acc* src[3] = {plane(y, 0), plane(y, 1), plane(y, 2)};
+    const Acc* res[3];
+    for (int ch = 0; ch < 3; ++ch) {
+      const Acc* a = plane(y - 1, ch);
+      const Acc* c = plane(y, ch);
+      const Acc* d = plane(y + 1, ch);
+      Acc* o = out.data() + size_t(ch) * w;
+      o[0] = c[0];
+      o[w - 1] = c[w - 1];
+      if (shift > 0) {
+        for (size_t x = 1; x + 1 < w; ++x) {
+          Acc sum = k0 * a[x - 1] + k1 * a[x] + k2 * a[x + 1] + k3 * c[x - 1] + k4 * c[x] +
+                    k5 * c[x + 1] + k6 * d[x - 1] + k7 * d[x] + k8 * d[x + 1];
+          sum = (sum + ((sum >> kSignShift) & roundUp)) >> shift;
+          const int64_t v = int64_t(bias) + int64_t(sum);
+          o[x] = Acc(v < 0 ? 0 : (v > 255 ? 255 : v));
+        }
+      } else {
+        for (size_t x = 1; x + 1 < w; ++x) {
+          const Acc sum = k0 * a[x - 1] + k1 * a[x] + k2 * a[x + 1] + k3 * c[x - 1] + k4 * c[x] +
+                          k5 * c[x + 1] + k6 * d[x - 1] + k7 * d[x] + k8 * d[x + 1];
+          const int64_t v = int64_t(bias) + int64_t(divisor == 1 ? sum : sum / divisor);
+          o[x] = Acc(v < 0 ? 0 : (v > 255 ? 255 : v));
         }
       }
-      const TColor32 r = TColor32(ClampByte64(bias + sr / divisor));
-      const TColor32 g = TColor32(ClampByte64(bias + sg / divisor));
-      const TColor32 b = TColor32(ClampByte64(bias + sb / divisor));
-      out[x] = (out[x] & 0xFF000000u) | (r << 16) | (g << 8) | b;
+      res[ch] = o;
     }
+    sink(y, src, res);
   }
+  // Row H - 1 is already unpacked.
+  const Acc* last[3] = {plane(H - 1, 0), plane(H - 1, 1), plane(H - 1, 2)};
+  sink(H - 1, last, last);
+}
+
+bool FitsInt32(const TKernel3x3& k) {
+  int64_t weightSum = 0;
+  for (int w : k) weightSum += w < 0 ? -int64_t(w) : int64_t(w);
+  return weightSum * 255 < (int64_t(1) << 30);
+}
+
+template <class Acc>
+void ConvolveInPlace(const TKernel3x3& k, int divisor, int bias, TBitmap32& bitmap) {
+  Convolve3x3Rows<Acc>(
+      k, divisor, bias, bitmap.Width(), bitmap.Height(), [&](int y) { return bitmap.ScanLine(y); },
+      [&](int y, const Acc* const* src, const Acc* const* out) {
+        if (src == out) return;  // an outer row: unchanged
+        TColor32* p = bitmap.ScanLine(y);
+        for (int x = 1; x + 1 < bitmap.Width(); ++x)
+          p[x] = (p[x] & 0xFF000000u) | (TColor32(out[0][x]) << 16) | (TColor32(out[1][x]) << 8) |
+                 TColor32(out[2][x]);
+      });
+}
+
+}  // namespace
+
+void ConvolveBitmap3x3(const TKernel3x3& k, int divisor, int bias, TBitmap32& bitmap) {
+  if (bitmap.Width() < 3 || bitmap.Height() < 3) return;
+  if (divisor == 0) divisor = 1;
+  if (FitsInt32(k))
+    ConvolveInPlace<int32_t>(k, divisor, bias, bitmap);
+  else
+    ConvolveInPlace<int64_t>(k, divisor, bias, bitmap);
 }
 
 void UnsharpMask32(TBitmap32& target, const TBitmap32& source, int mode, float amount) {
   if (&target != &source) target.SetSizeFrom(source);
-  TBitmap32 work;
-  CopyBitmap32(&work, &source, false);
-  if (mode == 0)
-    ConvolveBitmap3x3({1, 2, 1, 2, 4, 2, 1, 2, 1}, 16, 0, work);
-  else
-    ConvolveBitmap3x3({0, -1, 0, -1, 4, -1, 0, -1, 0}, 1, 0, work);
-
   // round(amount * value) for every value the pass can meet: source minus blur (-255..255)
   // in mode 0, the edge value (0..255) in mode 1. The product of a single and a small
   // integer is exact in double, so the table gives the same result as the direct formula.
   int add[511];
   for (int v = -255; v <= 255; ++v) add[v + 255] = SafeRound(double(amount) * v);
+  const int* addAt = add + 255;
 
-  const size_t n = size_t(source.Width()) * size_t(source.Height());
-  const TColor32* src = source.Bits();
-  const TColor32* blur = work.Bits();
-  TColor32* dst = target.Bits();
-  for (size_t i = 0; i < n; ++i) {
-    const TColor32 s = src[i], w = blur[i];
-    TColor32 out = s & 0xFF000000u;
-    for (int shift = 0; shift <= 16; shift += 8) {
-      const int sc = int((s >> shift) & 0xFF), wc = int((w >> shift) & 0xFF);
-      const int d = mode == 0 ? add[sc - wc + 255] : add[wc + 255];
-      out |= TColor32(ClampByte(d + sc)) << shift;
-    }
-    dst[i] = out;
-  }
+  // The blurred (or edge) copy is made a row at a time, beside the pass that uses it.
+  const TKernel3x3 soft{1, 2, 1, 2, 4, 2, 1, 2, 1}, edges{0, -1, 0, -1, 4, -1, 0, -1, 0};
+  const bool soften = mode == 0;
+  const int W = source.Width();
+  Convolve3x3Rows<int32_t>(
+      soften ? soft : edges, soften ? 16 : 1, 0, W, source.Height(),
+      [&](int y) { return source.ScanLine(y); },
+      [&](int y, const int32_t* const* src, const int32_t* const* work) {
+        const TColor32* s = source.ScanLine(y);
+        TColor32* t = target.ScanLine(y);
+        for (int x = 0; x < W; ++x) {
+          const int sr = src[0][x], sg = src[1][x], sb = src[2][x];
+          int r, g, b;
+          if (soften) {
+            r = addAt[sr - work[0][x]] + sr;
+            g = addAt[sg - work[1][x]] + sg;
+            b = addAt[sb - work[2][x]] + sb;
+          } else {
+            r = addAt[work[0][x]] + sr;
+            g = addAt[work[1][x]] + sg;
+            b = addAt[work[2][x]] + sb;
+          }
+          t[x] = (s[x] & 0xFF000000u) | (TColor32(ClampByte(r)) << 16) |
+                 (TColor32(ClampByte(g)) << 8) | TColor32(ClampByte(b));
+        }
+      });
 }
 
 void CopyBitmap32(TBitmap32* target, const TBitmap32* source, bool withProperties) {

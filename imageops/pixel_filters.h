@@ -33,6 +33,10 @@ std::array<uint8_t, 256> HLSLightnessTable(int lightness);
 void HLSCorrect(const TBitmap32& source, TBitmap32& target, int hue, int saturation,
                 int lightness);
 
+// n div d for 0 <= n <= 65535 and 1 <= d <= 512 by a multiplication with a tabled
+// reciprocal (the divisions of the HLS conversion); exact over the whole range.
+uint32_t SmallDivide(uint32_t n, uint32_t d);
+
 // ---------------------------------------------------------------------------------------
 // Scatter and noise (random draws from the generator handed in)
 

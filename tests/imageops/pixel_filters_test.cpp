@@ -64,6 +64,12 @@ TEST(HLSCorrect, SaturationFactorAndLightnessTable) {
   for (const auto& c : light) EXPECT_EQ(HLSLightnessTable(c.l)[c.i], c.out) << c.l << " " << c.i;
 }
 
+TEST(HLSCorrect, TabledDivisionIsExactOverItsRange) {
+  for (uint32_t d = 1; d <= 512; ++d)
+    for (uint32_t n = 0; n <= 65535; ++n)
+      if (SmallDivide(n, d) != n / d) FAIL() << n << " / " << d;
+}
+
 TEST(HLSCorrect, HandComputedPixels) {
   struct Case { TColor32 in; int hue, sat, light; TColor32 out; } cases[] = {
       {Color32(255, 0, 0), 0, 0, 0, Color32(254, 0, 0)},        // the round trip's rounding
@@ -422,12 +428,32 @@ TEST(Convolve3x3, TruncatesTowardZeroAddsBiasAndKeepsTheBorder) {
 }
 
 TEST(Convolve3x3, ReadsTheUnchangedInput) {
-  // A box sum over a ramp: each output depends on input neighbours only.
-  TBitmap32 b(5, 3);
-  for (int x = 0; x < 5; ++x)
-    for (int y = 0; y < 3; ++y) b.SetPixel(x, y, Color32(uint8_t(10 * x), 0, 0));
+  // Stripes 0, 90, 0, 90, ... both ways under a box mean: every output depends on input
+  // neighbours only, never on outputs already written.
+  TBitmap32 b(5, 5);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 5; ++x) b.SetPixel(x, y, Color32(uint8_t(y % 2 ? 90 : 0), uint8_t(x % 2 ? 90 : 0), 0));
   ConvolveBitmap3x3({1, 1, 1, 1, 1, 1, 1, 1, 1}, 9, 0, b);
-  for (int x = 1; x < 4; ++x) EXPECT_EQ(RedComponent(b.Pixel(x, 1)), 10 * x) << x;
+  const int rows[5] = {0, 30, 60, 30, 0};
+  for (int y = 1; y < 4; ++y)
+    for (int x = 1; x < 4; ++x) {
+      EXPECT_EQ(RedComponent(b.Pixel(x, y)), rows[y]) << x << "," << y;
+      EXPECT_EQ(GreenComponent(b.Pixel(x, y)), rows[x]) << x << "," << y;
+    }
+}
+
+TEST(Convolve3x3, LargeWeightsAndOddDivisors) {
+  struct Case { TKernel3x3 k; int divisor, bias; int out; } cases[] = {
+      {{0, 0, 0, 0, 1 << 22, 0, 0, 0, 0}, 1 << 22, 0, 77},  // sums beyond 32 bits
+      {{0, 0, 0, 0, -3, 0, 0, 0, 0}, 7, 100, 67},            // -231 div 7 = -33
+      {{0, 0, 0, 0, 3, 0, 0, 0, 0}, -2, 200, 85},           // 231 div -2 = -115
+      {{0, 0, 0, 0, 2, 0, 0, 0, 0}, 0, 0, 154},             // divisor 0 counts as 1
+  };
+  for (const auto& c : cases) {
+    TBitmap32 b = Filled(3, 3, Color32(77, 77, 77));
+    ConvolveBitmap3x3(c.k, c.divisor, c.bias, b);
+    EXPECT_EQ(RedComponent(b.Pixel(1, 1)), c.out) << c.divisor;
+  }
 }
 
 TEST(UnsharpMask32, SharpensAroundABrightPixel) {
