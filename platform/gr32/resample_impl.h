@@ -104,35 +104,56 @@ inline uint8_t ClampToByte(float v) {
   return uint8_t(v + 0.5f);
 }
 
-// Kernel sample with exactly four taps per axis (kernels of half-width 2: cubic, spline).
-inline TColor32 SampleKernel4(const TBitmap32& b, const KernelTable& k, double u, double v) {
-  const int w = b.Width(), h = b.Height();
-  const int x0 = FloorInt(u) - 1, y0 = FloorInt(v) - 1;
-  float wx[4], wy[4];
-  int xs[4];
-  float sx = 0, sy = 0;
-  for (int i = 0; i < 4; ++i) {
-    sx += (wx[i] = k.At(double(x0 + i) - u));
-    sy += (wy[i] = k.At(double(y0 + i) - v));
-    xs[i] = ClampIndex(x0 + i, w);
+// Weights of a kernel of half-width 2 (cubic, spline) for the four taps floor(u) - 1 ..
+// floor(u) + 2, for each fraction u - floor(u) in 1/256, in 1/1024 and adding up to 1024.
+struct Kernel4Table {
+  int32_t W[257][4];
+  explicit Kernel4Table(const TCustomKernel& k) {
+    for (int q = 0; q <= 256; ++q) {
+      const double f = q / 256.0;
+      double w[4], sum = 0;
+      for (int i = 0; i < 4; ++i) {
+        const double v = k.Filter(double(i - 1) - f);
+        w[i] = std::isfinite(v) ? v : 0.0;
+        sum += w[i];
+      }
+      int32_t total = 0, biggest = 0;
+      for (int i = 0; i < 4; ++i) {
+        W[q][i] = sum != 0.0 ? int32_t(std::nearbyint(std::clamp(w[i] / sum, -4.0, 4.0) * 1024.0)) : 0;
+        total += W[q][i];
+        if (std::abs(W[q][i]) > std::abs(W[q][biggest])) biggest = i;
+      }
+      W[q][sum != 0.0 ? biggest : 1] += 1024 - total;
+    }
   }
-  if (sx == 0.0f || sy == 0.0f) return SampleNearest(b, u, v);
-  float acc[4] = {0, 0, 0, 0};
+};
+
+inline TColor32 SampleKernel4(const TBitmap32& b, const Kernel4Table& k, double u, double v) {
+  const int w = b.Width(), h = b.Height();
+  int x0, y0;
+  const int32_t* wx = k.W[Fraction256(u, x0)];
+  const int32_t* wy = k.W[Fraction256(v, y0)];
+  int xs[4];
+  for (int i = 0; i < 4; ++i) xs[i] = ClampIndex(x0 - 1 + i, w);
+  int64_t acc[4] = {0, 0, 0, 0};
   for (int j = 0; j < 4; ++j) {
-    const TColor32* row = b.ScanLine(ClampIndex(y0 + j, h));
-    float racc[4] = {0, 0, 0, 0};
+    const TColor32* row = b.ScanLine(ClampIndex(y0 - 1 + j, h));
+    int32_t racc[4] = {0, 0, 0, 0};
     for (int i = 0; i < 4; ++i) {
       const TColor32 c = row[xs[i]];
-      racc[0] += wx[i] * float(c & 0xFF);
-      racc[1] += wx[i] * float((c >> 8) & 0xFF);
-      racc[2] += wx[i] * float((c >> 16) & 0xFF);
-      racc[3] += wx[i] * float(c >> 24);
+      racc[0] += wx[i] * int32_t(c & 0xFF);
+      racc[1] += wx[i] * int32_t((c >> 8) & 0xFF);
+      racc[2] += wx[i] * int32_t((c >> 16) & 0xFF);
+      racc[3] += wx[i] * int32_t(c >> 24);
     }
-    for (int c = 0; c < 4; ++c) acc[c] += wy[j] * racc[c];
+    for (int c = 0; c < 4; ++c) acc[c] += int64_t(wy[j]) * racc[c];
   }
-  const float norm = 1.0f / (sx * sy);
-  return TColor32(ClampToByte(acc[0] * norm)) | (TColor32(ClampToByte(acc[1] * norm)) << 8) |
-         (TColor32(ClampToByte(acc[2] * norm)) << 16) | (TColor32(ClampToByte(acc[3] * norm)) << 24);
+  TColor32 out = 0;
+  for (int c = 0; c < 4; ++c) {
+    const int64_t v8 = (acc[c] + (1 << 19)) >> 20;
+    out |= TColor32(v8 < 0 ? 0 : (v8 > 255 ? 255 : v8)) << (8 * c);
+  }
+  return out;
 }
 
 // Kernel sample without widening (used by the transformations).

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 
 #include "platform/gr32/resample_impl.h"
@@ -406,7 +407,7 @@ struct KernelSampler {
 };
 struct Kernel4Sampler {
   const TBitmap32& b;
-  const KernelTable& k;
+  const Kernel4Table& k;
   TColor32 operator()(double u, double v) const { return SampleKernel4(b, k, u, v); }
 };
 
@@ -491,9 +492,14 @@ void Transform(TBitmap32& dst, const TBitmap32& src, const TTransformation& t, c
       TransformWith(dst, src, t, a, LinearSampler{src});
       break;
     case TResamplerKind::Kernel: {
-      const KernelTable k(static_cast<const TKernelResampler&>(src.Resampler()).Kernel());
-      if (k.Width == 2.0) TransformWith(dst, src, t, a, Kernel4Sampler{src, k});
-      else TransformWith(dst, src, t, a, KernelSampler{src, k});
+      const TCustomKernel& kernel = static_cast<const TKernelResampler&>(src.Resampler()).Kernel();
+      if (kernel.GetWidth() == 2.0) {
+        const auto k4 = std::make_unique<Kernel4Table>(kernel);
+        TransformWith(dst, src, t, a, Kernel4Sampler{src, *k4});
+      } else {
+        const KernelTable k(kernel);
+        TransformWith(dst, src, t, a, KernelSampler{src, k});
+      }
       break;
     }
   }

@@ -87,9 +87,10 @@ TEST(Resamplers, ConstantPictureStaysConstantWhenStretchedAndTransformed) {
   }
 }
 
-TEST(Resamplers, NearestAndLinearAreTheIdentityAtTheSameSize) {
+TEST(Resamplers, InterpolatingResamplersAreTheIdentityAtTheSameSize) {
+  // Nearest, linear and the cubic convolution pass through the pixel centres.
   const TBitmap32 src = Noise(13, 7);
-  for (const ResamplerCase& r : {kResamplers[0], kResamplers[2]}) {
+  for (const ResamplerCase& r : {kResamplers[0], kResamplers[2], kResamplers[3]}) {
     SCOPED_TRACE(r.name);
     TBitmap32 s = src;
     s.SetResampler(r.make());
