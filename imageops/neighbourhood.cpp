@@ -37,6 +37,68 @@ TBlurKernel MakeBlurKernel(double sigma) {
 
 namespace {
 
+#if defined(__x86_64__) || defined(__i386__)
+#define LUMEREL_BLUR_AVX2 1
+// The 32-byte form of SymConv's vector loop; returns how many bytes it did (a multiple of 32).
+__attribute__((target("avx2"))) int SymConvAvx2(const uint8_t* ctr, const uint8_t* const* up,
+                                                const uint8_t* const* dn, int len, const TBlurKernel& k,
+                                                uint8_t* out) {
+  const int n = k.Half;
+  const int32_t w0 = k.At(0);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i round = _mm256_set1_epi32(32768);
+  const bool full = w0 == 65536;
+  const __m256i w0v = _mm256_set1_epi16(int16_t(uint16_t(w0 & 0xFFFF)));
+  int x = 0;
+  for (; x + 32 <= len; x += 32) {
+    // lanes are interleaved per 128-bit half by unpack; the final packs undo it
+    __m256i a0 = round, a1 = round, a2 = round, a3 = round;
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ctr + x));
+    const __m256i cl = _mm256_unpacklo_epi8(c, zero), ch = _mm256_unpackhi_epi8(c, zero);
+    if (full) {
+      a0 = _mm256_add_epi32(a0, _mm256_slli_epi32(_mm256_unpacklo_epi16(cl, zero), 16));
+      a1 = _mm256_add_epi32(a1, _mm256_slli_epi32(_mm256_unpackhi_epi16(cl, zero), 16));
+      a2 = _mm256_add_epi32(a2, _mm256_slli_epi32(_mm256_unpacklo_epi16(ch, zero), 16));
+      a3 = _mm256_add_epi32(a3, _mm256_slli_epi32(_mm256_unpackhi_epi16(ch, zero), 16));
+    } else {
+      const __m256i ll = _mm256_mullo_epi16(cl, w0v), lh = _mm256_mulhi_epu16(cl, w0v);
+      const __m256i hl = _mm256_mullo_epi16(ch, w0v), hh = _mm256_mulhi_epu16(ch, w0v);
+      a0 = _mm256_add_epi32(a0, _mm256_unpacklo_epi16(ll, lh));
+      a1 = _mm256_add_epi32(a1, _mm256_unpackhi_epi16(ll, lh));
+      a2 = _mm256_add_epi32(a2, _mm256_unpacklo_epi16(hl, hh));
+      a3 = _mm256_add_epi32(a3, _mm256_unpackhi_epi16(hl, hh));
+    }
+    for (int i = 1; i <= n; i += 2) {
+      const __m256i u0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(up[i] + x));
+      const __m256i d0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dn[i] + x));
+      const __m256i s0l = _mm256_add_epi16(_mm256_unpacklo_epi8(u0, zero), _mm256_unpacklo_epi8(d0, zero));
+      const __m256i s0h = _mm256_add_epi16(_mm256_unpackhi_epi8(u0, zero), _mm256_unpackhi_epi8(d0, zero));
+      __m256i s1l = zero, s1h = zero;
+      int32_t w1 = 0;
+      if (i + 1 <= n) {
+        const __m256i u1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(up[i + 1] + x));
+        const __m256i d1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dn[i + 1] + x));
+        s1l = _mm256_add_epi16(_mm256_unpacklo_epi8(u1, zero), _mm256_unpacklo_epi8(d1, zero));
+        s1h = _mm256_add_epi16(_mm256_unpackhi_epi8(u1, zero), _mm256_unpackhi_epi8(d1, zero));
+        w1 = k.At(i + 1);
+      }
+      const __m256i ww = _mm256_set1_epi32(int32_t((uint32_t(w1) << 16) | uint32_t(k.At(i))));
+      a0 = _mm256_add_epi32(a0, _mm256_madd_epi16(_mm256_unpacklo_epi16(s0l, s1l), ww));
+      a1 = _mm256_add_epi32(a1, _mm256_madd_epi16(_mm256_unpackhi_epi16(s0l, s1l), ww));
+      a2 = _mm256_add_epi32(a2, _mm256_madd_epi16(_mm256_unpacklo_epi16(s0h, s1h), ww));
+      a3 = _mm256_add_epi32(a3, _mm256_madd_epi16(_mm256_unpackhi_epi16(s0h, s1h), ww));
+    }
+    a0 = _mm256_srai_epi32(a0, 16);
+    a1 = _mm256_srai_epi32(a1, 16);
+    a2 = _mm256_srai_epi32(a2, 16);
+    a3 = _mm256_srai_epi32(a3, 16);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                        _mm256_packus_epi16(_mm256_packs_epi32(a0, a1), _mm256_packs_epi32(a2, a3)));
+  }
+  return x;
+}
+#endif
+
 // out[x] = (w0 ctr[x] + sum over k of w[k] (up[k][x] + dn[k][x]) + 32768) >> 16, k = 1 .. n;
 // the taps of a Gaussian are symmetric, so each pair of offsets shares one weight.
 void SymConv(const uint8_t* ctr, const uint8_t* const* up, const uint8_t* const* dn, int len, const TBlurKernel& k,
@@ -47,6 +109,10 @@ void SymConv(const uint8_t* ctr, const uint8_t* const* up, const uint8_t* const*
 #if defined(__SSE2__)
   bool fit = w0 <= 65536;
   for (int i = 1; i <= n; ++i) fit = fit && k.At(i) <= 32767 && k.At(i) >= 0;
+#if defined(LUMEREL_BLUR_AVX2)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (fit && avx2) x = SymConvAvx2(ctr, up, dn, len, k, out);
+#endif
   if (fit) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i round = _mm_set1_epi32(32768);
