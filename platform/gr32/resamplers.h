@@ -22,7 +22,9 @@
 //                      taps are the pixels within w of u, each weighted k(distance); shrinking
 //                      by a factor f < 1, the kernel is widened to w / f and weighted k(distance
 //                      * f). Weights are normalised to sum 1 and the sum rounded (halves up).
-//                      Through a transformation the kernel is never widened.
+//                      Through a transformation the kernel is never widened and the sample
+//                      position is taken in 1/256 pixel steps (weights in 1/1024 for kernels
+//                      of half-width 2).
 #pragma once
 
 #include <memory>
