@@ -10,7 +10,7 @@
 
 extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
 
-TEST(Startup, WindowsAreMadeInOrderWithTheMainWindowFirst) {
+TEST(ProgramEntry, WindowsAreMadeInOrderWithTheMainWindowFirst) {
   EnsureApplication();
   QTemporaryDir folder;
   SetProgramFolder(folder.path());

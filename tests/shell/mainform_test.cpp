@@ -183,11 +183,13 @@ TEST_F(Shutdown, BuiltInTextsAreStoredAsEmptyAndReadBack) {
   Restart();
   QDir().mkpath(RegistryFolder());
   WriteBytes(RegistryFileName(), registry);
+  CopyShipped("English.ini");  // creation translates into English before the registry is read
   WriteBytes(Path("Fotos.lst"), CrLf(ShippedLines()));
   CreateWindows();
   MainForm->TimaTimer(nullptr);
   EXPECT_EQ(MainForm->LanguageIndex, 0);
   EXPECT_EQ(MainForm->N110->Caption(), "Настройки программы");
+  EXPECT_EQ(MainForm->StatusBar1->PanelText(0), "Новый проект");
 }
 
 TEST_F(Shutdown, UnwritableFolderIsReportedNotFatal) {
