@@ -47,8 +47,15 @@ function(lumerel_test name)
   target_compile_definitions(${name} PRIVATE
     LUMEREL_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
     LUMEREL_BIN_DIR="${LUMEREL_BIN_DIR}")
+  # The environment goes through an emulator command: a list given to the ENVIRONMENT
+  # property of discovered tests loses every entry after the first.
+  set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR
+    ${CMAKE_COMMAND} -E env
+      QT_QPA_PLATFORM=offscreen
+      XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config
+      ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1
+      UBSAN_OPTIONS=print_stacktrace=1)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config;ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1;UBSAN_OPTIONS=print_stacktrace=1")
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 endfunction()
