@@ -3,7 +3,10 @@
 # deterministic 24-megapixel picture (6000 x 4000, binary PPM). Prints a table of medians
 # and ratios (ours / peer; below 1 means ours is faster).
 #
-#   bench/peers.sh [--runs N] [--only REGEX] [--size WxH] [--build DIR]
+#   bench/peers.sh [--runs N] [--only REGEX] [--size WxH] [--build DIR] [--wall]
+#
+# Times are CPU seconds (user + system) of each command, which stay steady on a shared
+# machine; --wall reports wall-clock seconds instead.
 #
 # The peer tools come from scripts/install-bench-deps.sh. Our side runs through the small
 # command-line drivers bench/driver_*.cpp of a Release build with LUMEREL_BENCH=ON (default
@@ -34,6 +37,7 @@ runs=5
 only=""
 size="6000x4000"
 build="$repo/build-bench"
+clock=cpu
 
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -41,7 +45,8 @@ while [ $# -gt 0 ]; do
     --only) only="$2"; shift 2 ;;
     --size) size="$2"; shift 2 ;;
     --build) build="$2"; shift 2 ;;
-    -h|--help) sed -n '2,34p' "$0"; exit 0 ;;
+    --wall) clock=wall; shift ;;
+    -h|--help) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 0 ;;
     *) echo "peers.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -156,12 +161,22 @@ median() {
     if (NR % 2) printf "%.3f\n", v[(NR + 1) / 2]; else printf "%.3f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-# run_tool KIND ARGS: runs one command `runs` times; sets `wall` (median seconds of the whole
-# command) and `kernel` (median of the driver's kernel_seconds, ours only).
+# Sets cpu_now to the CPU seconds (user + system) used so far by this shell's finished
+# children. `times` must run in this shell: in a pipe or $(...) it would describe a subshell.
+child_cpu() {
+  times >"$work/times"
+  cpu_now="$(awk 'NR == 2 {
+    split($1, u, /[ms]/); split($2, s, /[ms]/)
+    printf "%.6f\n", u[1] * 60 + u[2] + s[1] * 60 + s[2] }' "$work/times")"
+}
+
+# run_tool KIND ARGS: runs one command `runs` times; sets `wall` and `cpu` (medians of the
+# whole command's wall-clock and CPU seconds) and `kernel` (median of the driver's
+# kernel_seconds, ours only).
 run_tool() {
   local kind="$1" text="$2" i t0 t1 log
-  local walls=() kernels=()
-  wall="-"; kernel="-"
+  local walls=() cpus=() kernels=()
+  wall="-"; cpu="-"; kernel="-"
   [ -n "$text" ] || return 0
   local out="$work/out.ppm"
   split_args "$text" "$out"
@@ -184,20 +199,24 @@ run_tool() {
   log="$work/log"
   for ((i = 0; i < runs; i++)); do
     rm -f "$out"
+    child_cpu; c0="$cpu_now"
     t0=$EPOCHREALTIME
     if ! "${cmd[@]}" >"$log" 2>&1; then
       echo "peers.sh: failed: ${cmd[*]}" >&2; sed 's/^/  /' "$log" >&2; wall="fail"; return 0
     fi
     t1=$EPOCHREALTIME
+    child_cpu; c1="$cpu_now"
     if [ ! -s "$out" ]; then
       echo "peers.sh: no output from: ${cmd[*]}" >&2; wall="fail"; return 0
     fi
     walls+=("$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f", b - a }')")
+    cpus+=("$(awk -v a="$c0" -v b="$c1" 'BEGIN { printf "%.6f", b - a }')")
     local k
     k="$(awk '$1 == "kernel_seconds" { print $2 }' "$log" | tail -n 1)"
     [ -n "$k" ] && kernels+=("$k")
   done
   wall="$(median "${walls[@]}")"
+  cpu="$(median "${cpus[@]}")"
   [ ${#kernels[@]} -gt 0 ] && kernel="$(median "${kernels[@]}")"
   return 0
 }
@@ -210,19 +229,29 @@ ratio() {
   fi
 }
 
+if [ "$clock" = cpu ]; then
+  what="CPU seconds (user + system) of each whole command, medians of $runs runs; CPU time stays"
+  what2="steady when other work shares the machine (load average now: $(cut -d' ' -f1-3 /proc/loadavg))."
+else
+  what="wall-clock seconds of each whole command, medians of $runs runs"
+  what2="(load average now: $(cut -d' ' -f1-3 /proc/loadavg))."
+fi
 echo "Peer comparison on a ${width} x ${height} picture (binary PPM in, binary PPM out), one thread each."
-echo "Seconds are medians of $runs runs of wall-clock time. 'ours' and the peers are timed as whole"
-echo "commands, reading and writing the file included; 'ours kernel' is the kernel alone, timed inside"
-echo "our driver. Ratios divide the whole-command times: ours / peer, below 1 means ours is faster."
+echo "Times are $what"
+echo "$what2"
+echo "'ours' and the peers are timed as whole commands, reading and writing the file included;"
+echo "'ours kernel' is the kernel alone, timed inside our driver (thread CPU time). Ratios divide"
+echo "the whole-command times: ours / peer, below 1 means ours is faster."
 echo "vips: $(${vips_bin:-false} --version 2>/dev/null | head -n 1 || echo missing);" \
      "ImageMagick: $(${magick_bin:-false} -version 2>/dev/null | head -n 1 | sed 's/^Version: //' || echo missing)"
 echo
-fmt="%-34s %9s %12s %9s %9s %10s %12s\n"
+fmt="%-40s %9s %12s %9s %9s %10s %12s\n"
 printf "$fmt" "operation" "ours" "ours kernel" "vips" "magick" "ours/vips" "ours/magick"
+pick() { if [ "$clock" = cpu ] && [[ "$wall" =~ ^[0-9.]+$ ]]; then echo "$cpu"; else echo "$wall"; fi; }
 for i in "${!row_names[@]}"; do
-  run_tool ours "${row_ours[$i]}"; o_wall="$wall"; o_kernel="$kernel"
-  run_tool vips "${row_vips[$i]}"; v_wall="$wall"
-  run_tool magick "${row_magick[$i]}"; m_wall="$wall"
+  run_tool ours "${row_ours[$i]}"; o_wall="$(pick)"; o_kernel="$kernel"
+  run_tool vips "${row_vips[$i]}"; v_wall="$(pick)"
+  run_tool magick "${row_magick[$i]}"; m_wall="$(pick)"
   printf "$fmt" "${row_names[$i]}" "$o_wall" "$o_kernel" "$v_wall" "$m_wall" \
     "$(ratio "$o_wall" "$v_wall")" "$(ratio "$o_wall" "$m_wall")"
 done

@@ -1,8 +1,8 @@
 // Reading and writing binary PPM (P6, maxval 255) pictures for the command-line drivers that
-// bench/peers.sh runs, and a wall clock for timing the kernel alone.
+// bench/peers.sh runs, and a CPU clock for timing the kernel alone.
 #pragma once
 
-#include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -15,6 +15,7 @@ namespace bench_io {
 inline bool ReadPpm(const std::string& path, TBitmap32& bmp) {
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
+  std::setvbuf(f, nullptr, _IOFBF, 1 << 20);
   int w = 0, h = 0, maxval = 0;
   bool ok = std::fscanf(f, "P6 %d %d %d", &w, &h, &maxval) == 3 && maxval == 255 && w > 0 &&
             h > 0 && w <= 30000 && h <= 30000 && std::fgetc(f) != EOF;
@@ -36,6 +37,7 @@ inline bool ReadPpm(const std::string& path, TBitmap32& bmp) {
 inline bool WritePpm(const std::string& path, const TBitmap32& bmp) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
+  std::setvbuf(f, nullptr, _IOFBF, 1 << 20);
   bool ok = std::fprintf(f, "P6\n%d %d\n255\n", bmp.Width(), bmp.Height()) > 0;
   std::string row(size_t(bmp.Width()) * 3, '\0');
   for (int y = 0; ok && y < bmp.Height(); ++y) {
@@ -50,11 +52,13 @@ inline bool WritePpm(const std::string& path, const TBitmap32& bmp) {
   return std::fclose(f) == 0 && ok;
 }
 
-// Seconds taken by f().
+// CPU seconds this thread spent in f(): steady when other work shares the machine.
 template <class F> double TimeSeconds(F&& f) {
-  const auto t0 = std::chrono::steady_clock::now();
+  timespec t0{}, t1{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
   f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
+  return double(t1.tv_sec - t0.tv_sec) + 1e-9 * double(t1.tv_nsec - t0.tv_nsec);
 }
 
 // The line bench/peers.sh reads from a driver's standard output for the kernel-only column.
