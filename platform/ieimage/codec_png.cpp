@@ -41,11 +41,14 @@ void IEReadPNG(std::span<const uint8_t> data, TIEBitmap* bitmap, TIOParams& para
   params.BitsPerSample = bitDepth;
   params.SamplesPerPixel = colorType == 2 ? 3 : colorType == 4 ? 2 : colorType == 6 ? 4 : 1;
   params.DpiX = params.DpiY = 96;
-  // Resolution chunk (ahead of the image data).
+  // Resolution and colour-space chunks (ahead of the image data).
+  bool colourSpace = false;
   for (size_t pos = 8; pos + 12 <= data.size();) {
     const uint32_t len = BE32(d + pos);
     if (len > data.size() - pos - 12) break;
     if (std::memcmp(d + pos + 4, "IDAT", 4) == 0) break;
+    for (const char* tag : {"gAMA", "sRGB", "iCCP", "cHRM"})
+      if (std::memcmp(d + pos + 4, tag, 4) == 0) colourSpace = true;
     if (std::memcmp(d + pos + 4, "pHYs", 4) == 0 && len == 9 && d[pos + 16] == 1) {
       const uint32_t px = BE32(d + pos + 8), py = BE32(d + pos + 12);
       if (px && py) {
@@ -57,8 +60,24 @@ void IEReadPNG(std::span<const uint8_t> data, TIEBitmap* bitmap, TIOParams& para
   }
   if (!bitmap) return;
 
+  // Without colour-space information libpng takes 16-bit samples as linear light and would
+  // brighten them on the way to 8 bits; such files are in practice sRGB-encoded, so an sRGB
+  // chunk is put in front of the pixels to say so.
+  std::vector<uint8_t> tagged;
+  if (bitDepth == 16 && !colourSpace) {
+    tagged.assign(data.begin(), data.end());
+    std::vector<uint8_t> chunk;
+    PutBE32(chunk, 1);
+    for (char c : {'s', 'R', 'G', 'B'}) chunk.push_back(uint8_t(c));
+    chunk.push_back(0);
+    PutBE32(chunk, uint32_t(crc32(0, chunk.data() + 4, 5)));
+    tagged.insert(tagged.begin() + 33, chunk.begin(), chunk.end());
+    d = tagged.data();
+  }
+  const size_t dataSize = tagged.empty() ? data.size() : tagged.size();
+
   PngImage png;
-  if (!png_image_begin_read_from_memory(&png.img, d, data.size()))
+  if (!png_image_begin_read_from_memory(&png.img, d, dataSize))
     throw EIEIOError(std::string("The PNG file cannot be read: ") + png.img.message);
   if (int64_t(png.img.width) != w || int64_t(png.img.height) != h)
     throw EIEIOError("The PNG file cannot be read: inconsistent header.");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <exiv2/exiv2.hpp>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -93,6 +94,51 @@ TEST(TImageEnIO, PicturesRoundTripThroughEveryWrittenFormat) {
       EXPECT_FALSE(got.IsAlphaFullyOpaque());
     }
   }
+}
+
+// A PNG built by hand: signature, header, one compressed data chunk, end.
+std::vector<uint8_t> HandMadePng(uint32_t w, uint32_t h, uint8_t depth, uint8_t colorType,
+                                 const std::vector<uint8_t>& rawRows) {
+  std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  auto be32 = [](std::vector<uint8_t>& v, uint32_t x) {
+    for (int s = 24; s >= 0; s -= 8) v.push_back(uint8_t(x >> s));
+  };
+  auto chunk = [&](const char* type, const std::vector<uint8_t>& body) {
+    be32(out, uint32_t(body.size()));
+    std::vector<uint8_t> t(type, type + 4);
+    t.insert(t.end(), body.begin(), body.end());
+    out.insert(out.end(), t.begin(), t.end());
+    be32(out, uint32_t(crc32(0, t.data(), uInt(t.size()))));
+  };
+  std::vector<uint8_t> ihdr;
+  be32(ihdr, w);
+  be32(ihdr, h);
+  ihdr.insert(ihdr.end(), {depth, colorType, 0, 0, 0});
+  chunk("IHDR", ihdr);
+  uLongf size = compressBound(uLong(rawRows.size()));
+  std::vector<uint8_t> z(size);
+  compress(z.data(), &size, rawRows.data(), uLong(rawRows.size()));
+  z.resize(size);
+  chunk("IDAT", z);
+  chunk("IEND", {});
+  return out;
+}
+
+TEST(TImageEnIO, SixteenBitPngWithoutColourSpaceKeepsItsLevels) {
+  TImageEnIO in;
+  // Grey: filter byte 0, then 0x8000 and 0x4000.
+  in.LoadFromBuffer(HandMadePng(2, 1, 16, 0, {0, 0x80, 0x00, 0x40, 0x00}));
+  ASSERT_EQ(in.IEBitmap().PixelFormat(), ie8g);
+  EXPECT_NEAR(in.IEBitmap().ScanLine(0)[0], 128, 1);
+  EXPECT_NEAR(in.IEBitmap().ScanLine(0)[1], 64, 1);
+  // Colour with a half-transparent alpha: the colour is not darkened by the alpha.
+  in.LoadFromBuffer(HandMadePng(1, 1, 16, 6, {0, 0xC0, 0, 0x40, 0, 0x20, 0, 0x80, 0}));
+  ASSERT_TRUE(in.IEBitmap().HasAlphaChannel());
+  const TRGB c = in.IEBitmap().RGBLine(0)[0];
+  EXPECT_NEAR(c.r, 192, 1);
+  EXPECT_NEAR(c.g, 64, 1);
+  EXPECT_NEAR(c.b, 32, 1);
+  EXPECT_NEAR(in.IEBitmap().AlphaChannelIfAny()->ScanLine(0)[0], 128, 1);
 }
 
 TEST(TImageEnIO, GifOfManyColoursIsQuantizedAndKeepsTransparency) {
