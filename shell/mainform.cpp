@@ -25,6 +25,34 @@ const char* const kRegistryValue = "Language";
 const char* const kMissingFileText =
     "Один из файлов программы не найден. Пожалуйста, сообщите об этом разработчикам по адресу ";
 
+// Lists whose selection a language change puts back to a fixed item (their items were
+// just translated). Windows and lists not built yet are skipped until they exist.
+struct ListReset {
+  const char* form;
+  const char* list;
+  int index;
+};
+const ListReset kMainWindowResets[] = {
+    {"MainForm", "MaskBack", 0}, {"MainForm", "MaskForm", 0}, {"MainForm", "Grad3D", 10},
+    {"MainForm", "SvitKind", 0}, {"MainForm", "SvitApp", 1},
+};
+const ListReset kOtherWindowResets[] = {
+    {"AddSome", "Grad3D", 10},       {"AddSome", "CndForm", 8}, {"SetupCollage", "CollagePreset", 0},
+    {"SetupCollage", "LayForm", 0}, {"MainForm", "CropsP", 0},
+};
+
+template <typename T>
+T* FindIn(const char* form, const char* name) {
+  TForm* f = Screen().FindForm(QString::fromLatin1(form));
+  return f ? dynamic_cast<T*>(f->FindComponent(QString::fromLatin1(name))) : nullptr;
+}
+
+template <std::size_t N>
+void ApplyResets(const ListReset (&resets)[N]) {
+  for (const ListReset& r : resets)
+    if (auto* combo = FindIn<TComboBox>(r.form, r.list)) combo->SetItemIndex(r.index);
+}
+
 }  // namespace
 
 std::function<void(const QUrl&)>& WebPageOpener() {
@@ -317,8 +345,19 @@ void TMainForm::LoadLanguageStrings(int index) {
   }
   if (TApplication* app = Application()) app->SetTitle(Messages.Title());
   if (index != 0) {
-    if (TMemIniFile* lang = OpenLanguageFile(ExtractFileName(GetLanguageFileName()))) TranslateForms({this}, lang);
+    if (TMemIniFile* lang = OpenLanguageFile(ExtractFileName(GetLanguageFileName()))) {
+      TranslateForms({this}, lang);
+      // The mask-shape list's items come from the message section; a missing key keeps the
+      // item as it is.
+      if (auto* shapes = FindIn<TComboBox>("MainForm", "MaskForm")) {
+        for (int i = 0; i < shapes->ItemCount(); ++i) {
+          const QString text = ReadMessageKey(lang, QString("MaskForm.Items[%1]").arg(i));
+          if (!text.isEmpty()) shapes->SetItem(i, text);
+        }
+      }
+    }
   }
+  ApplyResets(kMainWindowResets);
   ApplyLanguageVisibility();
   if (StatusBar1->PanelCount() > 0 && !StatusBar1->PanelText(0).isEmpty())
     StatusBar1->SetPanelText(0, Messages("nd_NewProject"));
@@ -341,6 +380,10 @@ void TMainForm::ApplyLanguageToForms() {
   N218->SetVisible(true);
   if (TMemIniFile* lang = OpenLanguageFile(ExtractFileName(GetLanguageFileName())))
     TranslateForms(TranslatedForms(), lang);
+  // Two buttons of the compositions window lose their hints in the other languages.
+  for (const char* button : {"SpeedButton1", "SpeedButton2"})
+    if (auto* b = FindIn<TControl>("AddSome", button)) b->SetHint(QString());
+  ApplyResets(kOtherWindowResets);
 }
 
 void TMainForm::SelectLanguage(int index) {

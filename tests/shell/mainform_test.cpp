@@ -1,3 +1,4 @@
+#include "platform/forms/controls.h"
 #include "platform/rtl/inifiles.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/registry.h"
@@ -340,4 +341,27 @@ TEST_F(SettingsWindow, ShowsAndAppliesTheSaveModeAndRecentOption) {
   EXPECT_EQ(Setta->ModalResult(), mrOk);
   EXPECT_EQ(MainForm->SavaModa->Caption(), "1");
   EXPECT_EQ(MainForm->OptionLine(10), "0");
+}
+
+TEST_F(Language, SwitchResetsListsOfTheWindowsThatHaveThem) {
+  WriteBytes(Path("Fotos.lst"), CrLf(ShippedLines()));
+  WriteBytes(Path("French.ini"), "[Messages]\r\nMaskForm.Items[1]=Ovale\r\nMaskForm.Items[2]=\r\n");
+  CreateWindows();
+  MainForm->TimaTimer(nullptr);
+  auto* shapes = new TComboBox(MainForm, "MaskForm", MainForm);
+  shapes->SetItems({"Прямоугольник", "Овал", "Круг", "Ромб"});
+  shapes->SetItemIndex(3);
+  TForm addSome("AddSome");
+  auto* grad = new TComboBox(&addSome, "Grad3D", &addSome);
+  QStringList twelve;
+  for (int i = 0; i < 12; ++i) twelve << QString::number(i);
+  grad->SetItems(twelve);
+  auto* zoom = new TButton(&addSome, "SpeedButton1", &addSome);
+  zoom->SetHint("Приблизить");
+
+  MainForm->French1Click(nullptr);
+  EXPECT_EQ(shapes->ItemIndex(), 0);
+  EXPECT_EQ(shapes->Items(), (QStringList{"Прямоугольник", "Ovale", "Круг", "Ромб"}));
+  EXPECT_EQ(grad->ItemIndex(), 10);
+  EXPECT_EQ(zoom->Hint(), "");
 }
