@@ -82,36 +82,26 @@ void HistEqualizeRows(const TRgbRows& img, const TProgressFn& progress) {
       colSum[size_t(c)] = colSum[3 + size_t(c)];
       colSum[size_t(w + 1) * 3 + size_t(c)] = colSum[size_t(w) * 3 + size_t(c)];
     }
+    // Branch-free per pixel: the mean is always formed, then one of three colours chosen
+    // (when low[g] = high[g], m can never be above high and below low at once, and the low
+    // table is the answer whichever way m lies, so that case needs no test of its own).
     for (int x = 0; x < w; ++x) {
       const uint8_t* p = mid + size_t(x) * 3;
       uint8_t* o = out.data() + size_t(x) * 3;
+      const int* cs = colSum.data() + size_t(x) * 3;
       const int g = GreyLevel(p[2], p[1], p[0]);
       const int lo = low[size_t(g)], hi = high[size_t(g)];
-      if (lo == hi) {
-        o[0] = low[p[0]];
-        o[1] = low[p[1]];
-        o[2] = low[p[2]];
-        continue;
-      }
-      int mean[3];
-      for (int c = 0; c < 3; ++c) {
-        const size_t k = size_t(x) * 3 + size_t(c);
-        mean[c] = (colSum[k] + colSum[k + 3] + colSum[k + 6]) / 9;
-      }
-      const int m = GreyLevel(mean[2], mean[1], mean[0]);
-      if (m > hi) {
-        o[0] = high[p[0]];
-        o[1] = high[p[1]];
-        o[2] = high[p[2]];
-      } else if (m < lo) {
-        o[0] = low[p[0]];
-        o[1] = low[p[1]];
-        o[2] = low[p[2]];
-      } else {
-        o[0] = uint8_t(mean[0]);
-        o[1] = uint8_t(mean[1]);
-        o[2] = uint8_t(mean[2]);
-      }
+      const int m0 = (cs[0] + cs[3] + cs[6]) / 9;
+      const int m1 = (cs[1] + cs[4] + cs[7]) / 9;
+      const int m2 = (cs[2] + cs[5] + cs[8]) / 9;
+      const int m = GreyLevel(m2, m1, m0);
+      const bool useLow = lo == hi || m < lo;
+      const bool useHigh = !useLow && m > hi;
+      const int l0 = low[p[0]], l1 = low[p[1]], l2 = low[p[2]];
+      const int h0 = high[p[0]], h1 = high[p[1]], h2 = high[p[2]];
+      o[0] = uint8_t(useLow ? l0 : useHigh ? h0 : m0);
+      o[1] = uint8_t(useLow ? l1 : useHigh ? h1 : m1);
+      o[2] = uint8_t(useLow ? l2 : useHigh ? h2 : m2);
     }
     // Slide the window before the current row is overwritten.
     std::swap(prev, cur);

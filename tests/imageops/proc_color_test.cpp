@@ -1,6 +1,9 @@
 // Colour operations of TImageEnProc: the table arithmetic and the per-pixel results.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -66,6 +69,19 @@ bool SamePixels(const TIEBitmap& a, const TIEBitmap& b) {
 }
 
 }  // namespace
+
+TEST(ProcRounding, ClampedRoundingMatchesNearbyint) {
+  for (int i = -40; i <= 1100; ++i) {
+    const double v = i / 4.0;  // quarters: halves of both parities, and plain values
+    const double want = std::clamp(std::nearbyint(v), 0.0, 255.0);
+    ASSERT_EQ(RoundClampByte(v), want) << v;
+    ASSERT_EQ(RoundClampByte(std::nextafter(v, 1e9)), std::clamp(std::nearbyint(std::nextafter(v, 1e9)), 0.0, 255.0)) << v;
+    ASSERT_EQ(RoundClampByte(std::nextafter(v, -1e9)), std::clamp(std::nearbyint(std::nextafter(v, -1e9)), 0.0, 255.0)) << v;
+  }
+  EXPECT_EQ(RoundClampByte(std::numeric_limits<double>::quiet_NaN()), 0);
+  EXPECT_EQ(RoundClampByte(std::numeric_limits<double>::infinity()), 255);
+  EXPECT_EQ(RoundClampByte(-std::numeric_limits<double>::infinity()), 0);
+}
 
 TEST(ProcContrast, TableTruncatesTowardZeroAroundTheMean) {
   // (V, mean, input, expected)
