@@ -8,12 +8,19 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "bench/ppm_io.h"
 #include "imageops/imageenproc.h"
 
 namespace {
+
+// TIEBitmap rows are contiguous without padding, so the whole body is read and written in
+// one call, with red and blue exchanged in place.
+void SwapRedBlue(TIEBitmap& bmp) {
+  uint8_t* p = bmp.ScanLine(0);
+  const size_t n = size_t(bmp.Width()) * size_t(bmp.Height());
+  for (size_t i = 0; i < n; ++i, p += 3) std::swap(p[0], p[2]);
+}
 
 bool ReadPpm24(const char* path, TIEBitmap& bmp) {
   FILE* f = std::fopen(path, "rb");
@@ -23,30 +30,21 @@ bool ReadPpm24(const char* path, TIEBitmap& bmp) {
             h > 0 && w <= 30000 && h <= 30000 && std::fgetc(f) != EOF;
   if (ok) {
     bmp.Allocate(w, h, ie24RGB);
-    for (int y = 0; ok && y < h; ++y) {
-      uint8_t* p = bmp.ScanLine(y);
-      ok = std::fread(p, 1, size_t(w) * 3, f) == size_t(w) * 3;
-      for (int x = 0; x < w; ++x, p += 3) std::swap(p[0], p[2]);
-    }
+    const size_t bytes = size_t(w) * size_t(h) * 3;
+    ok = std::fread(bmp.ScanLine(0), 1, bytes, f) == bytes;
+    if (ok) SwapRedBlue(bmp);
   }
   std::fclose(f);
   return ok;
 }
 
-bool WritePpm24(const char* path, const TIEBitmap& bmp) {
+bool WritePpm24(const char* path, TIEBitmap& bmp) {
   FILE* f = std::fopen(path, "wb");
   if (!f) return false;
   bool ok = std::fprintf(f, "P6\n%d %d\n255\n", bmp.Width(), bmp.Height()) > 0;
-  std::string row(size_t(bmp.Width()) * 3, '\0');
-  for (int y = 0; ok && y < bmp.Height(); ++y) {
-    const uint8_t* p = bmp.ScanLine(y);
-    for (size_t x = 0; x < row.size(); x += 3) {
-      row[x] = char(p[x + 2]);
-      row[x + 1] = char(p[x + 1]);
-      row[x + 2] = char(p[x]);
-    }
-    ok = std::fwrite(row.data(), 1, row.size(), f) == row.size();
-  }
+  SwapRedBlue(bmp);
+  const size_t bytes = size_t(bmp.Width()) * size_t(bmp.Height()) * 3;
+  ok = ok && std::fwrite(bmp.ScanLine(0), 1, bytes, f) == bytes;
   return std::fclose(f) == 0 && ok;
 }
 
