@@ -372,9 +372,17 @@ QList<TForm*> TMainForm::TranslatedForms() const {
   return {Setta};
 }
 
+void TMainForm::RunLanguageRebuilds() {
+  for (const auto& rebuild : LanguageRebuilds)
+    if (rebuild) Guarded(rebuild);
+}
+
 void TMainForm::ApplyLanguageToForms() {
   if (LanguageIndex == 0) {
+    // Back to the built-in texts: the designed texts return, and texts that windows build
+    // from the message table (English at their creation) are built again.
     for (TForm* form : TranslatedForms()) RestoreDesignTexts(form);
+    RunLanguageRebuilds();
     return;
   }
   N218->SetVisible(true);
@@ -384,6 +392,7 @@ void TMainForm::ApplyLanguageToForms() {
   for (const char* button : {"SpeedButton1", "SpeedButton2"})
     if (auto* b = FindIn<TControl>("AddSome", button)) b->SetHint(QString());
   ApplyResets(kOtherWindowResets);
+  RunLanguageRebuilds();
 }
 
 void TMainForm::SelectLanguage(int index) {

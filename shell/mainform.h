@@ -53,6 +53,10 @@ public:
   void SelectLanguage(int index);
   // The windows a language change translates besides this one, in their order.
   QList<TForm*> TranslatedForms() const;
+  // Run after a language change, in order: windows that build texts when they are created
+  // (list items, captions made from message texts) add their creation handler here so the
+  // texts are made again in the new language.
+  std::vector<std::function<void()>> LanguageRebuilds;
 
   // ---- menu commands ----
   void NedFilesClick(QObject* sender);
@@ -115,6 +119,7 @@ public:
 private:
   void BuildMenus();
   void ApplyLanguageVisibility();
+  void RunLanguageRebuilds();
   void RestoreWindow(const ConfygSettings& s);
   void OpenWebPage(QString WebAddresses::*page);
 

@@ -359,6 +359,12 @@ TEST_F(Language, SwitchResetsListsOfTheWindowsThatHaveThem) {
   auto* zoom = new TButton(&addSome, "SpeedButton1", &addSome);
   zoom->SetHint("Приблизить");
 
+  QStringList rebuilt;
+  MainForm->LanguageRebuilds = {[&] { rebuilt << "Form1"; }, [&] { rebuilt << "Rasm"; }};
+  MainForm->French1Click(nullptr);
+  EXPECT_EQ(rebuilt, (QStringList{"Form1", "Rasm"}));
+  MainForm->Russian1Click(nullptr);  // texts built from messages are made again in Russian
+  EXPECT_EQ(rebuilt.size(), 4);
   MainForm->French1Click(nullptr);
   EXPECT_EQ(shapes->ItemIndex(), 0);
   EXPECT_EQ(shapes->Items(), (QStringList{"Прямоугольник", "Ovale", "Круг", "Ромб"}));
