@@ -121,7 +121,13 @@ std::vector<uint8_t> WritePNM(const TIEBitmap& bitmap, int kind) {
   const TIEPixelFormat f = (kind == 1 || kind == 4) ? ie1g : (kind == 2 || kind == 5) ? ie8g : ie24RGB;
   src.SetPixelFormat(f);
   const int w = src.Width(), h = src.Height();
-  std::string head = "P" + std::to_string(kind) + "\n# Lumerel\n" + std::to_string(w) + " " + std::to_string(h) + "\n";
+  std::string head(1, 'P');
+  head += std::to_string(kind);
+  head += "\n# Lumerel\n";
+  head += std::to_string(w);
+  head += ' ';
+  head += std::to_string(h);
+  head += '\n';
   if (f != ie1g) head += "255\n";
   std::vector<uint8_t> v(head.begin(), head.end());
   for (int y = 0; y < h; ++y) {
