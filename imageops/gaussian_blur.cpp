@@ -117,13 +117,7 @@ PIXLODE_INLINE void RowPassBody(const TColor32* row, size_t wd, const double* w,
   double* pB = pad;
   double* pG = pad + len;
   double* pR = pG + len;
-  for (size_t i = 0; i < len; ++i) {
-    const size_t src = i < r ? 0 : (i - r >= wd ? wd - 1 : i - r);
-    const TColor32 p = row[src];
-    pB[i] = p & 0xFF;
-    pG[i] = (p >> 8) & 0xFF;
-    pR[i] = (p >> 16) & 0xFF;
-  }
+  SplitChannels(row, wd, r, pB, pG, pR);
   double* planes[3] = {out, out + wd, out + 2 * wd};
   const double* src[3] = {pB + r, pG + r, pR + r};
   const double* shifted[2 * kGaussMaxSize + 1];

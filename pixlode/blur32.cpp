@@ -59,13 +59,7 @@ void RowPass(const uint32_t* row, size_t w, const double* k, int n, double* pad,
   double* pB = pad;
   double* pG = pad + len;
   double* pR = pG + len;
-  for (size_t i = 0; i < len; ++i) {
-    const size_t src = i < r ? 0 : (i - r >= w ? w - 1 : i - r);
-    const uint32_t p = row[src];
-    pB[i] = p & 0xFF;
-    pG[i] = (p >> 8) & 0xFF;
-    pR[i] = (p >> 16) & 0xFF;
-  }
+  SplitChannels(row, w, r, pB, pG, pR);
   // Offsets along a padded row: "row" t of the block sampler is the plane shifted by t.
   const double* shifted[2 * (kBlurKernelTaps - 1) + 1];
   const double* planes[3] = {pB + r, pG + r, pR + r};

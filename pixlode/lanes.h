@@ -73,6 +73,20 @@ PIXLODE_INLINE Words4 LoadWords4(const uint32_t* p) {
   return v;
 }
 
+// A row of pixels as three planes of doubles (blue, green, red), each with `pad` copies of
+// the edge pixel on either side: plane[i] holds pixel i - pad, clamped to the row.
+PIXLODE_INLINE void SplitChannels(const uint32_t* row, size_t w, size_t pad, double* b, double* g,
+                                  double* r) {
+  auto put = [&](size_t i, uint32_t p) PIXLODE_LAMBDA_INLINE {
+    b[i] = p & 0xFF;
+    g[i] = (p >> 8) & 0xFF;
+    r[i] = (p >> 16) & 0xFF;
+  };
+  for (size_t i = 0; i < pad; ++i) put(i, row[0]);
+  for (size_t x = 0; x < w; ++x) put(pad + x, row[x]);
+  for (size_t i = 0; i < pad; ++i) put(pad + w + i, row[w - 1]);
+}
+
 // The blurs run four 4-lane chains side by side (sixteen pixels): one chain alone would wait
 // on the latency of each addition.
 constexpr int kChains = 4;
