@@ -161,6 +161,7 @@ void ScatterPixels(TBitmap32& bitmap, int radius, TRandomGen& random) {
       if (tx >= 0 && tx < W && ty >= 0 && ty < H) std::swap(*bitmap.PixelPtr(x, y), *bitmap.PixelPtr(tx, ty));
     }
   }
+  bitmap.Changed();
 }
 
 void AddColorNoise(TIEBitmap& bitmap, unsigned amount, TRandomGen& random) {
@@ -525,6 +526,7 @@ void UnsharpMask32(TBitmap32& target, const TBitmap32& source, int mode, float a
                  (TColor32(ClampByte(g)) << 8) | TColor32(ClampByte(b));
         }
       });
+  target.Changed();
 }
 
 void CopyBitmap32(TBitmap32* target, const TBitmap32* source, bool withProperties) {

@@ -110,10 +110,13 @@ TEST(HLSCorrect, InPlaceMatchesSeparateTarget) {
 
 TEST(ScatterPixels, RadiusZeroChangesNothingButStillDraws) {
   TBitmap32 b = Varied(5, 4);
+  int changes = 0;
+  b.OnChange = [&] { ++changes; };
   const auto before = Pixels(b);
   TRandomGen rng(42), ref(42);
   ScatterPixels(b, 0, rng);
   EXPECT_EQ(Pixels(b), before);
+  EXPECT_EQ(changes, 1);
   for (int i = 0; i < 2 * 5 * 4; ++i) ref.Next();
   EXPECT_EQ(rng.Seed(), ref.Seed());
 }
@@ -482,7 +485,11 @@ TEST(UnsharpMask32, EdgeModeAndInPlace) {
   EXPECT_EQ(dst.Pixel(3, 2), Color32(50, 50, 50));     // edge clamped at 0
 
   TBitmap32 a = Varied(12, 9), b;
+  TColor32 seen = 0;  // the target's change is told after its pixels are written
+  b.OnChange = [&] { seen = b.Width() > 5 ? b.Pixel(5, 5) : 0; };
   UnsharpMask32(b, a, 0, 1.7f);
+  EXPECT_EQ(seen, b.Pixel(5, 5));
+  EXPECT_NE(seen, a.Pixel(5, 5));
   UnsharpMask32(a, a, 0, 1.7f);
   EXPECT_EQ(Pixels(a), Pixels(b));
 }
