@@ -310,6 +310,19 @@ TIEBitmap& TIEBitmap::AlphaChannel() {
   return *FAlpha;
 }
 
+void TIEBitmap::MergeAlphaOver(TRGB bg) {
+  if (!FAlpha) return;
+  std::unique_ptr<TIEBitmap> alpha = std::move(FAlpha);
+  if (FFormat != ie24RGB) SetPixelFormat(ie24RGB);
+  auto mix = [](int c, int b, int a) { return uint8_t((c * a + b * (255 - a) + 127) / 255); };
+  for (int y = 0; y < FHeight; ++y) {
+    TRGB* row = RGBLine(y);
+    const uint8_t* a = alpha->ScanLine(y);
+    for (int x = 0; x < FWidth; ++x)
+      row[x] = MakeRGB(mix(row[x].r, bg.r, a[x]), mix(row[x].g, bg.g, a[x]), mix(row[x].b, bg.b, a[x]));
+  }
+}
+
 void TIEBitmap::SyncFull() {
   FFull = FFormat == ie8g &&
           std::all_of(FBits.begin(), FBits.end(), [](uint8_t v) { return v == 255; });

@@ -135,6 +135,10 @@ public:
   TIEBitmap& AlphaChannel();
   const TIEBitmap* AlphaChannelIfAny() const { return FAlpha.get(); }
   void RemoveAlphaChannel() { FAlpha.reset(); }
+  // Flattens the picture over a background colour through its alpha, then removes the
+  // alpha plane: each channel := (c * a + bg * (255 - a) + 127) div 255. The bitmap becomes
+  // 24-bit unless it already was; without an alpha plane nothing changes.
+  void MergeAlphaOver(TRGB background);
   // True when there is no alpha plane or its full flag says every value is 255.
   bool IsAlphaFullyOpaque() const { return !FAlpha || FAlpha->Full(); }
 

@@ -177,6 +177,21 @@ TEST(TIEBitmap, AlphaPlaneIsCreatedOpaqueAndFollowsCopiesAndConversions) {
   EXPECT_FALSE(copy.HasAlphaChannel());
 }
 
+TEST(TIEBitmap, MergingAlphaOverABackgroundFlattensThePicture) {
+  TIEBitmap b(3, 1, ie8g);
+  b.ScanLine(0)[0] = b.ScanLine(0)[1] = b.ScanLine(0)[2] = 100;
+  TIEBitmap& a = b.AlphaChannel();
+  a.ScanLine(0)[0] = 0;
+  a.ScanLine(0)[1] = 128;
+  a.ScanLine(0)[2] = 255;
+  b.MergeAlphaOver(MakeRGB(255, 255, 255));
+  EXPECT_FALSE(b.HasAlphaChannel());
+  ASSERT_EQ(b.PixelFormat(), ie24RGB);
+  EXPECT_EQ(b.RGBLine(0)[0], MakeRGB(255, 255, 255));
+  EXPECT_EQ(b.RGBLine(0)[1], MakeRGB(177, 177, 177));  // (100*128 + 255*127 + 127) div 255
+  EXPECT_EQ(b.RGBLine(0)[2], MakeRGB(100, 100, 100));
+}
+
 TEST(TIEBitmap, CopyRectClipsAndHandlesOneBitOffsets) {
   TIEBitmap src(4, 3, ie24RGB);
   for (int y = 0; y < 3; ++y)

@@ -1,0 +1,83 @@
+// The picture dialogs: open and save with the picture formats' filter lists, the print
+// preview, and the scanner stand-in. Every one goes through the modal service
+// (platform/forms/modal.h), so tests answer them from a script.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "platform/forms/dialogs.h"
+#include "platform/forms/forms.h"
+#include "platform/ieimage/iebitmap.h"
+#include "platform/ieimage/ieio.h"
+
+// "Common graphic files" first, then one entry per readable format, then all files.
+QString IEOpenFilter();
+// The writable formats at fixed 1-based positions: 1 TIFF, 2 GIF, 3 JPEG, 4 JPEG 2000,
+// 5 BMP, 6 JPEG 2000 code stream, 7 PNG.
+QString IESaveFilter();
+// The extension (without the dot) of a save filter position; "" outside 1..7.
+QString IESaveFilterExtension(int filterIndex);
+
+class TOpenImageEnDialog : public TOpenDialog {
+public:
+  TOpenImageEnDialog(TComponent* owner, const QString& name);
+  // Shows a preview of the picture under the cursor where the dialog can.
+  bool ShowPreview = true;
+  // Off: the filter list stays as set (IEOpenFilter by default).
+  bool AutoSetFilter = false;
+};
+
+class TSaveImageEnDialog : public TSaveDialog {
+public:
+  TSaveImageEnDialog(TComponent* owner, const QString& name);
+  bool ShowPreview = true;
+  bool AdvancedOptions = true;
+  // On: the chosen name gets the extension of the chosen format when it has none.
+  bool AutoSetFilter = true;
+  // The input/output object whose parameters the save will use (not owned).
+  TImageEnIO* AttachedImageEnIO = nullptr;
+  // Runs the dialog; on success FileName carries the extension of the chosen format when
+  // the user typed none.
+  bool Execute();
+};
+
+// The open dialog of an input/output object: the chosen file, or "" when cancelled. With
+// multiSelect, every chosen file goes into files (when given).
+QString ExecuteOpenDialog(const QString& initialDir = {}, const QString& title = {},
+                          bool multiSelect = false, QStringList* files = nullptr);
+
+// Print-preview settings of an input/output object.
+enum TIEPrintSize { iesNORMAL = 0, iesFITTOPAGE = 1, iesFITTOPAGESTRETCH = 2, iesSPECIFIEDSIZE = 3 };
+enum TIEMeasureUnit { ieuCENTIMETERS, ieuINCHES };
+struct TIEPrintParams {
+  // Margins in the measure unit.
+  double MarginLeft = 1, MarginTop = 1, MarginRight = 1, MarginBottom = 1;
+  TIEPrintSize Size = iesFITTOPAGE;
+  TIEMeasureUnit MeasureUnit = ieuCENTIMETERS;
+  double SpecWidth = 10, SpecHeight = 10;  // iesSPECIFIEDSIZE, in the measure unit
+  double DpiX = 300, DpiY = 300;           // the picture's resolution (iesNORMAL)
+  bool Landscape = false;
+};
+
+// Where the picture goes on a page of pageW x pageH inches, in inches from the page's
+// top-left corner: inside the margins, centred; normal size from the picture's
+// resolution, fit to page keeping the aspect (never enlarged), stretch filling the area,
+// or the specified size. Empty for an empty picture or no room.
+struct TIEInchRect {
+  double Left = 0, Top = 0, Width = 0, Height = 0;
+};
+TIEInchRect IEPrintPlacement(const TIEPrintParams& params, double pageW, double pageH, int imageW,
+                             int imageH);
+
+// The print-preview window: the picture on the printer's page with the settings, buttons to
+// print and to close. Shown through the modal service; maximised when asked. Returns the
+// modal result (mrOk when printed).
+TModalResult IEPrintPreview(const TIEBitmap& bitmap, const TIEPrintParams& params,
+                            const QString& caption = QStringLiteral("Print"), bool maximized = false);
+
+// Scanning: no scanning service is reachable on this platform, so there is never a device;
+// the caller shows its "no scanner" message.
+int IEScannerCount();
+// False: no picture was acquired (the bitmap is left unchanged).
+bool IEAcquireFromScanner(TIEBitmap& bitmap);
