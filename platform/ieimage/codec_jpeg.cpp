@@ -50,8 +50,20 @@ std::string Fail(const char* what, const char* why) {
 
 void IEReadJPEG(std::span<const uint8_t> data, TIEBitmap* bitmap, TIOParams& params) {
   if (data.size() < 4) throw EIEIOError("The JPEG file is empty or truncated.");
+  // Files that lack only their end marker are common and complete; the marker is added so
+  // that the decoder can tell them from files cut inside their data.
+  std::vector<uint8_t> withEnd;
+  const bool addEnd = bitmap && !(data[data.size() - 2] == 0xFF && data[data.size() - 1] == 0xD9);
+  if (addEnd) {
+    withEnd.reserve(data.size() + 2);
+    withEnd.assign(data.begin(), data.end());
+    withEnd.push_back(0xFF);
+    withEnd.push_back(0xD9);
+    data = withEnd;
+  }
   std::unique_ptr<lumj_dec, DecDeleter> dec(lumj_dec_create(data.data(), data.size()));
   if (!dec) throw EIEIOError("Not enough memory to read the JPEG file.");
+  if (addEnd) lumj_dec_set_added_eoi(dec.get());
   lumj_info info;
   if (!lumj_dec_header(dec.get(), &info))
     throw EIEIOError(Fail("The JPEG file cannot be read", lumj_dec_error(dec.get())));

@@ -11,6 +11,8 @@
 struct lumj_err {
   struct jpeg_error_mgr pub;
   jmp_buf jb;
+  int eof_ok;     /* every row is decoded: running out of data no longer matters */
+  int added_eoi;  /* the caller appended the end marker the data lacked */
   char text[JMSG_LENGTH_MAX + 64];
 };
 
@@ -23,11 +25,14 @@ static void lumj_error_exit(j_common_ptr cinfo) {
 }
 
 /* Warnings are kept quiet, except that running out of data means the file is truncated:
- * libjpeg would fill the rest of the picture with grey, and we refuse such a file. */
+ * libjpeg would fill the rest of the picture with grey, and we refuse such a file. When the
+ * caller appended a missing end marker, meeting that marker inside the compressed data says
+ * the same. */
 static void lumj_emit_message(j_common_ptr cinfo, int level) {
   if (level < 0) {
-    if (cinfo->err->msg_code == JWRN_JPEG_EOF) {
-      struct lumj_err* err = (struct lumj_err*)cinfo->err;
+    struct lumj_err* err = (struct lumj_err*)cinfo->err;
+    if ((cinfo->err->msg_code == JWRN_JPEG_EOF && !err->eof_ok) ||
+        (cinfo->err->msg_code == JWRN_HIT_MARKER && err->added_eoi)) {
       snprintf(err->text, sizeof err->text, "the JPEG data ends too early (truncated file)");
       longjmp(err->jb, 1);
     }
@@ -43,6 +48,8 @@ static void lumj_init_err(struct lumj_err* err) {
   err->pub.emit_message = lumj_emit_message;
   err->pub.output_message = lumj_output_message;
   err->text[0] = 0;
+  err->eof_ok = 0;
+  err->added_eoi = 0;
 }
 
 struct lumj_dec {
@@ -99,6 +106,10 @@ int lumj_dec_header(lumj_dec* d, lumj_info* info) {
     for (i = 0; i < 64; ++i) info->qtable0[i] = d->cinfo.quant_tbl_ptrs[0]->quantval[i];
   }
   return 1;
+}
+
+void lumj_dec_set_added_eoi(lumj_dec* d) {
+  if (d) d->err.added_eoi = 1;
 }
 
 int lumj_dec_marker_count(lumj_dec* d) {
@@ -160,6 +171,7 @@ int lumj_dec_finish(lumj_dec* d) {
     d->failed = 1;
     return 0;
   }
+  d->err.eof_ok = 1;
   jpeg_finish_decompress(&d->cinfo);
   return 1;
 }

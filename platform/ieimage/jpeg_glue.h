@@ -27,6 +27,8 @@ typedef struct lumj_info {
 lumj_dec* lumj_dec_create(const unsigned char* data, size_t size);
 /* Reads the markers up to the first scan; APP1 markers are kept. */
 int lumj_dec_header(lumj_dec* d, lumj_info* info);
+/* Tells the decoder that the caller appended the end marker the data lacked. */
+void lumj_dec_set_added_eoi(lumj_dec* d);
 int lumj_dec_marker_count(lumj_dec* d);
 int lumj_dec_marker(lumj_dec* d, int index, int* code, const unsigned char** data, unsigned* length);
 /* out_space: 1 grey, 2 RGB, 4 CMYK. scale_denom: 1, 2, 4 or 8. */

@@ -197,6 +197,25 @@ TEST(TImageEnIO, JpegQualityAndOptimalHuffmanShapeTheFile) {
   EXPECT_NE(io.SaveToBuffer(ioJPEG), high);
 }
 
+TEST(TImageEnIO, JpegMissingOnlyItsEndMarkerReadsButACutOneDoesNot) {
+  TIEBitmap pic = TestPicture(40, 30);
+  TImageEnIO io(&pic);
+  auto jpg = io.SaveToBuffer(ioJPEG);
+  TImageEnIO in;
+  in.LoadFromBuffer(jpg);
+  const TIEBitmap whole = in.IEBitmap();
+  jpg.resize(jpg.size() - 2);  // every row is there, the end marker is not
+  in.LoadFromBuffer(jpg);
+  EXPECT_EQ(MaxDiff(in.IEBitmap(), whole), 0);
+  jpg.resize(jpg.size() - 40);
+  try {
+    in.LoadFromBuffer(jpg);
+    FAIL() << "a cut JPEG loaded";
+  } catch (const EIEIOError& e) {
+    EXPECT_NE(std::string(e.what()).find("truncated"), std::string::npos) << e.what();
+  }
+}
+
 TEST(TImageEnIO, JpegDecodesAtAReducedScale) {
   TIEBitmap pic = TestPicture(64, 48);
   TImageEnIO io(&pic);
