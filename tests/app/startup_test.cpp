@@ -8,8 +8,6 @@
 
 #include <QTemporaryDir>
 
-extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
-
 TEST(ProgramEntry, WindowsAreMadeInOrderWithTheMainWindowFirst) {
   EnsureApplication();
   QTemporaryDir folder;

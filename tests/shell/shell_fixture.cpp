@@ -80,7 +80,3 @@ QString ShellTest::RegistryLanguage(bool* exists) const {
   if (exists) *exists = reg.ValueExists("TarnwickLumerel", "Language");
   return reg.ReadString("TarnwickLumerel", "Language", "<none>");
 }
-
-// The font library keeps a few allocations until the process ends; they are not ours.
-extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
-extern "C" const char* __asan_default_options() { return "detect_leaks=0:allocator_may_return_null=1"; }
