@@ -95,7 +95,9 @@ void antialias(QPainter& p) {
   p.setRenderHint(QPainter::TextAntialiasing, true);
 }
 
-// ---- cursors: 32 x 32, drawn black on white outlines, hot spot stored as PNG text ----
+// ---- cursors: 32 x 32, drawn black on white outlines. The cursor table puts the hot spot
+// at the picture's centre, so each picture has its working point there (also stored as
+// PNG text) ----
 
 QImage cursorImage(const QString& kind, QPoint& hot) {
   QImage img = blank(32, 32);
@@ -132,46 +134,44 @@ QImage cursorImage(const QString& kind, QPoint& hot) {
     both(path.simplified(), Qt::white);
     hot = QPoint(16, 16);
   } else if (kind == "magnifier") {
+    // The lens centre is the hot spot.
     QPainterPath lens;
-    lens.addEllipse(QPointF(12, 12), 8.5, 8.5);
+    lens.addEllipse(QPointF(16, 16), 8, 8);
     p.setPen(QPen(Qt::white, 7, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(18.5, 18.5), QPointF(28, 28));
+    p.drawLine(QPointF(22, 22), QPointF(29, 29));
     p.setPen(QPen(Qt::black, 4, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(18.5, 18.5), QPointF(28, 28));
+    p.drawLine(QPointF(22, 22), QPointF(29, 29));
     both(lens, QColor(230, 240, 255, 170));
     p.setPen(QPen(Qt::black, 1.4));
-    p.drawLine(QPointF(8, 12), QPointF(16, 12));
-    p.drawLine(QPointF(12, 8), QPointF(12, 16));
-    hot = QPoint(12, 12);
+    p.drawLine(QPointF(12, 16), QPointF(20, 16));
+    p.drawLine(QPointF(16, 12), QPointF(16, 20));
+    hot = QPoint(16, 16);
   } else if (kind == "brush") {
     // Small round brush outline with a centre dot.
     QPainterPath ring;
-    ring.addEllipse(QPointF(15.5, 15.5), 6, 6);
+    ring.addEllipse(QPointF(16, 16), 6, 6);
     p.setPen(QPen(Qt::white, 3));
     p.drawPath(ring);
     p.setPen(QPen(Qt::black, 1));
     p.drawPath(ring);
-    p.fillRect(QRectF(15, 15, 1.5, 1.5), Qt::black);
-    hot = QPoint(15, 15);
+    p.fillRect(QRectF(15.25, 15.25, 1.5, 1.5), Qt::black);
+    hot = QPoint(16, 16);
   } else if (kind == "pipette") {
+    // The tip is the hot spot, at the centre; the tool rises to the upper right.
     QPainterPath tube;
-    tube.moveTo(2, 30);
-    tube.lineTo(3.5, 25);
-    tube.lineTo(17, 11.5);
-    tube.lineTo(20.5, 15);
-    tube.lineTo(7, 28.5);
+    tube.moveTo(16, 16);
+    tube.lineTo(16.8, 13.2);
+    tube.lineTo(24, 6);
+    tube.lineTo(26, 8);
+    tube.lineTo(18.8, 15.2);
     tube.closeSubpath();
     both(tube, QColor(220, 235, 255));
     QPainterPath bulb;
-    bulb.addRoundedRect(QRectF(18, 5, 9, 9), 4, 4);
-    QTransform t;
-    t.translate(22.5, 9.5);
-    t.rotate(45);
-    t.translate(-22.5, -9.5);
-    both(t.map(bulb), Qt::black);
+    bulb.addRoundedRect(QRectF(24.5, 1.5, 6, 6), 3, 3);
+    both(bulb, Qt::black);
     p.setPen(QPen(Qt::black, 2));
-    p.drawLine(QPointF(15.5, 10), QPointF(22, 16.5));
-    hot = QPoint(2, 30);
+    p.drawLine(QPointF(22.5, 5), QPointF(27, 9.5));
+    hot = QPoint(16, 16);
   } else if (kind == "cross") {
     p.setPen(QPen(Qt::white, 3));
     p.drawLine(16, 3, 16, 29);
@@ -181,6 +181,7 @@ QImage cursorImage(const QString& kind, QPoint& hot) {
     p.drawLine(3, 16, 29, 16);
     hot = QPoint(16, 16);
   } else if (kind == "arrow") {
+    // Its point is the working point: only for tables that honour the stored hot spot.
     QPainterPath path;
     path.moveTo(3, 2);
     path.lineTo(3, 24);
