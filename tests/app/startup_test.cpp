@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 TEST(ProgramEntry, WindowsAreMadeInOrderWithTheMainWindowFirst) {
@@ -25,6 +26,21 @@ TEST(ProgramEntry, WindowsAreMadeInOrderWithTheMainWindowFirst) {
   EXPECT_EQ(MainForm->Tima->Interval(), 100);
   EXPECT_EQ(Application()->MainForm(), MainForm);
   EXPECT_EQ(MainForm->LanguageIndex, 1);
+
+  // Start-up finishes; "Выход" closes the main window, which ends the program.
+  QTemporaryDir config;
+  qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+  QFile options(folder.filePath("Fotos.lst"));
+  ASSERT_TRUE(options.open(QIODevice::WriteOnly));
+  options.write(QByteArray("0\r\n").repeated(19));
+  options.close();
+  MainForm->Tima->Timer();
+  EXPECT_TRUE(MainForm->isVisible());
+  EXPECT_FALSE(Application()->Terminated());
+  MainForm->N16->Click();
+  EXPECT_FALSE(MainForm->isVisible());
+  EXPECT_TRUE(Application()->Terminated());
+  EXPECT_TRUE(QFile::exists(folder.filePath("Confyg.ini")));
 
   DestroyForms();
   EXPECT_EQ(MainForm, nullptr);
