@@ -4,8 +4,9 @@
 // the unsharp mask built on it.
 //
 // Filters on TBitmap32 use its 0xAARRGGBB words. Filters on 24-bit pictures take a
-// TIEBitmap and work on its rows of blue, green, red bytes; a bitmap in another pixel
-// format is converted to 24 bits first. None of them records a history step.
+// TIEBitmap and work on its rows of blue, green, red bytes; the filters that change a bitmap
+// in place convert one in another pixel format to 24 bits first. None of them records a
+// history step.
 //
 // Arithmetic: "div" truncates toward zero, shifts are on non-negative values, round is to
 // the nearest integer with halves to even, and every channel result is clamped to 0..255.
@@ -89,7 +90,8 @@ void SplitBlurRepeated(TIEBitmap& bitmap, int count);
 // dx[i] = round(A cos(i / P)), dy[i] = round(-A sin(i / P)). An amplitude below 5 (or not a
 // number) counts as 5, a period below 10 as 10. Source and target may be the same bitmap,
 // in which case pixels already moved are read again as the pass goes on. Only the area
-// that the source, the map and the target all cover is processed.
+// that the source, the map and the target all cover is processed; all three must be
+// 24-bit (nothing happens otherwise).
 void WetGlass(const TIEBitmap& source, const TIEBitmap& map, TIEBitmap& target,
               double amplitude, double period);
 
