@@ -16,15 +16,26 @@
 // ---------------------------------------------------------------------------------------
 // The view side of the attachment
 
-TIEProcHost::~TIEProcHost() {
-  // Objects still attached fall back to bitmaps of their own.
-  const std::vector<TImageEnProc*> procs = FProcs;
-  for (TImageEnProc* p : procs) p->HostGone();
+void TImageEnProc::RegisterViewHooks() {
+  TIEProcHost::ProcHooks.HostGone = [](TImageEnProc* p) { p->HostGone(); };
+  TIEProcHost::ProcHooks.BitmapChanged = [](TImageEnProc* p) { p->HostBitmapChanged(); };
+  TIEProcHost::ProcHooks.Create = [](TIEProcHost* owner, std::function<void(int)> onProgress,
+                                     std::function<void()> onFinishWork) {
+    auto* p = new TImageEnProc(owner);
+    p->SetAttachedImageEn(owner);
+    p->AutoUndo = true;
+    p->UndoLimit = 1;
+    if (onProgress)
+      p->OnProgress = [f = std::move(onProgress)](TImageEnProc*, int percent) { f(percent); };
+    if (onFinishWork) p->OnFinishWork = [f = std::move(onFinishWork)](TImageEnProc*) { f(); };
+    return p;
+  };
+  TIEProcHost::ProcHooks.Destroy = [](TImageEnProc* p) { delete p; };
 }
 
-void TIEProcHost::ProcHostBitmapChanged() {
-  for (TImageEnProc* p : FProcs) p->HostBitmapChanged();
-}
+namespace {
+const bool kViewHooksRegistered = (TImageEnProc::RegisterViewHooks(), true);
+}  // namespace
 
 // ---------------------------------------------------------------------------------------
 // Creation and attachment
@@ -244,6 +255,9 @@ bool TImageEnProc::BeginOperation(TIEPixelFormatSet formats, const std::string& 
     work.Copy->Allocate(x2 - x1, y2 - y1, FBitmap->PixelFormat());
     if (FBitmap->PixelFormat() == ie8p) work.Copy->SetPalette(FBitmap->Palette());
     FBitmap->CopyRectTo(*work.Copy, x1, y1, 0, 0, x2 - x1, y2 - y1, true);
+    // The copy's alpha is merged back only when it is not fully opaque: know it exactly,
+    // so an opaque picture stays marked opaque.
+    if (work.Copy->HasAlphaChannel()) work.Copy->AlphaChannel().SyncFull();
   }
   work.Bitmap = work.Copy.get();
   work.Mask = mask;

@@ -22,52 +22,8 @@
 #include "imageops/neighbourhood.h"
 #include "imageops/resample.h"
 #include "platform/ieimage/iebitmap.h"
+#include "platform/ieimage/ieprochost.h"
 #include "platform/rtl/colors.h"
-
-class TImageEnProc;
-
-// What the processing object needs from a view. The image view implements it; the object
-// registers itself with the view it is attached to, and the view tells it when its bitmap is
-// replaced (ProcHostBitmapChanged) and, from this base's destructor, when it goes away.
-class TIEProcHost {
-public:
-  TIEProcHost() = default;
-  TIEProcHost(const TIEProcHost&) = delete;
-  TIEProcHost& operator=(const TIEProcHost&) = delete;
-  virtual ~TIEProcHost();
-
-  // The bitmap being processed (the current layer's); null when the view has no image.
-  virtual TIEBitmap* ProcBitmap() = 0;
-  // The selection mask (may be returned even when nothing is selected) and whether a
-  // selection is active.
-  virtual TIEMask* ProcSelectionMask() { return nullptr; }
-  virtual bool ProcSelectionActive() const { return false; }
-  // Layers, for restoring bitmap snapshots into the layer they were taken from. A view
-  // without layers answers 0 and -1.
-  virtual int ProcLayerCount() const { return 0; }
-  virtual int ProcCurrentLayer() const { return -1; }
-  virtual TIEBitmap* ProcLayerBitmap(int /*index*/) { return nullptr; }
-  // Refreshes the view and raises its image-change notification (OnImageChange).
-  virtual void ProcImageChanged() {}
-  // The view's background colour (Rotate's fill colour).
-  virtual TColor ProcBackground() const { return clBlack; }
-  virtual void ProcSetBackground(TColor) {}
-  // Resolution in dots per inch (written into the clipboard bitmap).
-  virtual double ProcDpiX() const { return 96; }
-  virtual double ProcDpiY() const { return 96; }
-  // Undo kinds 2 to 5 (selection, vector objects, layer properties, layer properties with
-  // the current layer's pixels): the view writes its state into a byte stream and reads it
-  // back. A view that keeps no such state answers false and stores nothing.
-  virtual bool ProcSaveState(int /*kind*/, std::vector<uint8_t>& /*stream*/) { return false; }
-  virtual void ProcLoadState(int /*kind*/, const std::vector<uint8_t>& /*stream*/) {}
-
-  // To be called by the view after it replaced its bitmap.
-  void ProcHostBitmapChanged();
-
-private:
-  friend class TImageEnProc;
-  std::vector<TImageEnProc*> FProcs;
-};
 
 // Undo source kinds.
 enum : int {
@@ -96,6 +52,11 @@ public:
   TImageEnProc(const TImageEnProc&) = delete;
   TImageEnProc& operator=(const TImageEnProc&) = delete;
   virtual ~TImageEnProc();
+
+  // Installs the hooks through which views create their processing object (Proc: owned by
+  // the view, attached to it, undo on with limit 1) and notify attached objects. Runs once
+  // at start-up by itself; calling it again does no harm.
+  static void RegisterViewHooks();
 
   // --- Attachment and working bitmap ------------------------------------------------------
   TIEProcHost* AttachedImageEn() const { return FHost; }

@@ -1,0 +1,152 @@
+#include "platform/ieimage/views/iedialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QPrintPreviewWidget>
+#include <QTemporaryDir>
+
+#include "platform/forms/modal.h"
+
+namespace {
+
+class DialogTest : public testing::Test {
+protected:
+  DialogTest() {
+    EnsureApplication();
+    static TForm* mainWindow = new TForm(QStringLiteral("DialogTestMain"));
+    (void)mainWindow;
+    script.OnUnexpected = [](const QString& what) { ADD_FAILURE() << "unexpected question: " << what.toStdString(); };
+  }
+  ~DialogTest() override { EXPECT_EQ(script.Pending(), 0); }
+  TScopedModalScript script;
+};
+
+// The masks at a 1-based position of a "name|masks|name|masks" filter.
+QString MasksAt(const QString& filter, int index) {
+  const QStringList parts = filter.split(QLatin1Char('|'));
+  return parts.value(2 * (index - 1) + 1);
+}
+
+TEST_F(DialogTest, SaveFormatsSitAtTheirPositionsAndAreAllWritable) {
+  const QString f = IESaveFilter();
+  EXPECT_TRUE(MasksAt(f, 1).contains(QStringLiteral("*.tif")));
+  EXPECT_EQ(MasksAt(f, 2), QStringLiteral("*.gif"));
+  EXPECT_TRUE(MasksAt(f, 3).contains(QStringLiteral("*.jpg")));
+  EXPECT_EQ(MasksAt(f, 5), QStringLiteral("*.bmp"));
+  EXPECT_EQ(MasksAt(f, 7), QStringLiteral("*.png"));
+  // Every position's extension is written and read back by the input/output object.
+  QTemporaryDir dir;
+  TImageEnIO io;
+  io.IEBitmap().Allocate(16, 8, ie24RGB);
+  io.IEBitmap().Fill(MakeRGB(30, 60, 90));
+  for (int i = 1; i <= 7; ++i) {
+    const QString ext = IESaveFilterExtension(i);
+    ASSERT_FALSE(ext.isEmpty()) << i;
+    EXPECT_TRUE(MasksAt(f, i).contains(QStringLiteral("*.") + ext)) << i;
+    const std::string path = dir.filePath(QStringLiteral("out.") + ext).toStdString();
+    io.SaveToFile(path);
+    TImageEnIO back;
+    back.LoadFromFile(path);
+    EXPECT_EQ(back.IEBitmap().Width(), 16) << ext.toStdString();
+  }
+  EXPECT_TRUE(IESaveFilterExtension(8).isEmpty());
+}
+
+TEST_F(DialogTest, SaveDialogKeepsTheChosenFormatAndCompletesTheName) {
+  TSaveImageEnDialog d(nullptr, QStringLiteral("SaveMC"));
+  d.FilterIndex = 7;
+  script.QueueFileName(QStringLiteral("/tmp/picture"));
+  ASSERT_TRUE(d.Execute());
+  EXPECT_EQ(d.FilterIndex, 7);
+  EXPECT_EQ(d.FileName, QStringLiteral("/tmp/picture.png"));
+  ASSERT_EQ(script.Asked().size(), 1u);
+  EXPECT_EQ(script.Asked()[0].kind, TQuestion::Kind::SaveFile);
+  EXPECT_EQ(script.Asked()[0].filter, IESaveFilter());
+
+  script.QueueFileName(QStringLiteral("/tmp/other.jpeg"), 3);
+  ASSERT_TRUE(d.Execute());
+  EXPECT_EQ(d.FilterIndex, 3) << "the format the user picked comes back";
+  EXPECT_EQ(d.FileName, QStringLiteral("/tmp/other.jpeg")) << "a typed extension stays";
+
+  script.QueueFileCancel();
+  EXPECT_FALSE(d.Execute());
+}
+
+TEST_F(DialogTest, OpenDialogSingleAndMultiple) {
+  script.QueueFileName(QStringLiteral("/pics/a.jpg"));
+  EXPECT_EQ(ExecuteOpenDialog(), QStringLiteral("/pics/a.jpg"));
+  ASSERT_EQ(script.Asked().size(), 1u);
+  EXPECT_EQ(script.Asked()[0].kind, TQuestion::Kind::OpenFile);
+  EXPECT_TRUE(script.Asked()[0].filter.startsWith(QStringLiteral("Common graphic files")));
+  EXPECT_TRUE(script.Asked()[0].filter.contains(QStringLiteral("*.psd")));
+
+  QStringList files;
+  script.QueueFileNames({QStringLiteral("/pics/b.png"), QStringLiteral("/pics/a.jpg")});
+  EXPECT_EQ(ExecuteOpenDialog({}, {}, true, &files), QStringLiteral("/pics/b.png"));
+  EXPECT_EQ(files, (QStringList{QStringLiteral("/pics/b.png"), QStringLiteral("/pics/a.jpg")}));
+
+  script.QueueFileCancel();
+  EXPECT_TRUE(ExecuteOpenDialog().isEmpty());
+}
+
+TEST(PrintPlacement, SizesAndMargins) {
+  struct Case {
+    const char* name;
+    TIEPrintParams p;
+    int w, h;
+    TIEInchRect expected;
+  };
+  TIEPrintParams fit;
+  fit.MarginLeft = fit.MarginTop = fit.MarginRight = fit.MarginBottom = 0;
+  TIEPrintParams fitMargins = fit;
+  fitMargins.MarginLeft = fitMargins.MarginRight = 2.54;  // one inch each
+  TIEPrintParams normal = fit;
+  normal.Size = iesNORMAL;
+  TIEPrintParams stretch = fit;
+  stretch.Size = iesFITTOPAGESTRETCH;
+  TIEPrintParams spec = fit;
+  spec.Size = iesSPECIFIEDSIZE;
+  spec.MeasureUnit = ieuINCHES;
+  spec.SpecWidth = 4;
+  spec.SpecHeight = 2;
+  TIEPrintParams noRoom = fit;
+  noRoom.MarginLeft = 30;
+  const Case cases[] = {
+      {"fit portrait", fit, 2000, 3000, {(8.5 - 22.0 / 3) / 2, 0, 22.0 / 3, 11}},
+      {"fit landscape on a portrait page", fit, 3000, 2000, {0, 3.0 - 1.0 / 3, 8.5, 8.5 * 2 / 3}},
+      {"fit inside margins", fitMargins, 2000, 3000, {1, 0.625, 6.5, 9.75}},
+      {"normal size at 300 dpi", normal, 600, 300, {3.25, 5, 2, 1}},
+      {"stretch", stretch, 10, 10, {0, 0, 8.5, 11}},
+      {"specified size", spec, 10, 10, {2.25, 4.5, 4, 2}},
+      {"no room", noRoom, 10, 10, {0, 0, 0, 0}},
+      {"empty picture", fit, 0, 10, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const TIEInchRect r = IEPrintPlacement(c.p, 8.5, 11, c.w, c.h);
+    EXPECT_NEAR(r.Left, c.expected.Left, 1e-9) << c.name;
+    EXPECT_NEAR(r.Top, c.expected.Top, 1e-9) << c.name;
+    EXPECT_NEAR(r.Width, c.expected.Width, 1e-9) << c.name;
+    EXPECT_NEAR(r.Height, c.expected.Height, 1e-9) << c.name;
+  }
+}
+
+TEST_F(DialogTest, PrintPreviewIsShownThroughTheModalService) {
+  TIEBitmap b(300, 200, ie24RGB);
+  b.Fill(MakeRGB(10, 20, 30));
+  TIEPrintParams p;
+  p.Landscape = true;
+  bool seen = false;
+  script.QueueModal(QStringLiteral("PrintPreview"), mrCancel, [&](TForm& form) {
+    seen = true;
+    EXPECT_EQ(form.Caption(), QStringLiteral("Print"));
+    auto* preview = form.findChild<QPrintPreviewWidget*>(QStringLiteral("Preview"));
+    ASSERT_NE(preview, nullptr);
+    preview->updatePreview();
+    EXPECT_EQ(preview->pageCount(), 1);
+    EXPECT_EQ(preview->orientation(), QPageLayout::Landscape);
+  });
+  EXPECT_EQ(IEPrintPreview(b, p), mrCancel);
+  EXPECT_TRUE(seen);
+}
+
+}  // namespace
