@@ -367,6 +367,20 @@ TEST(WetGlass, LargerPeriodAndAmplitudeAreUsedAsGiven) {
   EXPECT_TRUE(SamePixels(dst2, Rgb(12, 3, MakeRGB(1, 2, 3))));
 }
 
+TEST(WetGlass, SmallerMapOrTargetLimitsTheArea) {
+  const TIEBitmap src = RgbFrom(8, 8, [](int x, int y) { return x + 8 * y; });
+  TIEBitmap dst = Rgb(8, 8, MakeRGB(1, 2, 3));
+  WetGlass(src, Rgb(4, 3, MakeRGB(0, 0, 0)), dst, 5.0, 10.0);  // (5, 0) where the map is
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const bool moved = x < 3 && y < 3;  // x + 5 must stay inside too
+      EXPECT_EQ(dst.RGBLine(y)[x], moved ? src.RGBLine(y)[x + 5] : MakeRGB(1, 2, 3)) << x << "," << y;
+    }
+  TIEBitmap small = Rgb(2, 2, MakeRGB(1, 2, 3));
+  WetGlass(src, Rgb(8, 8, MakeRGB(0, 0, 0)), small, 5.0, 10.0);
+  EXPECT_EQ(small.RGBLine(1)[1], src.RGBLine(1)[6]);  // the target's own 2 x 2 only
+}
+
 // ---------------------------------------------------------------------------------------
 // Tiling
 
