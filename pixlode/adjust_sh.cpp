@@ -105,25 +105,38 @@ PIXLODE_INLINE uint32_t CorrectPixel(uint32_t s, uint32_t n, const ShConstants& 
 PIXLODE_INLINE Lanes4 ChannelLanes(Words4 w, int shift) {
   return __builtin_convertvector(Ints4((w >> shift) & 0xFF), Lanes4);
 }
+PIXLODE_INLINE Lanes8 ChannelLanes(Words8 w, int shift) {
+  return __builtin_convertvector(Ints8((w >> shift) & 0xFF), Lanes8);
+}
+PIXLODE_INLINE Words4 LaneBytes(Lanes4 v) { return Words4(__builtin_convertvector(v, Ints4)); }
+PIXLODE_INLINE Words8 LaneBytes(Lanes8 v) { return Words8(__builtin_convertvector(v, Ints8)); }
 
-PIXLODE_INLINE Words4 LaneBytes(Lanes4 v) {
-  return Words4(__builtin_convertvector(v, Ints4));
+// Lane type L over pixel words W; the pixels that do not fill a vector go one by one.
+template <class L, class W>
+PIXLODE_INLINE void CorrectLoop(const uint32_t* src, uint32_t* dst, size_t count, const ShConstants& k) {
+  constexpr size_t n = kLaneCount<L>;
+  size_t i = 0;
+  for (; i + n <= count; i += n) {
+    W s, nb;
+    std::memcpy(&s, src + i, sizeof s);
+    std::memcpy(&nb, dst + i, sizeof nb);
+    L oB, oG, oR;
+    Correct<L>(ChannelLanes(s, 0), ChannelLanes(s, 8), ChannelLanes(s, 16), ChannelLanes(nb, 0),
+               ChannelLanes(nb, 8), ChannelLanes(nb, 16), k, oB, oG, oR);
+    const W out = (s & 0xFF000000u) | (LaneBytes(oR) << 16) | (LaneBytes(oG) << 8) | LaneBytes(oB);
+    std::memcpy(dst + i, &out, sizeof out);
+  }
+  for (; i < count; ++i) dst[i] = CorrectPixel(src[i], dst[i], k);
+}
+
+__attribute__((target("avx512f")))
+void CorrectRunWide(const uint32_t* src, uint32_t* dst, size_t count, const ShConstants& k) {
+  CorrectLoop<Lanes8, Words8>(src, dst, count, k);
 }
 
 __attribute__((target_clones("avx2", "default")))
 void CorrectRun(const uint32_t* src, uint32_t* dst, size_t count, const ShConstants& k) {
-  size_t i = 0;
-  for (; i + 4 <= count; i += 4) {
-    Words4 s, n;
-    std::memcpy(&s, src + i, sizeof s);
-    std::memcpy(&n, dst + i, sizeof n);
-    Lanes4 oB, oG, oR;
-    Correct<Lanes4>(ChannelLanes(s, 0), ChannelLanes(s, 8), ChannelLanes(s, 16),
-                    ChannelLanes(n, 0), ChannelLanes(n, 8), ChannelLanes(n, 16), k, oB, oG, oR);
-    const Words4 out = (s & 0xFF000000u) | (LaneBytes(oR) << 16) | (LaneBytes(oG) << 8) | LaneBytes(oB);
-    std::memcpy(dst + i, &out, sizeof out);
-  }
-  for (; i < count; ++i) dst[i] = CorrectPixel(src[i], dst[i], k);
+  CorrectLoop<Lanes4, Words4>(src, dst, count, k);
 }
 
 }  // namespace
@@ -135,6 +148,8 @@ extern "C" PIXLODE_API int32_t PIXLODE_CALL adjust_sh(const uint32_t* source, ui
   // size that is not positive as empty.
   if (width <= 0 || height <= 0) return 0;
   const ShConstants k = MakeConstants(*params);
-  CorrectRun(source, target, size_t(width) * size_t(height), k);
+  const size_t count = size_t(width) * size_t(height);
+  if (HasAvx512()) CorrectRunWide(source, target, count, k);
+  else CorrectRun(source, target, count, k);
   return 0;
 }

@@ -22,13 +22,21 @@ typedef double Lanes4 __attribute__((vector_size(32)));
 typedef int64_t Mask4 __attribute__((vector_size(32)));
 typedef int32_t Ints4 __attribute__((vector_size(16)));
 typedef uint32_t Words4 __attribute__((vector_size(16)));
+// Eight lanes, for code compiled for AVX-512 only: elsewhere the compiler splits these
+// vectors badly, so AVX2 and baseline code keep to four lanes.
+typedef double Lanes8 __attribute__((vector_size(64)));
+typedef int64_t Mask8 __attribute__((vector_size(64)));
+typedef int32_t Ints8 __attribute__((vector_size(32)));
+typedef uint32_t Words8 __attribute__((vector_size(32)));
 
 template <class T> PIXLODE_INLINE T Splat(double x);
 template <> PIXLODE_INLINE double Splat<double>(double x) { return x; }
 template <> PIXLODE_INLINE Lanes4 Splat<Lanes4>(double x) { return Lanes4{x, x, x, x}; }
+template <> PIXLODE_INLINE Lanes8 Splat<Lanes8>(double x) { return Lanes8{x, x, x, x, x, x, x, x}; }
 
 PIXLODE_INLINE double Select(bool m, double a, double b) { return m ? a : b; }
 PIXLODE_INLINE Lanes4 Select(Mask4 m, Lanes4 a, Lanes4 b) { return m ? a : b; }
+PIXLODE_INLINE Lanes8 Select(Mask8 m, Lanes8 a, Lanes8 b) { return m ? a : b; }
 
 template <class T> PIXLODE_INLINE T LoadLanes(const double* p);
 template <> PIXLODE_INLINE double LoadLanes<double>(const double* p) { return *p; }
@@ -43,6 +51,13 @@ PIXLODE_INLINE void StoreLanes(double* p, Lanes4 v) { std::memcpy(p, &v, sizeof 
 
 template <class T> constexpr int kLaneCount = 1;
 template <> constexpr int kLaneCount<Lanes4> = 4;
+template <> constexpr int kLaneCount<Lanes8> = 8;
+
+// Whether this processor runs the AVX-512 code paths.
+inline bool HasAvx512() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f");
+}
 
 }  // namespace pixlode_detail
 
