@@ -129,7 +129,9 @@ TEST(ProcFrame, NoSelectionChangesEveryPixelAndRefreshes) {
 }
 
 TEST(ProcFrame, RectangularSelectionLeavesOutsideBytesIdentical) {
-  TAttached a(Varied());
+  TIEBitmap pic = Varied();
+  pic.AlphaChannel();  // an opaque alpha plane, which must stay marked opaque
+  TAttached a(pic);
   const TIEBitmap before = a.Bmp();
   a.Host.Mask.SetRectangle(4, 5, 9, 10, 1);
   a.Host.Selected = true;
@@ -142,6 +144,7 @@ TEST(ProcFrame, RectangularSelectionLeavesOutsideBytesIdentical) {
         ASSERT_EQ(now, inside ? 255 - was : was) << x << "," << y;
       }
     }
+  EXPECT_TRUE(a.Bmp().IsAlphaFullyOpaque());
   // A mask with the selection switched off is ignored.
   a.Host.Selected = false;
   a.Proc->Negative();
