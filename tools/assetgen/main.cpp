@@ -8,6 +8,7 @@
 // arguments holding spaces are written in double quotes. Colours are "#rrggbb" or
 // "#aarrggbb". The file type follows the extension (.png, .jpg, .bmp, .gif).
 
+#include <cmath>
 #include <QColor>
 #include <QDir>
 #include <QFile>
@@ -312,6 +313,24 @@ QImage ellipseImage(int w, int h, QColor bg, QColor fg, int margin) {
   return img;
 }
 
+// The centre colour in the middle fading evenly to the edge colour on the inscribed ellipse;
+// the edge colour beyond it. Computed per pixel, so every build draws the same bytes.
+QImage radialImage(int w, int h, QColor centre, QColor edge) {
+  QImage img = blank(w, h);
+  const double cx = w / 2.0, cy = h / 2.0;
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      const double dx = (x + 0.5 - cx) / cx, dy = (y + 0.5 - cy) / cy;
+      const double t = std::min(1.0, std::sqrt(dx * dx + dy * dy));
+      auto mix = [t](int a, int b) { return int(std::nearbyint(a + (b - a) * t)); };
+      row[x] = qRgba(mix(centre.red(), edge.red()), mix(centre.green(), edge.green()), mix(centre.blue(), edge.blue()),
+                     mix(centre.alpha(), edge.alpha()));
+    }
+  }
+  return img;
+}
+
 QImage frameImage(int w, int h, int border, QColor outer, QColor inner) {
   QImage img = blank(w, h, Qt::transparent);
   QPainter p(&img);
@@ -352,6 +371,7 @@ QImage draw(const QString& recipe, const Args& a, QPoint& hot, bool& hasHot) {
   if (recipe == "noise") return noiseImage(a.num(0), a.num(1), uint32_t(a.num(2)), a.colour(3), a.colour(4));
   if (recipe == "checker") return checkerImage(a.num(0), a.num(1), a.num(2), a.colour(3), a.colour(4));
   if (recipe == "ellipse") return ellipseImage(a.num(0), a.num(1), a.colour(2), a.colour(3), a.v.size() > 4 ? a.num(4) : 0);
+  if (recipe == "radial") return radialImage(a.num(0), a.num(1), a.colour(2), a.colour(3));
   if (recipe == "frame") return frameImage(a.num(0), a.num(1), a.num(2), a.colour(3), a.colour(4));
   if (recipe == "text") return textImage(a.num(0), a.num(1), a.colour(2), a.colour(3), a.text(4));
   throw std::runtime_error("unknown recipe: " + recipe.toStdString());
