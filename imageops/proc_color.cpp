@@ -502,8 +502,9 @@ public:
       const int j = Contest(b, g, r);
       AlterSingle(alpha, j, b, g, r);
       if (rad) AlterNeighbours(rad, j, b, g, r);
-      pos += step;
-      if (pos >= pixels) pos -= pixels;
+      // Modulo rather than one subtraction: a picture smaller than the stride would
+      // otherwise step outside it.
+      pos = (pos + step) % pixels;
       ++i;
       if (i % delta == 0) {
         alpha -= alpha / alphaDec;

@@ -401,6 +401,25 @@ TEST(ProcConvertTo, PaletteReductions) {
     EXPECT_GE(colours.size(), 150u);
     EXPECT_LT(error / (256 * 256 * 3), 12.0);
   }
+  // A picture smaller than the quantizer's sampling stride (225 pixels, all different).
+  {
+    std::vector<std::vector<Px>> rows;
+    for (int y = 0; y < 15; ++y) {
+      std::vector<Px> row;
+      for (int x = 0; x < 15; ++x) row.push_back(Px{x * 17, y * 17, (x * 7 + y * 11) % 256});
+      rows.push_back(row);
+    }
+    TImageEnProc proc;
+    proc.IEBitmap()->Assign(Picture(rows));
+    proc.ConvertTo(128);
+    std::set<std::tuple<int, int, int>> colours;
+    for (int y = 0; y < 15; ++y)
+      for (int x = 0; x < 15; ++x) {
+        const Px p = At(*proc.IEBitmap(), x, y);
+        colours.insert({p.r, p.g, p.b});
+      }
+    EXPECT_LE(colours.size(), 128u);
+  }
   // Above 1024 nothing is converted.
   {
     TImageEnProc proc;
