@@ -17,23 +17,6 @@
 // ---------------------------------------------------------------------------------------
 // Blending and merging
 
-uint8_t IEBlendChannel(TIERenderOperation op, uint8_t layer, uint8_t below) {
-  switch (op) {
-    case ielLighten: return std::max(layer, below);
-    case ielDarken: return std::min(layer, below);
-    case ielScreen: return uint8_t(255 - (((255 - layer) * (255 - below)) >> 8));
-    case ielNormal:
-    default: return layer;
-  }
-}
-
-uint8_t IEMixChannel(uint8_t below, uint8_t blended, int coverage) {
-  if (coverage >= 255) return blended;
-  if (coverage <= 0) return below;
-  // Division truncating toward zero, as the rule is written.
-  return uint8_t(int(below) + coverage * (int(blended) - int(below)) / 256);
-}
-
 namespace {
 
 // Coverage of one layer pixel: alpha times transparency / 255, rounded to nearest.
@@ -42,6 +25,31 @@ inline int Coverage(int alpha, int transparency) { return (alpha * transparency 
 TRGB ColorRGB(TColor c) {
   const TColor rgb = ColorToRGB(c);
   return MakeRGB(uint8_t(GetRValue(rgb)), uint8_t(GetGValue(rgb)), uint8_t(GetBValue(rgb)));
+}
+
+template <int Op>
+inline uint8_t BlendOp(uint8_t l, uint8_t b) {
+  return IEBlendChannel(TIERenderOperation(Op), l, b);
+}
+
+// One row of a layer: dst[i] over src pixel cols[i] (or i + col0 when cols is null), with
+// per-pixel alpha row al (or none) through the coverage table.
+template <int Op>
+void MergeRow(TRGB* dst, int n, const TRGB* src, const int* cols, int col0, const uint8_t* al,
+              const uint8_t* cover, int constCover) {
+  for (int i = 0; i < n; ++i) {
+    const int sx = cols ? cols[i] : col0 + i;
+    const int a = al ? cover[al[sx]] : constCover;
+    const TRGB l = src[sx];
+    TRGB& d = dst[i];
+    if (a >= 255) {
+      d = TRGB{BlendOp<Op>(l.b, d.b), BlendOp<Op>(l.g, d.g), BlendOp<Op>(l.r, d.r)};
+    } else if (a > 0) {
+      d.r = IEMixChannel(d.r, BlendOp<Op>(l.r, d.r), a);
+      d.g = IEMixChannel(d.g, BlendOp<Op>(l.g, d.g), a);
+      d.b = IEMixChannel(d.b, BlendOp<Op>(l.b, d.b), a);
+    }
+  }
 }
 
 void MergeLayer(const TIELayer& layer, TIEBitmap& dest) {
@@ -57,24 +65,34 @@ void MergeLayer(const TIELayer& layer, TIEBitmap& dest) {
   const int x1 = int(std::min<int64_t>(dest.Width(), int64_t(layer.PosX) + lw));
   const int y1 = int(std::min<int64_t>(dest.Height(), int64_t(layer.PosY) + lh));
   if (x0 >= x1 || y0 >= y1) return;
-  // Source column of every destination column (nearest neighbour).
-  std::vector<int> cols(size_t(x1 - x0));
-  for (int x = x0; x < x1; ++x)
-    cols[size_t(x - x0)] = int(int64_t(x - layer.PosX) * s.Width() / lw);
+  uint8_t cover[256];
+  for (int v = 0; v < 256; ++v) cover[v] = uint8_t(Coverage(v, transparency));
+  const int constCover = Coverage(255, transparency);
+  // Source column of every destination column (nearest neighbour), unless 1:1.
+  const bool plain = lw == s.Width();
+  std::vector<int> cols;
+  if (!plain) {
+    cols.resize(size_t(x1 - x0));
+    for (int x = x0; x < x1; ++x) cols[size_t(x - x0)] = int(int64_t(x - layer.PosX) * s.Width() / lw);
+  }
+  const int col0 = x0 - layer.PosX;
   const TIERenderOperation op = layer.Operation;
   for (int y = y0; y < y1; ++y) {
     const int sy = int(int64_t(y - layer.PosY) * s.Height() / lh);
     const TRGB* sl = s.RGBLine(sy);
     const uint8_t* al = alpha ? alpha->ScanLine(sy) : nullptr;
-    TRGB* dl = dest.RGBLine(y);
-    for (int x = x0; x < x1; ++x) {
-      const int sx = cols[size_t(x - x0)];
-      const int a = Coverage(al ? al[sx] : 255, transparency);
-      const TRGB l = sl[sx];
-      TRGB& d = dl[x];
-      d.r = IEMixChannel(d.r, IEBlendChannel(op, l.r, d.r), a);
-      d.g = IEMixChannel(d.g, IEBlendChannel(op, l.g, d.g), a);
-      d.b = IEMixChannel(d.b, IEBlendChannel(op, l.b, d.b), a);
+    TRGB* dl = dest.RGBLine(y) + x0;
+    const int n = x1 - x0;
+    if (plain && !al && constCover >= 255 && op == ielNormal) {
+      std::memcpy(dl, sl + col0, size_t(n) * sizeof(TRGB));
+      continue;
+    }
+    const int* c = plain ? nullptr : cols.data();
+    switch (op) {
+      case ielLighten: MergeRow<ielLighten>(dl, n, sl, c, col0, al, cover, constCover); break;
+      case ielDarken: MergeRow<ielDarken>(dl, n, sl, c, col0, al, cover, constCover); break;
+      case ielScreen: MergeRow<ielScreen>(dl, n, sl, c, col0, al, cover, constCover); break;
+      default: MergeRow<ielNormal>(dl, n, sl, c, col0, al, cover, constCover); break;
     }
   }
 }
@@ -86,10 +104,24 @@ void IEMergeLayers(const std::vector<const TIELayer*>& layers, TColor background
     dest.FreeImage();
     return;
   }
-  TIEBitmap out(layers[0]->Bitmap.Width(), layers[0]->Bitmap.Height(), ie24RGB);
-  out.Fill(ColorRGB(background));
-  for (const TIELayer* l : layers) MergeLayer(*l, out);
-  dest = std::move(out);
+  for (const TIELayer* l : layers)
+    if (&l->Bitmap == &dest) {
+      // Merging into one of the layers' own bitmaps goes through a copy.
+      TIEBitmap out;
+      IEMergeLayers(layers, background, out);
+      dest = std::move(out);
+      return;
+    }
+  const TIELayer& base = *layers[0];
+  const int w = base.Bitmap.Width(), h = base.Bitmap.Height();
+  // The buffer is reused when it already has the size (no fresh pages to fault in).
+  if (dest.Width() != w || dest.Height() != h || dest.PixelFormat() != ie24RGB) dest.Allocate(w, h, ie24RGB);
+  dest.RemoveAlphaChannel();
+  const bool baseCoversAll = base.Visible && base.Transparency >= 255 && base.Operation == ielNormal &&
+                             base.PosX == 0 && base.PosY == 0 && base.Width() == w && base.Height() == h &&
+                             base.Bitmap.IsAlphaFullyOpaque();
+  if (!baseCoversAll) dest.Fill(ColorRGB(background));
+  for (const TIELayer* l : layers) MergeLayer(*l, dest);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -40,8 +40,22 @@ enum TIERenderOperation : int {
 };
 
 // One channel of a layer over the picture below: blend, then mix with coverage a (0..255).
-uint8_t IEBlendChannel(TIERenderOperation op, uint8_t layer, uint8_t below);
-uint8_t IEMixChannel(uint8_t below, uint8_t blended, int coverage);
+inline uint8_t IEBlendChannel(TIERenderOperation op, uint8_t layer, uint8_t below) {
+  switch (op) {
+    case ielLighten: return layer > below ? layer : below;
+    case ielDarken: return layer < below ? layer : below;
+    case ielScreen: return uint8_t(255 - (((255 - layer) * (255 - below)) >> 8));
+    case ielNormal:
+    default: return layer;
+  }
+}
+// Coverage 255 gives blended itself, 0 gives below; between, the division truncates toward
+// zero as the rule is written.
+inline uint8_t IEMixChannel(uint8_t below, uint8_t blended, int coverage) {
+  if (coverage >= 255) return blended;
+  if (coverage <= 0) return below;
+  return uint8_t(int(below) + coverage * (int(blended) - int(below)) / 256);
+}
 
 class TIELayer {
 public:
