@@ -758,40 +758,6 @@ void ResampleArea(const TPixView& src, const TPixView& dst, bool bicubic, TProgr
   const bool enlargeX = gx < 1.0, enlargeY = gy < 1.0;
   const TAreaAxis ax = AreaAxis(W, W2), ay = AreaAxis(H, H2);
   const double area = gx * gy;
-  auto px = [&](int x, int y, int ch) -> double {
-    x = std::clamp(x, 0, W - 1);
-    y = std::clamp(y, 0, H - 1);
-    return src.Row(y)[size_t(x) * CH + ch];
-  };
-  auto cubicRow = [&](int x, int y, double f, int ch) {
-    return Clamp255(px(x - 1, y, ch) * Cubic(1.0 + f) + px(x, y, ch) * Cubic(f) + px(x + 1, y, ch) * Cubic(1.0 - f) +
-                    px(x + 2, y, ch) * Cubic(2.0 - f));
-  };
-  auto cubicCol = [&](int x, int y, double f, int ch) {
-    return Clamp255(px(x, y - 1, ch) * Cubic(1.0 + f) + px(x, y, ch) * Cubic(f) + px(x, y + 1, ch) * Cubic(1.0 - f) +
-                    px(x, y + 2, ch) * Cubic(2.0 - f));
-  };
-  auto sample = [&](int x, int y, double fx, double fy, int ch) -> double {
-    if (!enlargeX && !enlargeY) return px(x, y, ch);
-    if (!bicubic) {
-      if (enlargeX && enlargeY) {
-        const double top = (1.0 - fx) * px(x, y, ch) + fx * px(x + 1, y, ch);
-        const double bot = (1.0 - fx) * px(x, y + 1, ch) + fx * px(x + 1, y + 1, ch);
-        return (1.0 - fy) * top + fy * bot;
-      }
-      if (enlargeX) return (1.0 - fx) * px(x, y, ch) + fx * px(x + 1, y, ch);
-      return (1.0 - fy) * px(x, y, ch) + fy * px(x, y + 1, ch);
-    }
-    if (enlargeX && enlargeY) {
-      double r[4];
-      // the tiny bias keeps float noise in the weights (which add up to 1) from costing a
-      // flat area one level
-      for (int k = 0; k < 4; ++k) r[k] = std::trunc(cubicRow(x, y - 1 + k, fx, ch) + 1e-7);
-      return Clamp255(r[0] * Cubic(1.0 + fy) + r[1] * Cubic(fy) + r[2] * Cubic(1.0 - fy) + r[3] * Cubic(2.0 - fy));
-    }
-    if (enlargeX) return cubicRow(x, y, fx, ch);
-    return cubicCol(x, y, fy, ch);
-  };
   if (!enlargeX && !enlargeY) {
     // reduced both ways: every piece samples its own source pixel; the same sums as below,
     // without the interpolation machinery
@@ -816,23 +782,79 @@ void ResampleArea(const TPixView& src, const TPixView& dst, bool bicubic, TProgr
     }
     return;
   }
+  // Enlarged in at least one direction. Per piece: its four neighbour indices (edges
+  // repeated) and, for the cubic, the four weights of its far-end fraction.
+  struct TTaps {
+    int Idx[4];
+    double Cw[4];
+  };
+  auto taps = [&](const TAreaAxis& axis, int n) {
+    std::vector<TTaps> t(axis.Pieces.size());
+    for (size_t k = 0; k < t.size(); ++k) {
+      const TPiece& p = axis.Pieces[k];
+      for (int m = 0; m < 4; ++m) t[k].Idx[m] = std::clamp(p.Src - 1 + m, 0, n - 1);
+      const double f = p.Frac;
+      t[k].Cw[0] = Cubic(1.0 + f);
+      t[k].Cw[1] = Cubic(f);
+      t[k].Cw[2] = Cubic(1.0 - f);
+      t[k].Cw[3] = Cubic(2.0 - f);
+    }
+    return t;
+  };
+  const std::vector<TTaps> tx = taps(ax, W), ty = taps(ay, H);
+  auto at = [&](int x, int y, int ch) -> double { return src.Row(y)[size_t(x) * CH + ch]; };
   for (int j = 0; j < H2; ++j) {
     uint8_t* d = dst.Row(j);
     for (int i = 0; i < W2; ++i) {
-      for (int ch = 0; ch < CH; ++ch) {
-        double sum = 0.0;
-        for (int py = ay.First[size_t(j)]; py < ay.First[size_t(j) + 1]; ++py) {
-          const TPiece& pyc = ay.Pieces[size_t(py)];
-          for (int pxi = ax.First[size_t(i)]; pxi < ax.First[size_t(i) + 1]; ++pxi) {
-            const TPiece& pxc = ax.Pieces[size_t(pxi)];
-            sum += (pxc.Len * pyc.Len) * sample(pxc.Src, pyc.Src, pxc.Frac, pyc.Frac, ch);
+      double sum[3] = {0.0, 0.0, 0.0};
+      for (int py = ay.First[size_t(j)]; py < ay.First[size_t(j) + 1]; ++py) {
+        const TPiece& pyc = ay.Pieces[size_t(py)];
+        const TTaps& vy = ty[size_t(py)];
+        const double fy = pyc.Frac;
+        for (int pxi = ax.First[size_t(i)]; pxi < ax.First[size_t(i) + 1]; ++pxi) {
+          const TPiece& pxc = ax.Pieces[size_t(pxi)];
+          const TTaps& vx = tx[size_t(pxi)];
+          const double fx = pxc.Frac;
+          const double a = pxc.Len * pyc.Len;
+          const int x = vx.Idx[1], x1 = vx.Idx[2], y = vy.Idx[1], y1 = vy.Idx[2];
+          for (int ch = 0; ch < CH; ++ch) {
+            double v;
+            if (!bicubic) {
+              if (enlargeX && enlargeY) {
+                const double top = (1.0 - fx) * at(x, y, ch) + fx * at(x1, y, ch);
+                const double bot = (1.0 - fx) * at(x, y1, ch) + fx * at(x1, y1, ch);
+                v = (1.0 - fy) * top + fy * bot;
+              } else if (enlargeX) {
+                v = (1.0 - fx) * at(x, y, ch) + fx * at(x1, y, ch);
+              } else {
+                v = (1.0 - fy) * at(x, y, ch) + fy * at(x, y1, ch);
+              }
+            } else if (enlargeX && enlargeY) {
+              double r[4];
+              for (int k = 0; k < 4; ++k) {
+                const int yy = vy.Idx[k];
+                // the tiny bias keeps float noise in the weights (which add up to 1) from
+                // costing a flat area one level
+                r[k] = std::trunc(Clamp255(at(vx.Idx[0], yy, ch) * vx.Cw[0] + at(vx.Idx[1], yy, ch) * vx.Cw[1] +
+                                           at(vx.Idx[2], yy, ch) * vx.Cw[2] + at(vx.Idx[3], yy, ch) * vx.Cw[3]) +
+                                  1e-7);
+              }
+              v = Clamp255(r[0] * vy.Cw[0] + r[1] * vy.Cw[1] + r[2] * vy.Cw[2] + r[3] * vy.Cw[3]);
+            } else if (enlargeX) {
+              v = Clamp255(at(vx.Idx[0], y, ch) * vx.Cw[0] + at(vx.Idx[1], y, ch) * vx.Cw[1] +
+                           at(vx.Idx[2], y, ch) * vx.Cw[2] + at(vx.Idx[3], y, ch) * vx.Cw[3]);
+            } else {
+              v = Clamp255(at(x, vy.Idx[0], ch) * vy.Cw[0] + at(x, vy.Idx[1], ch) * vy.Cw[1] +
+                           at(x, vy.Idx[2], ch) * vy.Cw[2] + at(x, vy.Idx[3], ch) * vy.Cw[3]);
+            }
+            sum[ch] += a * v;
           }
         }
-        // the pieces' areas add up to gx * gy only to within rounding: a tiny bias keeps
-        // a uniform picture from losing a level to that noise
-        const double v = sum / area + 1e-7;
-        d[size_t(i) * CH + ch] = uint8_t(std::clamp(int(v), 0, 255));
       }
+      // the pieces' areas add up to gx * gy only to within rounding: a tiny bias keeps
+      // a uniform picture from losing a level to that noise
+      for (int ch = 0; ch < CH; ++ch)
+        d[size_t(i) * CH + ch] = uint8_t(std::clamp(int(sum[ch] / area + 1e-7), 0, 255));
     }
     if (progress) (*progress)(int(double(j + 1) / H2 * 100.0));
   }

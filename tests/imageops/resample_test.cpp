@@ -198,6 +198,33 @@ TEST(ResampleArea, HalvingBilinearIsTheBoxMean) {
   EXPECT_EQ(four.Row(0)[3], 200);  // beyond the edge the edge pixel
 }
 
+TEST(ResampleArea, EnlargingWithBothSamplers) {
+  // 3 x 2 to 7 x 5 (enlarged both ways) and to 7 x 1 (enlarged across, reduced down);
+  // figures from a separate plain implementation of the piece-by-piece sums
+  const uint8_t src[6] = {0, 90, 255, 200, 30, 120};
+  struct Case {
+    bool bicubic;
+    int h2;
+    std::vector<int> expect;
+  };
+  const Case cases[] = {
+      {false, 5, {74, 68, 91, 162, 201, 201, 201, 109, 58, 62, 117, 147, 147, 147, 127, 54, 47, 94,
+                  120, 120, 120, 127, 54, 47, 94, 120, 120, 120, 127, 54, 47, 94, 120, 120, 120}},
+      {true, 5, {59, 53, 90, 161, 202, 204, 201, 97, 47, 50, 109, 149, 154, 147, 123, 43, 23, 75,
+                 114, 120, 111, 126, 42, 20, 71, 110, 116, 107, 117, 44, 30, 84, 123, 129, 120}},
+      {false, 1, {82, 65, 84, 151, 187, 187, 187}},
+      {true, 1, {69, 52, 80, 148, 189, 192, 187}},
+  };
+  TPixBuf in(3, 2, 1);
+  std::copy(src, src + 6, in.Data());
+  for (const Case& c : cases) {
+    TPixBuf out(7, c.h2, 1);
+    ResampleArea(in.View(), out.View(), c.bicubic);
+    const std::vector<int> got(out.Data(), out.Data() + 7 * c.h2);
+    EXPECT_EQ(got, c.expect) << c.bicubic << " " << c.h2;
+  }
+}
+
 TEST(ResampleBitmap, OneBitImages) {
   TIEBitmap b(10, 6, ie1g);
   for (int y = 0; y < 6; ++y)
