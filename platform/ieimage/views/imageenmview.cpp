@@ -184,6 +184,7 @@ void TImageEnMView::InsertImage(int index, const TIEBitmap& bitmap) {
 void TImageEnMView::InsertFile(int index, const QString& path) {
   auto it = std::make_unique<TItem>();
   it->FileName = path;
+  it->BottomText = QFileInfo(path).fileName();
   InsertItem(index, std::move(it));
 }
 
@@ -422,6 +423,10 @@ void TImageEnMView::SetSelectedImage(int index) {
 
 void TImageEnMView::DeselectNone() { SetSelectedImage(-1); }
 
+bool TImageEnMView::IsSelected(int index) const {
+  return std::find(FMulti.begin(), FMulti.end(), index) != FMulti.end();
+}
+
 void TImageEnMView::ClickItem(int index, Qt::KeyboardModifiers modifiers) {
   if (index < 0 || index >= ImageCount()) return;
   if (MultiSelect && (modifiers & Qt::ControlModifier)) {
@@ -459,8 +464,10 @@ void TImageEnMView::paintEvent(QPaintEvent*) {
     if (cell.bottom() < 0) continue;
     if (cell.top() > viewport()->height()) break;
     TItem& it = *FItems[size_t(i)];
+    const int inset = SelectionWidth + 2;
+    QRect box(inset, inset + (ShowText ? fh : 0), FThumbW, FThumbH);  // relative to the cell
     bool handled = false;
-    if (OnBeforeImageDrawEx) OnBeforeImageDrawEx(this, p, i, cell, handled);
+    if (OnBeforeImageDrawEx) OnBeforeImageDrawEx(this, p, i, cell, box, handled);
     if (!handled && Style == iemsACD) {
       p.fillRect(cell, QColor(0xF0, 0xF0, 0xF0));
       p.setPen(Qt::white);
@@ -470,23 +477,25 @@ void TImageEnMView::paintEvent(QPaintEvent*) {
       p.drawLine(cell.bottomLeft(), cell.bottomRight());
       p.drawLine(cell.topRight(), cell.bottomRight());
     }
-    const int inset = SelectionWidth + 2;
-    QRect box(cell.left() + inset, cell.top() + inset + (ShowText ? fh : 0), FThumbW, FThumbH);
+    box.translate(cell.topLeft());
     if (it.Thumb.isNull() && it.Own) MakeThumb(it);
-    if (!it.Thumb.isNull()) {
-      const QSize s = it.Thumb.size();
-      p.drawImage(QPoint(box.left() + (box.width() - s.width()) / 2, box.top() + (box.height() - s.height()) / 2),
-                  it.Thumb);
-    } else {
+    if (!it.Thumb.isNull() && !box.isEmpty()) {
+      QSize s = it.Thumb.size();
+      if (s.width() > box.width() || s.height() > box.height()) s.scale(box.size(), Qt::KeepAspectRatio);
+      const QRect target(box.left() + (box.width() - s.width()) / 2, box.top() + (box.height() - s.height()) / 2,
+                         s.width(), s.height());
+      p.setRenderHint(QPainter::SmoothPixmapTransform, s != it.Thumb.size());
+      p.drawImage(target, it.Thumb);
+    } else if (it.Thumb.isNull()) {
       missing = true;
     }
     if (ShowText) {
       p.setPen(Qt::black);
       p.drawText(QRect(cell.left() + inset, cell.top() + inset, FThumbW, fh), Qt::AlignCenter, it.Caption);
-      p.drawText(QRect(cell.left() + inset, box.bottom() + 1, FThumbW, fh), Qt::AlignCenter,
+      p.drawText(QRect(cell.left() + inset, cell.bottom() - inset - fh + 1, FThumbW, fh), Qt::AlignCenter,
                  fontMetrics().elidedText(it.BottomText, Qt::ElideMiddle, FThumbW));
     }
-    if (std::find(FMulti.begin(), FMulti.end(), i) != FMulti.end() && SelectionWidth > 0) {
+    if (IsSelected(i) && SelectionWidth > 0) {
       QPen pen(QtColor(SelectionColor), SelectionWidth);
       pen.setJoinStyle(Qt::MiterJoin);
       p.setPen(pen);

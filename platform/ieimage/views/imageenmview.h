@@ -78,6 +78,7 @@ public:
   // Shift+click adds the range from the last selected).
   const std::vector<int>& MultiSelectedImages() const { return FMulti; }
   void DeselectNone();
+  bool IsSelected(int index) const;
   // What a click on an item does, with the modifiers held.
   void ClickItem(int index, Qt::KeyboardModifiers modifiers);
   // The item under a point of the viewport, or -1.
@@ -108,10 +109,12 @@ public:
   std::function<void(TImageEnMView* sender)> OnAllDisplayed;
   // change: 0 scrolled, 1 items added or removed.
   std::function<void(TImageEnMView* sender, int change)> OnViewChange;
-  // Before a cell is drawn: painter, item, the cell's rectangle; set handled to skip the
+  // Before a cell is drawn: painter, item, the cell's rectangle (viewport coordinates) and
+  // the rectangle the thumbnail goes into (relative to the cell's top-left corner; the
+  // handler may move or resize it: the thumbnail is fitted into it). Set handled to skip the
   // standard cell background.
   std::function<void(TImageEnMView* sender, class QPainter& painter, int index, const QRect& cell,
-                     bool& handled)>
+                     QRect& imageRect, bool& handled)>
       OnBeforeImageDrawEx;
   // Drag and drop: items are dragged with their paths; a drop reports the item under the
   // mouse (-1 between items) with the dropped paths and, when it came from a grid, the

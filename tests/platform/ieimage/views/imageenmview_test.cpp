@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QMimeData>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -157,6 +158,28 @@ TEST_F(GridTest, DropReportsTheItemUnderTheMouseAndTheDraggedItem) {
   EXPECT_EQ(target, -1);
   EXPECT_EQ(source, -1);
   EXPECT_EQ(files, QStringList{QStringLiteral("/tmp/other.jpg")});
+}
+
+
+TEST_F(GridTest, BeforeDrawHookPaintsTheCellAndPlacesTheThumbnail) {
+  TIEBitmap blue(200, 200, ie24RGB);
+  blue.Fill(MakeRGB(0, 0, 255));
+  grid->AppendImage(blue);
+  grid->SetThumbWidth(100);
+  grid->SetThumbHeight(100);
+  grid->ShowText = false;
+  grid->Style = iemsFlat;
+  grid->SelectionWidth = 0;
+  grid->OnBeforeImageDrawEx = [](TImageEnMView*, QPainter& p, int, const QRect& cell, QRect& image, bool& handled) {
+    p.fillRect(cell, Qt::red);
+    image = QRect(10, 20, 40, 40);
+    handled = true;
+  };
+  const QImage shot = grid->viewport()->grab().toImage();
+  const QPoint c = grid->CellRect(0).topLeft();
+  EXPECT_EQ(shot.pixelColor(c + QPoint(30, 40)), QColor(Qt::blue)) << "the thumbnail inside the rectangle";
+  EXPECT_EQ(shot.pixelColor(c + QPoint(5, 5)), QColor(Qt::red)) << "the cell painted by the hook";
+  EXPECT_EQ(shot.pixelColor(c + QPoint(80, 80)), QColor(Qt::red));
 }
 
 }  // namespace
