@@ -325,10 +325,12 @@ void TImageEnMView::ScheduleIdle() {
 
 // One thumbnail per turn of the message loop, so scrolling and input stay responsive.
 void TImageEnMView::IdleWork() {
+  // The rows in sight (row r spans VertBorder + r * pitch .. + CellH()).
   const int cols = Columns();
+  const int pitch = CellH() + VertBorder;
   const int top = verticalScrollBar()->value();
-  const int first = std::max(0, top / CellH() * cols);
-  const int last = std::min(ImageCount() - 1, (top + viewport()->height()) / CellH() * cols + cols - 1);
+  const int first = std::max(0, (top - VertBorder) / pitch) * cols;
+  const int last = std::min(ImageCount() - 1, ((top + viewport()->height()) / pitch + 1) * cols - 1);
   for (int i = first; i <= last; ++i) {
     TItem& it = *FItems[size_t(i)];
     if (it.Thumb.isNull() && !it.Failed) {

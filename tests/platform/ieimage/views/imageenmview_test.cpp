@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -180,6 +181,31 @@ TEST_F(GridTest, BeforeDrawHookPaintsTheCellAndPlacesTheThumbnail) {
   EXPECT_EQ(shot.pixelColor(c + QPoint(30, 40)), QColor(Qt::blue)) << "the thumbnail inside the rectangle";
   EXPECT_EQ(shot.pixelColor(c + QPoint(5, 5)), QColor(Qt::red)) << "the cell painted by the hook";
   EXPECT_EQ(shot.pixelColor(c + QPoint(80, 80)), QColor(Qt::red));
+}
+
+
+TEST_F(GridTest, OnlyCellsInSightAreDecoded) {
+  for (int i = 0; i < 60; ++i) {
+    const QString name = Path(QStringLiteral("p%1.png").arg(i));
+    WritePicture(name, 16, 16, MakeRGB(uint8_t(i), 0, 0));
+    grid->AppendFile(name);
+  }
+  grid->MakeVisibleThumbnails();
+  EXPECT_TRUE(grid->IsThumbnailReady(0));
+  EXPECT_FALSE(grid->IsThumbnailReady(59)) << "cells out of sight wait";
+  int ready = 0;
+  for (int i = 0; i < 60; ++i) ready += grid->IsThumbnailReady(i);
+  EXPECT_LT(ready, 30);
+
+  grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+  grid->MakeVisibleThumbnails();
+  EXPECT_TRUE(grid->IsThumbnailReady(59));
+  // Every cell that shows is done (no cell in sight left waiting).
+  for (int i = 0; i < 60; ++i) {
+    if (grid->CellRect(i).intersects(grid->viewport()->rect())) {
+      EXPECT_TRUE(grid->IsThumbnailReady(i)) << i;
+    }
+  }
 }
 
 }  // namespace
