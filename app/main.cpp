@@ -3,6 +3,7 @@
 #include "app/startup.h"
 #include "platform/forms/cursors.h"
 #include "platform/forms/forms.h"
+#include "platform/formats/formats.h"
 #include "shell/langfile.h"
 #include "shell/messages.h"
 
@@ -12,6 +13,8 @@ int main(int argc, char** argv) {
   // The main window ends the program when it closes, whatever other windows are open.
   QApplication::setQuitOnLastWindowClosed(false);
   RegisterCursors();
+  // TGA, PCX, PNM, SGI and PSD files open like the built-in formats.
+  RegisterFormatReaders();
   CreateForms();
   const int code = app.Run();
   DestroyForms();

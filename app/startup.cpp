@@ -1,7 +1,9 @@
 #include "app/startup.h"
 
 #include "platform/forms/forms.h"
+#include "shell/jpegsimple.h"
 #include "shell/mainform.h"
+#include "shell/recents.h"
 #include "shell/setta.h"
 
 #include <functional>
@@ -33,6 +35,8 @@ FormSlot Slot(const char* name, T*& instance) {
 std::vector<FormSlot>& FormTable() {
   static std::vector<FormSlot> table = {
       Slot("MainForm", MainForm),
+      Slot("Recents", Recents),
+      Slot("JpegSimple", JpegSimple),
       Slot("Setta", Setta),
   };
   return table;

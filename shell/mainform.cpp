@@ -4,10 +4,14 @@
 #include "platform/rtl/paths.h"
 #include "platform/rtl/registry.h"
 #include "platform/rtl/sysutils.h"
+#include "shell/bmpmanager.h"
 #include "shell/langfile.h"
+#include "shell/jpegsimple.h"
+#include "shell/recents.h"
 #include "shell/setta.h"
 
 #include <QDesktopServices>
+#include <QActionGroup>
 #include <QVBoxLayout>
 
 TMainForm* MainForm = nullptr;
@@ -71,8 +75,9 @@ TMainForm::TMainForm(QWidget* parent) : TForm("MainForm", parent) {
   layout->setMenuBar(MainMenu->Bar());
 
   Workspace = new TPanel(this, "Workspace", this);
-  Workspace->setFrameShape(QFrame::StyledPanel);
+  Workspace->setFrameShape(QFrame::NoFrame);
   layout->addWidget(Workspace, 1);
+  BuildDocument(layout);
 
   NSN = new TListBox(this, "NSN", this);
   NSN->SetVisible(false);
@@ -84,6 +89,7 @@ TMainForm::TMainForm(QWidget* parent) : TForm("MainForm", parent) {
   MarkAsData(SavaModa);
 
   StatusBar1 = new TStatusBar(this, "StatusBar1", this);
+  StatusBar1->AddPanel(500);
   StatusBar1->AddPanel();
   layout->addWidget(StatusBar1);
 
@@ -117,14 +123,39 @@ void TMainForm::BuildMenus() {
   };
 
   mnFile = top("mnFile", "Файл");
+  mnFileNew = item(mnFile, "mnFileNew", "Новый проект", {}, QKeySequence(Qt::CTRL | Qt::Key_N));
+  mnFileNew->SetVisible(false);
+  N68 = item(mnFile, "N68", "Открыть фото", [this](QObject* s) { N68Click(s); }, QKeySequence(Qt::CTRL | Qt::Key_O));
   NedFiles = item(mnFile, "NedFiles", "Недавние файлы", [this](QObject* s) { NedFilesClick(s); });
+  N70 = item(mnFile, "N70", "Сканировать фото", [this](QObject* s) { N70Click(s); });
+  item(mnFile, "SepFile0", "-", {});
+  mnSave = item(mnFile, "mnSave", "Сохранить", [this](QObject* s) { mnSaveClick(s); }, QKeySequence(Qt::CTRL | Qt::Key_S));
+  mnSaveAs = item(mnFile, "mnSaveAs", "Сохранить как...", [this](QObject* s) { mnSaveAsClick(s); });
+  N1 = item(mnFile, "N1", "Быстрый экспорт", {});
+  BMP1 = item(N1, "BMP1", "BMP", [this](QObject*) { QuickExport(5); });
+  JPEG1 = item(N1, "JPEG1", "JPEG", [this](QObject*) { QuickExport(3); });
+  IFF1 = item(N1, "IFF1", "GIF", [this](QObject*) { QuickExport(2); });
+  GI1 = item(N1, "GI1", "PNG", [this](QObject*) { QuickExport(7); });
+  IFF2 = item(N1, "IFF2", "TIFF", [this](QObject*) { QuickExport(1); });
   item(mnFile, "SepFile1", "-", {});
   N16 = item(mnFile, "N16", "Выход", [this](QObject* s) { N16Click(s); }, QKeySequence(Qt::Key_F10));
+  QObject::connect(mnFile->SubMenu(), &QMenu::aboutToShow, this, [this] { Guarded([this] { mnFileClick(mnFile); }); });
 
   N8 = top("N8", "Правка");
+  N2_UndoM = item(N8, "N2_UndoM", "Отменить", [this](QObject* s) { N2_UndoMClick(s); }, QKeySequence(Qt::CTRL | Qt::Key_Z));
+  N2_RedoM = item(N8, "N2_RedoM", "Повторить", [this](QObject* s) { N2_RedoMClick(s); }, QKeySequence(Qt::CTRL | Qt::Key_Y));
+  N2_UndoM->SetEnabled(false);
+  N2_RedoM->SetEnabled(false);
+  item(N8, "SepEdit1", "-", {});
+  N23 = item(N8, "N23", "Копировать", [this](QObject* s) { N23Click(s); }, QKeySequence(Qt::CTRL | Qt::Key_C));
+  N22 = item(N8, "N22", "Вставить", [this](QObject* s) { N22Click(s); }, QKeySequence(Qt::CTRL | Qt::Key_V));
+  item(N8, "SepEdit2", "-", {});
   N110 = item(N8, "N110", "Настройки программы", [this](QObject* s) { N110Click(s); });
+  QObject::connect(N8->SubMenu(), &QMenu::aboutToShow, this, [this] { Guarded([this] { N8Click(N8); }); });
 
   mnView = top("mnView", "Вид");
+  N1001 = item(mnView, "N1001", "Масштаб 100%", [this](QObject* s) { N1001Click(s); }, QKeySequence(Qt::CTRL | Qt::Key_A));
+  N10 = item(mnView, "N10", "Уместить в окне", [this](QObject* s) { N10Click(s); }, QKeySequence(Qt::CTRL | Qt::Key_F));
   N218 = item(mnView, "N218", "Language", {});
   Russian1 = item(N218, "Russian1", "Русский", [this](QObject* s) { Russian1Click(s); });
   English1 = item(N218, "English1", "English", [this](QObject* s) { English1Click(s); });
@@ -132,6 +163,37 @@ void TMainForm::BuildMenus() {
   Spanish1 = item(N218, "Spanish1", "Spanish", [this](QObject* s) { Spanish1Click(s); });
   Italian1 = item(N218, "Italian1", "Italian", [this](QObject* s) { Italian1Click(s); });
   for (TMenuItem* m : {Russian1, English1, French1, Spanish1, Italian1}) m->setCheckable(true);
+  N134 = item(mnView, "N134", "Панель инструментов", {});
+  N135 = item(N134, "N135", "Сбоку", [this](QObject* s) { N135Click(s); });
+  N136 = item(N134, "N136", "Снизу", [this](QObject* s) { N136Click(s); });
+  item(N134, "SepBar1", "-", {});
+  N138 = item(N134, "N138", "Скрыть", [this](QObject* s) { N138Click(s); });
+  auto* barGroup = new QActionGroup(this);
+  for (TMenuItem* m : {N135, N136, N138}) {
+    m->setCheckable(true);
+    barGroup->addAction(m);
+  }
+  N136->SetChecked(true);
+  QObject::connect(mnView->SubMenu(), &QMenu::aboutToShow, this, [this] { Guarded([this] { N4Click(mnView); }); });
+
+  // Hidden: the selection commands act through their shortcut (Delete).
+  mnArrange = top("mnArrange", "Выделение");
+  mnArrange->SetVisible(false);
+  mnBringFront = item(mnArrange, "mnBringFront", "Поместить вперёд", [this](QObject* s) { mnReorder(s); });
+  mnBringFront->setData(1);
+  mnSendBack = item(mnArrange, "mnSendBack", "Поместить назад", [this](QObject* s) { mnReorder(s); });
+  mnSendBack->setData(2);
+  mnLevelUp = item(mnArrange, "mnLevelUp", "Вверх на один уровень", [this](QObject* s) { mnReorder(s); });
+  mnLevelUp->setData(3);
+  mnLevelDown = item(mnArrange, "mnLevelDown", "Вниз на один уровень", [this](QObject* s) { mnReorder(s); });
+  mnLevelDown->setData(4);
+  mnScaled = item(mnArrange, "mnScaled", "Масштабируемость", {});
+  mnDelete = item(mnArrange, "mnDelete", "Удалить", [this](QObject* s) { mnDeleteClick(s); }, QKeySequence(Qt::Key_Delete));
+  mnFlipHorz = item(mnArrange, "mnFlipHorz", "Зеркально", [this](QObject* s) { mnFlipHorzClick(s); });
+  mnFlipVert = item(mnArrange, "mnFlipVert", "Вертикально", [this](QObject* s) { mnFlipVertClick(s); });
+  mnRotate90 = item(mnArrange, "mnRotate90", "На 90 вправо", [this](QObject* s) { mnRotate90Click(s); });
+  mnRotate270 = item(mnArrange, "mnRotate270", "На 90 влево", [this](QObject* s) { mnRotate270Click(s); });
+  mnRotate180 = item(mnArrange, "mnRotate180", "На 180", [this](QObject* s) { mnRotate180Click(s); });
 
   mnHelp = top("mnHelp", "Справка");
   Online1 = item(mnHelp, "Online1", "On-line учебник", [this](QObject*) { OpenWebPage(&WebAddresses::tutorial); });
@@ -152,6 +214,11 @@ void TMainForm::FormCreate(QObject*) {
   LanguageIndex = 1;
   SourceImage = std::make_unique<TBitmap32>();
   PanelBackup = std::make_unique<TBitmap32>();
+  SaveDocument = [this] { return mnSaveClick(this); };
+  ShowRecents = [] {
+    if (!Recents) Recents = new TRecents;
+    Recents->ShowAndOpen();
+  };
   // The recent list: a missing file gives an empty list.
   TStringList recent;
   if (FileExists(ProgramPath(kRecentFile))) recent.TryLoadFromFile(ProgramPath(kRecentFile));
@@ -200,8 +267,8 @@ void TMainForm::TimaTimer(QObject*) {
   SavaModa->SetCaption(QString::number(s.saveMode));
   RestoreWindow(s);
   ImageInterpolate = s.interpolate == 1;
-  if (s.cool == 1) ToolBar = ToolBarPlace::Side;
-  else if (s.cool == 3) ToolBar = ToolBarPlace::Hidden;
+  if (s.cool == 1) PlaceToolBar(ToolBarPlace::Side);
+  else if (s.cool == 3) PlaceToolBar(ToolBarPlace::Hidden);
 
   StatusBar1->SetPanelText(0, Messages("nd_NewProject"));
 }
@@ -253,6 +320,8 @@ void TMainForm::FormClose(QObject*, TCloseAction&) {
 
   PanelBackup.reset();
   SourceImage.reset();
+  RenderTarget.reset();
+  BmpManager.reset();
 
   const TStringList recent(RecentList->Items());
   if (!recent.TrySaveToFile(ProgramPath(kRecentFile))) failures << ProgramPath(kRecentFile);
@@ -359,7 +428,8 @@ void TMainForm::LoadLanguageStrings(int index) {
   }
   ApplyResets(kMainWindowResets);
   ApplyLanguageVisibility();
-  if (StatusBar1->PanelCount() > 0 && !StatusBar1->PanelText(0).isEmpty())
+  // Panel 0 names the document's file once one is open; only a message text is translated.
+  if (StatusBar1->PanelCount() > 0 && !StatusBar1->PanelText(0).isEmpty() && !FileExists(StatusBar1->PanelText(0)))
     StatusBar1->SetPanelText(0, Messages("nd_NewProject"));
 }
 
@@ -369,7 +439,10 @@ QList<TForm*> TMainForm::TranslatedForms() const {
   // Recents, Rasm, JpegSimple, then Setta, then STC, TXSamples, LevelsMod, CurvesMod,
   // FinaBatch, ColorForm, BrushShape, FormEffect, WaitForm, MainWarpos, ImportNew, ENH,
   // SlideForm, SlideOpt, SelectCard, TexturesCat, Favor.
-  return {Setta};
+  QList<TForm*> forms;
+  for (TForm* f : std::initializer_list<TForm*>{Recents, JpegSimple, Setta})
+    if (f) forms << f;
+  return forms;
 }
 
 void TMainForm::RunLanguageRebuilds() {

@@ -6,11 +6,22 @@
 #include "platform/forms/forms.h"
 #include "platform/forms/menus.h"
 #include "platform/gr32/bitmap32.h"
+#include "platform/gr32/views/image32.h"
+#include "platform/gr32/views/layers32.h"
 #include "platform/rtl/stringlist.h"
 #include "shell/messages.h"
 #include "shell/options.h"
 
 #include <QUrl>
+
+class QToolBar;
+class QBoxLayout;
+class TImageEnView;
+class TOpenImageEnDialog;
+class TSaveImageEnDialog;
+class TPopupMenu;
+class TBmpManager;
+struct TResizeContext;
 
 #include <functional>
 #include <memory>
@@ -62,6 +73,80 @@ public:
   void NedFilesClick(QObject* sender);
   void N110Click(QObject* sender);
   void N16Click(QObject* sender);
+
+  // ---- document (document.cpp) ----
+  void ResetCanvas(int width, int height, TColor32 color);
+  void SetSelection(TPositionedLayer* layer);
+  void RubberBandResizing(TRubberbandLayer* sender, const TFloatRect& oldLocation, TFloatRect& newLocation,
+                          TRBDragState dragState, TShiftState shift);
+  // What the sizing rules read from the panels at this moment.
+  TResizeContext ResizeContext() const;
+  void RenderComposite();
+  void mnFlattenClick(QObject* sender);
+  TPositionedLayer* CreatePositionedLayer();
+  void LayerMouseDown(TCustomLayer* layer);
+  bool IsBrushToolActive() const;
+  void mnArrangeClick(QObject* sender);
+  void mnReorder(QObject* sender);
+  void mnDeleteClick(QObject* sender);
+  void mnFlipHorzClick(QObject* sender);
+  void mnFlipVertClick(QObject* sender);
+  void mnRotate90Click(QObject* sender);
+  void mnRotate180Click(QObject* sender);
+  void mnRotate270Click(QObject* sender);
+  void ALayerOpacityChange(QObject* sender);
+  void LayerInterpolateClick(QObject* sender);
+  void ImageInterpolateClick(QObject* sender);
+  void ScaleComboChange(QObject* sender);
+  void N10Click(QObject* sender);
+  void N1001Click(QObject* sender);
+  void ImgViewMouseWheelUp();
+  void ImgViewMouseWheelDown();
+  void ImgViewMouseDown(TMouseButton button, TShiftState shift, int x, int y, TCustomLayer* layer);
+  void ImgViewMouseMove(TShiftState shift, int x, int y);
+  void ImgViewClick();
+  void ImgViewDblClick();
+  void ImgViewChange();
+  void N135Click(QObject* sender);
+  void N136Click(QObject* sender);
+  void N138Click(QObject* sender);
+  void N4Click(TMenuItem* menu);
+  void ShowZoomText();
+  bool DocumentEmpty() const;
+
+  // ---- history (history.cpp) ----
+  void StartHistory();
+  void CommitHistoryStep(const QString& caption);
+  void SaveExtSpec() { CommitHistoryStep(Messages("sm_Effect")); }
+  void HListClick(QObject* sender);
+  void N2_UndoMClick(QObject* sender);
+  void N2_RedoMClick(QObject* sender);
+
+  // ---- opening and saving (filing.cpp) ----
+  void N68Click(QObject* sender);
+  // False (and nothing changed) when the file cannot be read.
+  bool LoadPhoto(const QString& path);
+  bool mnSaveClick(QObject* sender);
+  bool mnSaveAsClick(QObject* sender);
+  void QuickExport(int filterIndex);
+  void N23Click(QObject* sender);
+  void N22Click(QObject* sender);
+  void N8Click(QObject* sender);
+  void N70Click(QObject* sender);
+  void mnFileClick(QObject* sender);
+  // Puts the composite into IEN as a 24-bit picture and rebuilds the EXIF thumbnail.
+  void PrepareImageForWriting();
+  // Writes IEN's picture; a failure is reported and false returned.
+  bool WriteImage(const QString& path);
+  // Forgets the EXIF block, thumbnail and JPEG quality of the last opened file.
+  void ForgetFileParams();
+  // Makes `bitmap` the document of a new history (paste, scan).
+  void TakeNewDocument(const TBitmap32& bitmap, const QString& status, bool keepLayers);
+  // The "add Save-As files to recent" option: line 10 of the options list.
+  bool RecentAsChecked() const;
+  // Hooks for the tools and panels that other parts of the editor add.
+  std::function<void()> UpdateOutlineRadius;
+  std::function<void()> HideSidePanels;
 
   // ---- state shared with the rest of the editor ----
   int LanguageIndex = 1;
@@ -116,8 +201,81 @@ public:
   TStatusBar* StatusBar1;
   TTimer* Tima;
 
+  // Document view, history panel, tool bars.
+  TImgView32* ImgView = nullptr;
+  TImageEnView* IEN = nullptr;
+  TOpenImageEnDialog* OPD = nullptr;
+  TSaveImageEnDialog* SaveMC = nullptr;
+  std::unique_ptr<TBitmap32> RenderTarget;
+  std::unique_ptr<TBmpManager> BmpManager;
+  TPositionedLayer* SelectedLayer = nullptr;
+  TRubberbandLayer* RubberBand = nullptr;
+  TCustomLayer* BrushLayer = nullptr;  // the brush outline, while a brush tool is active
+  TPanel* Imagos;
+  TListBox* HList;
+  TPanel* CoolBar;
+  TPanel* ToolBar3;
+  QToolBar* ToolBar1;
+  TComboBox* ScaleCombo;
+  TSpeedButton* mtArrow;
+  TSpeedButton* mtHand;
+  TSpeedButton* mtZoom;
+  TSpeedButton* ToolButton10;
+  TSpeedButton* ToolButton34;
+  TSpeedButton* ToolButton4;
+  TSpeedButton* ToolButton5;
+  TSpeedButton* SBFit;
+  TSpeedButton* SBAct;
+  TEdit* Visa;
+  TMenuItem* mnFileNew;
+  TMenuItem* N68;
+  TMenuItem* N70;
+  TMenuItem* mnSave;
+  TMenuItem* mnSaveAs;
+  TMenuItem* N1;  // quick export
+  TMenuItem* BMP1;
+  TMenuItem* JPEG1;
+  TMenuItem* GI1;
+  TMenuItem* IFF1;
+  TMenuItem* IFF2;
+  TMenuItem* N2_UndoM;
+  TMenuItem* N2_RedoM;
+  TMenuItem* N23;
+  TMenuItem* N22;
+  TMenuItem* N1001;
+  TMenuItem* N10;
+  TMenuItem* N134;
+  TMenuItem* N135;
+  TMenuItem* N136;
+  TMenuItem* N138;
+  TMenuItem* mnArrange;
+  TMenuItem* mnBringFront;
+  TMenuItem* mnSendBack;
+  TMenuItem* mnLevelUp;
+  TMenuItem* mnLevelDown;
+  TMenuItem* mnScaled;
+  TMenuItem* mnDelete;
+  TMenuItem* mnFlipHorz;
+  TMenuItem* mnFlipVert;
+  TMenuItem* mnRotate90;
+  TMenuItem* mnRotate180;
+  TMenuItem* mnRotate270;
+  TPopupMenu* LayerPopup;
+  TMenuItem* N53;
+
 private:
   void BuildMenus();
+  void BuildDocument(QBoxLayout* layout);
+  void BuildDocumentMenus();
+  void PlaceToolBar(ToolBarPlace place);
+  void SetUndoRedo(bool undo, bool redo);
+  // Panels of the editor found by name; missing ones read as hidden or unchecked.
+  bool ControlShown(const char* name) const;
+  bool ControlChecked(const char* name) const;
+  int ControlValue(const char* name) const;
+  int lastX_ = 0, lastY_ = 0;
+  QBoxLayout* mainLayout_ = nullptr;
+  QBoxLayout* workLayout_ = nullptr;
   void ApplyLanguageVisibility();
   void RunLanguageRebuilds();
   void RestoreWindow(const ConfygSettings& s);

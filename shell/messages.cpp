@@ -70,6 +70,11 @@ const std::vector<MessageEntry>& BuiltInMessages() {
       {"sh_Brush", "Для рисования двигайте мышь при нажатой левой кнопке"},
       {"sh_Start", "Пожалуйста, выберите нужное действие"},
       // Shown when a settings file cannot be written at shutdown, before the file names.
+      {"sm_Overwrite", "Исходная фотография будет изменена. Вы действительно хотите перезаписать файл?"},
+      {"sm_DeleteLayer", "Удалить выделенный слой?"},
+      {"sm_OpenFailed", "Не удалось открыть файл:"},
+      {"sm_SaveFailed", "Не удалось сохранить файл:"},
+      {"sm_HistoryFailed", "Не удалось запомнить шаг в истории действий."},
       {"sm_WriteFailed", "Не удалось сохранить настройки в файлы:"},
   };
   return table;

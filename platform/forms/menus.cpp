@@ -31,6 +31,11 @@ TMenuItem::~TMenuItem() {
 }
 
 void TMenuItem::UpdateText() {
+  // A separator draws only its line; its "-" caption is not text.
+  if (isSeparator()) {
+    setText(QString());
+    return;
+  }
   QString text = caption_;
   // The shortcut is shown beside the caption; it is dispatched by our own QShortcut so
   // that it also works while the item is hidden.

@@ -1,5 +1,8 @@
 #include "tests/shell/shell_fixture.h"
 
+#include "shell/jpegsimple.h"
+#include "shell/recents.h"
+
 #include "platform/rtl/inifiles.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/registry.h"
@@ -39,6 +42,10 @@ void ShellTest::SetUp() {
 void ShellTest::TearDown() {
   delete Setta;
   Setta = nullptr;
+  delete JpegSimple;
+  JpegSimple = nullptr;
+  delete Recents;
+  Recents = nullptr;
   delete MainForm;
   MainForm = nullptr;
   CloseLanguageFile();
@@ -66,6 +73,8 @@ void ShellTest::CopyShipped(const QString& name) {
 void ShellTest::CreateWindows() {
   MainForm = new TMainForm;
   MainForm->Tima->SetEnabled(false);
+  Recents = new TRecents;
+  JpegSimple = new TJpegSimple;
   Setta = new TSetta;
 }
 

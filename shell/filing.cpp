@@ -1,0 +1,237 @@
+// Opening and saving: photos between files, the clipboard, the scanner and the document.
+#include "imageops/imageenproc.h"
+#include "imageops/resample.h"
+#include "platform/forms/modal.h"
+#include "platform/gr32/resamplers.h"
+#include "platform/ieimage/ieio.h"
+#include "platform/ieimage/views/iedialogs.h"
+#include "platform/ieimage/views/imageenview.h"
+#include "platform/rtl/paths.h"
+#include "platform/rtl/sysutils.h"
+#include "shell/bmpmanager.h"
+#include "shell/docrules.h"
+#include "shell/jpegsimple.h"
+#include "shell/mainform.h"
+#include "shell/options.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+
+namespace {
+
+void SetDocResampler(TBitmap32& bitmap, bool smooth) {
+  if (smooth) bitmap.NewResampler<TDraftResampler>();
+  else bitmap.NewResampler<TNearestResampler>();
+}
+
+QImage ToQImage(const TBitmap32& b) {
+  QImage img(b.Width(), b.Height(), QImage::Format_ARGB32);
+  for (int y = 0; y < b.Height(); ++y)
+    std::copy(b.ScanLine(y), b.ScanLine(y) + b.Width(), reinterpret_cast<TColor32*>(img.scanLine(y)));
+  return img;
+}
+
+void FromQImage(const QImage& source, TBitmap32& b) {
+  const QImage img = source.convertToFormat(QImage::Format_ARGB32);
+  b.SetSize(img.width(), img.height());
+  for (int y = 0; y < img.height(); ++y) {
+    const auto* row = reinterpret_cast<const TColor32*>(img.constScanLine(y));
+    TColor32* dst = b.ScanLine(y);
+    for (int x = 0; x < img.width(); ++x) dst[x] = row[x] | 0xFF000000u;
+  }
+}
+
+bool ClipboardHasBitmap() {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  return data && data->hasImage();
+}
+
+}  // namespace
+
+bool TMainForm::RecentAsChecked() const { return RecentAsEnabled(Options()); }
+
+void TMainForm::ForgetFileParams() { IEN->IO().Params = TIOParams(); }
+
+void TMainForm::N68Click(QObject*) {
+  if (!OPD->Execute() || OPD->FileName.isEmpty()) return;
+  LoadPhoto(OPD->FileName);
+}
+
+bool TMainForm::LoadPhoto(const QString& path) {
+  // Read first: a file that cannot be read leaves the document, its history and the recent
+  // list as they were.
+  try {
+    IEN->IO().LoadFromFile(path.toStdString());
+  } catch (const std::exception& e) {
+    ShowMessage(Messages("sm_OpenFailed") + "\n" + path + "\n" + QString::fromUtf8(e.what()));
+    return false;
+  }
+  mtArrow->SetDown(true);
+  ImgView->SetCursorId(0);
+  if (HideSidePanels) HideSidePanels();
+  SetSelection(nullptr);
+  RubberBand = nullptr;
+  ImgView->Layers().Clear();
+  if (auto* manual = dynamic_cast<TCheckBox*>(FindComponent("ManualCrop"))) manual->SetChecked(false);
+
+  IEAs24(IEN->IEBitmap()).AssignTo(ImgView->Bitmap(), false);
+  ImgView->Bitmap().Changed();
+  SourceImage->Assign(ImgView->Bitmap());
+  IEN->IEBitmap().FreeImage();  // the parameters stay for the next save
+
+  StartHistory();
+  PanelBackup->SetSize(0, 0);
+  N10Click(this);
+  IsModified = false;
+  SetDocResampler(ImgView->Bitmap(), ImageInterpolate);
+  Imagos->SetVisible(!DocumentEmpty());
+  if (auto* nav = dynamic_cast<TControl*>(FindComponent("pnlImage"))) nav->SetVisible(!DocumentEmpty());
+  StatusBar1->SetPanelText(0, path);
+  ImgViewChange();
+  AddRecent(path);
+  if (auto* lastik = dynamic_cast<TControl*>(FindComponent("btLastik"))) lastik->SetEnabled(true);
+  return true;
+}
+
+void TMainForm::PrepareImageForWriting() {
+  RenderComposite();
+  TIEBitmap out;
+  out.Assign(*RenderTarget, false);
+  IEN->IEBitmap() = std::move(out);
+  TIOParams& params = IEN->IO().Params;
+  const QSize thumb = ExifThumbnailSize(IEN->IEBitmap().Width(), IEN->IEBitmap().Height());
+  if (thumb.isEmpty()) {
+    params.EXIF_Bitmap.FreeImage();
+    return;
+  }
+  TImageEnProc proc;
+  *proc.IEBitmap() = IEN->IEBitmap();
+  proc.Resample(thumb.width(), thumb.height(), TResampleFilter(1));
+  params.EXIF_Bitmap = *proc.IEBitmap();
+}
+
+bool TMainForm::WriteImage(const QString& path) {
+  try {
+    IEN->IO().SaveToFile(path.toStdString());
+  } catch (const std::exception& e) {
+    // The original file is untouched (the writer replaces it only when complete), and the
+    // document stays marked as modified.
+    ShowMessage(Messages("sm_SaveFailed") + "\n" + path + "\n" + QString::fromUtf8(e.what()));
+    return false;
+  }
+  return true;
+}
+
+bool TMainForm::mnSaveAsClick(QObject*) {
+  if (DocumentEmpty()) return false;
+  PrepareImageForWriting();
+  if (!SaveMC->Execute() || SaveMC->FileName.isEmpty()) return false;
+  const QString name = SaveMC->FileName;
+  TIOParams& params = IEN->IO().Params;
+  if (SaveMC->FilterIndex == 3) {
+    if (!JpegSimple) JpegSimple = new TJpegSimple;
+    const std::optional<int> quality = JpegSimple->AskQuality();
+    if (!quality) return false;
+    params.JPEG_Quality = *quality;
+    // Every JPEG carries an EXIF block naming the program, also when the photo had none.
+    params.EXIF_HasEXIFData = true;
+    params.EXIF_Software = "Lumerel";
+  }
+  if (!WriteImage(name)) return false;
+  IsModified = false;
+  StatusBar1->SetPanelText(0, name);
+  if (RecentAsChecked()) AddRecent(name);
+  return true;
+}
+
+bool TMainForm::mnSaveClick(QObject* sender) {
+  if (DocumentEmpty()) return false;
+  const QString path = StatusBar1->PanelText(0);
+  const bool exists = !path.isEmpty() && FileExists(path);
+  switch (DecideSave(exists, ParseSaveMode(SavaModa->Caption()))) {
+    case TSaveAction::SaveAs:
+      return mnSaveAsClick(sender);
+    case TSaveAction::AskOverwrite:
+      if (MessageDlg(Messages("sm_Overwrite"), TMsgDlgType::mtConfirmation, mbYes | mbNo) != mrYes)
+        return mnSaveAsClick(sender);
+      [[fallthrough]];
+    case TSaveAction::Overwrite:
+      SaveMC->FileName = path;
+      PrepareImageForWriting();
+      if (!WriteImage(path)) return false;
+      IsModified = false;
+      return true;
+  }
+  return false;
+}
+
+void TMainForm::QuickExport(int filterIndex) {
+  SaveMC->FilterIndex = filterIndex;
+  mnSaveAsClick(this);
+}
+
+void TMainForm::N23Click(QObject*) {
+  if (DocumentEmpty()) return;
+  RenderComposite();
+  QGuiApplication::clipboard()->setImage(ToQImage(*RenderTarget));
+  ImgView->Invalidate();
+}
+
+void TMainForm::N8Click(QObject*) {
+  N22->SetEnabled(ClipboardHasBitmap());
+  N23->SetEnabled(!DocumentEmpty());
+}
+
+void TMainForm::TakeNewDocument(const TBitmap32& bitmap, const QString& status, bool keepLayers) {
+  if (!keepLayers) {
+    mtArrow->SetDown(true);
+    if (HideSidePanels) HideSidePanels();
+    SetSelection(nullptr);
+    RubberBand = nullptr;
+    ImgView->Layers().Clear();
+  }
+  ImgView->Bitmap().Assign(bitmap);
+  ImgView->Bitmap().Changed();
+  StatusBar1->SetPanelText(0, status);
+  // The EXIF block and quality of the last opened file do not belong to this picture.
+  ForgetFileParams();
+  StartHistory();
+  SetDocResampler(ImgView->Bitmap(), ImageInterpolate);
+  Imagos->SetVisible(!DocumentEmpty());
+  if (auto* nav = dynamic_cast<TControl*>(FindComponent("pnlImage"))) nav->SetVisible(!DocumentEmpty());
+  N10Click(this);
+  ImgViewChange();
+  IsModified = true;
+}
+
+void TMainForm::N22Click(QObject*) {
+  if (!ClipboardHasBitmap() || !AskSaveChanges()) return;
+  const QImage img = QGuiApplication::clipboard()->image();
+  if (img.isNull()) return;
+  TBitmap32 pasted;
+  FromQImage(img, pasted);
+  TakeNewDocument(pasted, Messages("nd_NewProject"), false);
+  SourceImage->Assign(ImgView->Bitmap());
+}
+
+void TMainForm::N70Click(QObject*) {
+  if (IEScannerCount() == 0) {
+    ShowMessage(Messages("mt_NoScan"));
+    return;
+  }
+  TIEBitmap scanned;
+  if (!IEAcquireFromScanner(scanned) || scanned.IsEmpty()) return;
+  TBitmap32 doc;
+  IEAs24(scanned).AssignTo(doc, false);
+  TakeNewDocument(doc, Messages("nd_NewScan"), true);
+}
+
+void TMainForm::mnFileClick(QObject*) {
+  const bool has = !DocumentEmpty();
+  if (auto* print = dynamic_cast<TMenuItem*>(FindComponent("mnPrint"))) print->SetEnabled(has);
+  NedFiles->SetEnabled(RecentList->ItemCount() > 0);
+  mnSaveAs->SetVisible(ParseSaveMode(SavaModa->Caption()) != 0);
+  for (TMenuItem* m : {mnSave, mnSaveAs, N1}) m->SetEnabled(has);
+}

@@ -1,0 +1,118 @@
+// The history commands: recording a step, restoring a chosen state, undo and redo.
+#include "shell/bmpmanager.h"
+#include "shell/mainform.h"
+
+#include "platform/gr32/resamplers.h"
+#include "platform/forms/modal.h"
+
+#include <QSignalBlocker>
+
+namespace {
+
+// Moves the history selection from code; the restore runs only where the caller asks for it.
+void SelectLine(TListBox* list, int index) {
+  const QSignalBlocker quiet(list);
+  list->SetItemIndex(index);
+}
+
+}  // namespace
+
+void TMainForm::SetUndoRedo(bool undo, bool redo) {
+  N2_UndoM->SetEnabled(undo);
+  ToolButton4->SetEnabled(undo);
+  N2_RedoM->SetEnabled(redo);
+  ToolButton5->SetEnabled(redo);
+}
+
+void TMainForm::StartHistory() {
+  BmpManager = std::make_unique<TBmpManager>();
+  const bool added = BmpManager->Add(ImgView->Bitmap(), Messages("sm_SrcImage"));
+  HList->ClearItems();
+  if (added) {
+    HList->SetItems(BmpManager->GetCaptionList());
+    SelectLine(HList, 0);
+  }
+  SetUndoRedo(false, false);
+  const QString undo = Messages("sm_Undo") + " ", redo = Messages("sm_Redo") + " ";
+  N2_UndoM->SetCaption(undo);
+  N2_RedoM->SetCaption(redo);
+}
+
+void TMainForm::CommitHistoryStep(const QString& caption) {
+  if (!BmpManager) return;
+  PanelBackup->Assign(ImgView->Bitmap());
+  int selW = -1, selH = -1;
+  if (const TIEBitmap* sel = BmpManager->GetBitmap(HList->ItemIndex())) {
+    selW = sel->Width();
+    selH = sel->Height();
+  }
+  SetUndoRedo(true, false);
+  if (BmpManager->Add(ImgView->Bitmap(), caption)) {
+    HList->SetItems(BmpManager->GetCaptionList());
+  } else {
+    ShowMessage(Messages("sm_HistoryFailed"));
+  }
+  SelectLine(HList, HList->ItemCount() - 1);
+  const QString undoText = Messages("sm_Undo") + " " + caption.left(TBmpManager::kMaxCaption);
+  N2_UndoM->SetCaption(undoText);
+  N2_UndoM->SetHint(undoText);
+  ToolButton4->SetHint(undoText);
+  IsModified = true;
+  const TBitmap32& doc = ImgView->Bitmap();
+  const bool sourceSize = doc.Width() == SourceImage->Width() && doc.Height() == SourceImage->Height();
+  if (auto* lastik = dynamic_cast<TControl*>(FindComponent("btLastik"))) lastik->SetEnabled(sourceSize);
+  if (auto* fade = dynamic_cast<TMenuItem*>(FindComponent("Fade1")))
+    fade->SetEnabled(HList->ItemIndex() > 0 && selW == doc.Width() && selH == doc.Height());
+}
+
+void TMainForm::HListClick(QObject*) {
+  if (!BmpManager) return;
+  const int line = HList->ItemIndex();
+  if (line < 0 || line >= BmpManager->Count()) return;  // no selection: nothing to restore
+  const double scale = ImgView->Scale();
+  const double ox = ImgView->OffsetHorz(), oy = ImgView->OffsetVert();
+  const int oldW = ImgView->Bitmap().Width(), oldH = ImgView->Bitmap().Height();
+  SetSelection(nullptr);
+  RubberBand = nullptr;
+  ImgView->SetScale(1);
+  if (!BmpManager->RestoreTo(line, ImgView->Bitmap())) return;
+  ImgView->Bitmap().Changed();
+  PanelBackup->Assign(ImgView->Bitmap());
+  SetUndoRedo(line > 0, line < HList->ItemCount() - 1);
+  QString undo, redo;
+  BmpManager->GetUndoRedoCaptions(line, undo, redo);
+  N2_UndoM->SetCaption(Messages("sm_Undo") + " " + undo);
+  N2_UndoM->SetHint(Messages("sm_Undo") + " " + undo);
+  ToolButton4->SetHint(Messages("sm_Undo") + " " + undo);
+  N2_RedoM->SetCaption(Messages("sm_Redo") + " " + redo);
+  N2_RedoM->SetHint(Messages("sm_Redo") + " " + redo);
+  ToolButton5->SetHint(Messages("sm_Redo") + " " + redo);
+  ImgView->SetScale(scale);
+  ShowZoomText();
+  IsModified = true;
+  const TBitmap32& doc = ImgView->Bitmap();
+  const bool sourceSize = doc.Width() == SourceImage->Width() && doc.Height() == SourceImage->Height();
+  if (auto* lastik = dynamic_cast<TControl*>(FindComponent("btLastik"))) lastik->SetEnabled(sourceSize);
+  if (auto* fade = dynamic_cast<TMenuItem*>(FindComponent("Fade1"))) fade->SetEnabled(sourceSize && line > 1);
+  if (doc.Width() == oldW && doc.Height() == oldH) {
+    ImgView->SetOffsetHorz(ox);
+    ImgView->SetOffsetVert(oy);
+  }
+  if (ImageInterpolate) ImgView->Bitmap().NewResampler<TDraftResampler>();
+  else ImgView->Bitmap().NewResampler<TNearestResampler>();
+  ImgView->Invalidate();
+}
+
+void TMainForm::N2_UndoMClick(QObject*) {
+  if (!BmpManager || HList->ItemCount() == 0 || HList->ItemIndex() == 0) return;
+  if (HList->ItemIndex() < 0) SelectLine(HList, HList->ItemCount() - 1);
+  SelectLine(HList, HList->ItemIndex() - 1);
+  HListClick(HList);
+}
+
+void TMainForm::N2_RedoMClick(QObject*) {
+  if (!BmpManager || HList->ItemCount() == 0 || HList->ItemIndex() == HList->ItemCount() - 1) return;
+  if (HList->ItemIndex() < 0) SelectLine(HList, 0);
+  SelectLine(HList, HList->ItemIndex() + 1);
+  HListClick(HList);
+}

@@ -1,0 +1,30 @@
+// The JPEG quality window: asked before a JPEG is saved under a new name. The quality
+// stays between uses.
+#pragma once
+
+#include "platform/forms/controls.h"
+#include "platform/forms/forms.h"
+
+#include <QSpinBox>
+
+#include <optional>
+
+// A spin edit as the windows address it by name.
+class TSpinEdit : public QSpinBox, public TControl {
+public:
+  TSpinEdit(TComponent* owner, const QString& name, QWidget* parent = nullptr);
+  int Value() const { return value(); }
+  void SetValue(int v) { setValue(v); }
+};
+
+class TJpegSimple : public TForm {
+public:
+  TJpegSimple();
+  TLabel* Label1;
+  TSpinEdit* JComp;
+  TButton* Button1;
+  // Shows the window; the quality chosen, or nothing when it was closed without "Save".
+  std::optional<int> AskQuality();
+};
+
+extern TJpegSimple* JpegSimple;
