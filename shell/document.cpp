@@ -413,8 +413,10 @@ void TMainForm::mnRotate90Click(QObject*) {
   auto* bl = dynamic_cast<TBitmapLayer*>(SelectedLayer);
   if (!bl) return;
   bl->Bitmap().Rotate90();
-  if (RubberBand) RubberBand->SetLocation(QuarterTurnedFrame(RubberBand->Location()));
-  else bl->SetLocation(QuarterTurnedFrame(bl->Location()));
+  // The frame turns about its centre and the layer takes it.
+  const TFloatRect turned = QuarterTurnedFrame(RubberBand ? RubberBand->Location() : bl->Location());
+  if (RubberBand) RubberBand->SetLocation(turned);
+  bl->SetLocation(turned);
   bl->Changed();
 }
 
@@ -422,8 +424,10 @@ void TMainForm::mnRotate270Click(QObject*) {
   auto* bl = dynamic_cast<TBitmapLayer*>(SelectedLayer);
   if (!bl) return;
   bl->Bitmap().Rotate270();
-  if (RubberBand) RubberBand->SetLocation(QuarterTurnedFrame(RubberBand->Location()));
-  else bl->SetLocation(QuarterTurnedFrame(bl->Location()));
+  // The frame turns about its centre and the layer takes it.
+  const TFloatRect turned = QuarterTurnedFrame(RubberBand ? RubberBand->Location() : bl->Location());
+  if (RubberBand) RubberBand->SetLocation(turned);
+  bl->SetLocation(turned);
   bl->Changed();
 }
 

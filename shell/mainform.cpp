@@ -350,7 +350,12 @@ void TMainForm::FormClose(QObject*, TCloseAction&) {
 }
 
 void TMainForm::FormDestroy(QObject*) {
-  // The selection and its rubber band belong to the document view, which releases them.
+  // The selection and its rubber band belong to the document view, which releases them
+  // after this window's own fields are gone: it must not report back here.
+  if (ImgView) ImgView->Layers().OnLayerFreed = nullptr;
+  SelectedLayer = nullptr;
+  RubberBand = nullptr;
+  BrushLayer = nullptr;
 }
 
 // ---- settings ----

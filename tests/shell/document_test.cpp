@@ -1,0 +1,353 @@
+// The main window's document: opening, history, layers, zoom, saving in every mode, the
+// clipboard. Files are real, in the test's program folder.
+#include "platform/ieimage/ieio.h"
+#include "platform/ieimage/views/imageenview.h"
+#include "shell/bmpmanager.h"
+#include "shell/jpegsimple.h"
+#include "tests/shell/shell_fixture.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+
+namespace {
+
+// A 64 x 48 photo with a gradient, optionally with an EXIF block naming a camera.
+void WritePhoto(const QString& path, bool withExif, int w = 64, int h = 48) {
+  TIEBitmap bmp(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) bmp.SetPixelRGB(x, y, TRGB{uint8_t(x * 3), uint8_t(y * 5), 90});
+  TImageEnIO io(&bmp);
+  if (withExif) {
+    io.Params.EXIF_HasEXIFData = true;
+    io.Params.EXIF_Make = "Acme";
+  }
+  io.SaveToFile(path.toStdString());
+}
+
+TIOParams ReadParams(const QString& path) {
+  TImageEnIO io;
+  io.ParamsFromFile(path.toStdString());
+  return io.Params;
+}
+
+}  // namespace
+
+class Document : public ShellTest {
+protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    CreateWindows();
+    MainForm->resize(900, 700);
+    MainForm->show();
+  }
+  TImgView32& View() { return *MainForm->ImgView; }
+  QStringList HistoryLines() { return MainForm->HList->Items(); }
+  void Open(const QString& path) { ASSERT_TRUE(MainForm->LoadPhoto(path)); }
+  // A step that changes the photo visibly: the document is turned a quarter.
+  void Step(const QString& caption) {
+    View().Bitmap().Rotate90();
+    MainForm->CommitHistoryStep(caption);
+  }
+};
+
+TEST_F(Document, OpeningMakesANewUnmodifiedDocument) {
+  const QString path = Path("photo.jpg");
+  WritePhoto(path, false);
+  Open(path);
+  EXPECT_EQ(View().Bitmap().Width(), 64);
+  EXPECT_EQ(View().Bitmap().Height(), 48);
+  EXPECT_EQ(View().Bitmap().Pixel(0, 0) >> 24, 0xFFu);
+  EXPECT_EQ(MainForm->SourceImage->Width(), 64);
+  EXPECT_EQ(HistoryLines(), QStringList{"Исходное изображение"});
+  EXPECT_EQ(MainForm->HList->ItemIndex(), 0);
+  EXPECT_FALSE(MainForm->IsModified);
+  EXPECT_FALSE(MainForm->N2_UndoM->Enabled());
+  EXPECT_FALSE(MainForm->N2_RedoM->Enabled());
+  EXPECT_EQ(MainForm->StatusBar1->PanelText(0), path);
+  EXPECT_EQ(MainForm->StatusBar1->PanelText(1), "64x48");
+  EXPECT_EQ(MainForm->RecentList->Items(), QStringList{path});
+  EXPECT_TRUE(MainForm->Imagos->isVisibleTo(MainForm));
+}
+
+TEST_F(Document, AFailedOpenChangesNothing) {
+  const QString good = Path("photo.jpg");
+  WritePhoto(good, false);
+  Open(good);
+  Step("Поворот");
+  const QString bad = Path("broken.jpg");
+  WriteBytes(bad, "not a picture at all");
+  script_->QueueMessage(mrOk);
+  EXPECT_FALSE(MainForm->LoadPhoto(bad));
+  ASSERT_EQ(Messages().size(), 1);
+  EXPECT_TRUE(Messages()[0].contains(bad));
+  EXPECT_EQ(View().Bitmap().Width(), 48);  // still the turned photo
+  EXPECT_EQ(HistoryLines().size(), 2);
+  EXPECT_TRUE(MainForm->IsModified);
+  EXPECT_EQ(MainForm->StatusBar1->PanelText(0), good);
+  EXPECT_EQ(MainForm->RecentList->Items(), QStringList{good});
+}
+
+TEST_F(Document, HistoryKeepsSevenStatesAndDropsUndoneOnesOnANewStep) {
+  WritePhoto(Path("photo.jpg"), false);
+  Open(Path("photo.jpg"));
+  for (int i = 1; i <= 7; ++i) Step(QString("step %1").arg(i));
+  EXPECT_EQ(HistoryLines(), QStringList({"step 1", "step 2", "step 3", "step 4", "step 5", "step 6", "step 7"}));
+  EXPECT_EQ(MainForm->HList->ItemIndex(), 6);
+  EXPECT_TRUE(MainForm->IsModified);
+
+  MainForm->N2_UndoMClick(nullptr);
+  MainForm->N2_UndoMClick(nullptr);
+  EXPECT_EQ(MainForm->HList->ItemIndex(), 4);
+  EXPECT_EQ(View().Bitmap().Width(), 48);  // step 5 is an odd number of quarter turns
+  EXPECT_TRUE(MainForm->N2_RedoM->Enabled());
+  EXPECT_EQ(MainForm->N2_RedoM->Caption(), "Повторить step 6");
+  EXPECT_EQ(MainForm->N2_UndoM->Caption(), "Отменить step 5");
+  MainForm->N2_RedoMClick(nullptr);
+  EXPECT_EQ(MainForm->HList->ItemIndex(), 5);
+  EXPECT_EQ(View().Bitmap().Width(), 64);
+
+  Step("after");
+  EXPECT_EQ(HistoryLines(), QStringList({"step 1", "step 2", "step 3", "step 4", "step 5", "step 6", "after"}));
+  EXPECT_FALSE(MainForm->N2_RedoM->Enabled());
+
+  // Back to the oldest line: undo is disabled and reads "Отменить " only.
+  MainForm->HList->SetItemIndex(1);
+  MainForm->N2_UndoMClick(nullptr);
+  EXPECT_EQ(MainForm->HList->ItemIndex(), 0);
+  EXPECT_FALSE(MainForm->N2_UndoM->Enabled());
+  EXPECT_EQ(MainForm->N2_UndoM->Caption(), "Отменить ");
+  MainForm->N2_UndoMClick(nullptr);  // nothing below line 0
+  EXPECT_EQ(MainForm->HList->ItemIndex(), 0);
+}
+
+TEST_F(Document, LongCaptionsAreCutAndAMissingSelectionRestoresNothing) {
+  WritePhoto(Path("photo.jpg"), false);
+  Open(Path("photo.jpg"));
+  Step(QString(200, u'x'));
+  EXPECT_EQ(HistoryLines().last(), QString(128, u'x'));
+  EXPECT_EQ(MainForm->N2_UndoM->Caption(), "Отменить " + QString(128, u'x'));
+
+  MainForm->HList->setCurrentRow(-1);
+  const int width = View().Bitmap().Width();
+  MainForm->HListClick(MainForm->HList);
+  EXPECT_EQ(View().Bitmap().Width(), width);
+}
+
+TEST_F(Document, LayersRotateReorderAndFlatten) {
+  WritePhoto(Path("photo.jpg"), false, 400, 300);
+  Open(Path("photo.jpg"));
+  auto* layer = View().Layers().Add<TBitmapLayer>();
+  layer->Bitmap().SetSize(200, 100);
+  layer->Bitmap().Clear(0xFF00FF00u);
+  layer->SetLocation({100, 100, 300, 200});
+  MainForm->SetSelection(layer);
+  ASSERT_NE(MainForm->RubberBand, nullptr);
+  EXPECT_EQ(MainForm->RubberBand->ChildLayer(), layer);
+
+  MainForm->mnRotate90Click(nullptr);
+  EXPECT_EQ(layer->Bitmap().Width(), 100);
+  EXPECT_EQ(layer->Bitmap().Height(), 200);
+  EXPECT_EQ(layer->Location(), (TFloatRect{150, 50, 250, 250}));
+
+  // The bottom layer cannot go lower; the one above it goes down one level.
+  auto* second = View().Layers().Add<TBitmapLayer>();
+  second->Bitmap().SetSize(10, 10);
+  MainForm->SetSelection(layer);
+  const int bottom = layer->Index();
+  MainForm->mnLevelDown->setData(4);
+  MainForm->mnReorder(MainForm->mnLevelDown);
+  EXPECT_EQ(layer->Index(), bottom);
+  MainForm->SetSelection(second);
+  const int above = second->Index();
+  MainForm->mnReorder(MainForm->mnLevelDown);
+  EXPECT_EQ(second->Index(), above - 1);
+
+  MainForm->mnFlattenClick(nullptr);
+  EXPECT_EQ(View().Layers().Count(), 0);
+  EXPECT_EQ(MainForm->SelectedLayer, nullptr);
+  EXPECT_EQ(MainForm->RubberBand, nullptr);
+  EXPECT_EQ(View().Bitmap().Pixel(200, 150), 0xFF00FF00u);  // the layer is in the photo now
+}
+
+TEST_F(Document, CompositePaintsLayersWithoutTheSelectionFrame) {
+  WritePhoto(Path("photo.jpg"), false, 100, 80);
+  Open(Path("photo.jpg"));
+  auto* layer = View().Layers().Add<TBitmapLayer>();
+  layer->Bitmap().SetSize(20, 20);
+  layer->Bitmap().Clear(0xFFFF0000u);
+  layer->SetLocation({10, 10, 30, 30});
+  MainForm->SetSelection(layer);
+  MainForm->RenderComposite();
+  ASSERT_NE(MainForm->RenderTarget, nullptr);
+  EXPECT_EQ(MainForm->RenderTarget->Width(), 100);
+  EXPECT_EQ(MainForm->RenderTarget->Pixel(20, 20), 0xFFFF0000u);
+  EXPECT_EQ(MainForm->SelectedLayer, nullptr);
+  EXPECT_EQ(MainForm->RenderTarget->Pixel(60, 60), View().Bitmap().Pixel(60, 60));
+  EXPECT_EQ(View().Layers().Count(), 2);  // the layer and the hidden rubber band stay
+}
+
+TEST_F(Document, ZoomComboAndWheel) {
+  WritePhoto(Path("photo.jpg"), false);
+  Open(Path("photo.jpg"));
+  MainForm->ScaleCombo->SetText("150 %");
+  EXPECT_DOUBLE_EQ(View().Scale(), 1.5);
+  EXPECT_EQ(MainForm->ScaleCombo->Text(), "150%");
+  for (const char* text : {"0", "2001", "abc"}) {
+    MainForm->ScaleCombo->SetText(text);
+    EXPECT_DOUBLE_EQ(View().Scale(), 1.5);
+    EXPECT_EQ(MainForm->ScaleCombo->Text(), "150%") << text;
+  }
+  for (int i = 0; i < 80; ++i) MainForm->ImgViewMouseWheelUp();
+  EXPECT_DOUBLE_EQ(View().Scale(), 0.02);
+  EXPECT_EQ(MainForm->ScaleCombo->Text(), "2%");
+  MainForm->N1001Click(nullptr);
+  EXPECT_DOUBLE_EQ(View().Scale(), 1.0);
+}
+
+TEST_F(Document, SaveModes) {
+  const QString path = Path("photo.jpg");
+  struct Case {
+    const char* name;
+    const char* mode;
+    bool answerYes;       // to the overwrite question in mode 2
+    bool overwritten;     // the opened file was written again
+    bool dialogShown;     // the save dialog came up (and is cancelled here)
+  } cases[] = {
+      {"mode 1 overwrites silently", "1", false, true, false},
+      {"mode 2, Yes, overwrites", "2", true, true, false},
+      {"mode 2, No, asks for a name", "2", false, false, true},
+      {"mode 0 always asks for a name", "0", false, false, true},
+      {"an unknown mode reads as 1", "9", false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WritePhoto(path, false);
+    Open(path);
+    const QByteArray before = ReadBytes(path);
+    Step("Поворот");
+    MainForm->SavaModa->SetCaption(c.mode);
+    if (QString(c.mode) == "2") script_->QueueMessage(c.answerYes ? mrYes : mrNo);
+    if (c.dialogShown) script_->QueueFileCancel();
+    MainForm->mnSaveClick(nullptr);
+    EXPECT_EQ(ReadBytes(path) != before, c.overwritten);
+    EXPECT_EQ(MainForm->IsModified, !c.overwritten);
+    EXPECT_EQ(script_->Pending(), 0);
+    if (c.overwritten) {
+      TImageEnIO io;
+      io.LoadFromFile(path.toStdString());
+      EXPECT_EQ(io.IEBitmap().Width(), 48);  // the turned photo
+    }
+  }
+}
+
+TEST_F(Document, SaveAfterPasteAsksForAName) {
+  QImage img(30, 20, QImage::Format_RGB32);
+  img.fill(Qt::blue);
+  QGuiApplication::clipboard()->setImage(img);
+  MainForm->N22Click(nullptr);
+  ASSERT_EQ(View().Bitmap().Width(), 30);
+  EXPECT_EQ(MainForm->StatusBar1->PanelText(0), "Новый проект");
+  EXPECT_TRUE(MainForm->IsModified);
+  script_->QueueFileCancel();
+  EXPECT_FALSE(MainForm->mnSaveClick(nullptr));
+  EXPECT_TRUE(MainForm->IsModified);
+}
+
+TEST_F(Document, PasteWithCancelChangesNothing) {
+  WritePhoto(Path("photo.jpg"), false);
+  Open(Path("photo.jpg"));
+  Step("Поворот");
+  QImage img(30, 20, QImage::Format_RGB32);
+  img.fill(Qt::red);
+  QGuiApplication::clipboard()->setImage(img);
+  script_->QueueMessage(mrCancel);
+  MainForm->N22Click(nullptr);
+  EXPECT_EQ(View().Bitmap().Width(), 48);
+  EXPECT_EQ(HistoryLines().size(), 2);
+  EXPECT_EQ(MainForm->StatusBar1->PanelText(0), Path("photo.jpg"));
+}
+
+TEST_F(Document, JpegSaveAsCarriesSoftwareAndThumbnail) {
+  for (const bool sourceExif : {false, true}) {
+    SCOPED_TRACE(sourceExif ? "source with EXIF" : "source without EXIF");
+    const QString src = Path("src.jpg"), out = Path(sourceExif ? "with.jpg" : "without.jpg");
+    WritePhoto(src, sourceExif, 320, 200);
+    Open(src);
+    script_->QueueFileName(out, 3);
+    int shownQuality = 0;
+    script_->QueueModal("JpegSimple", mrOk, [&](TForm& f) {
+      auto& w = dynamic_cast<TJpegSimple&>(f);
+      shownQuality = w.JComp->Value();
+      w.JComp->SetValue(60);
+    });
+    ASSERT_TRUE(MainForm->mnSaveAsClick(nullptr));
+    EXPECT_EQ(shownQuality, sourceExif ? 60 : 80);  // the window keeps the last value
+    const TIOParams p = ReadParams(out);
+    EXPECT_TRUE(p.EXIF_HasEXIFData);
+    EXPECT_EQ(p.EXIF_Software, "Lumerel");
+    EXPECT_EQ(p.EXIF_Make, sourceExif ? "Acme" : "");
+    EXPECT_EQ(p.EXIF_Bitmap.Width(), 160);
+    EXPECT_EQ(p.EXIF_Bitmap.Height(), 100);
+    EXPECT_FALSE(MainForm->IsModified);
+    EXPECT_EQ(MainForm->StatusBar1->PanelText(0), out);
+  }
+}
+
+TEST_F(Document, ClosingTheQualityWindowCancelsTheSave) {
+  WritePhoto(Path("src.jpg"), false);
+  Open(Path("src.jpg"));
+  Step("Поворот");
+  script_->QueueFileName(Path("out.jpg"), 3);
+  script_->QueueModal("JpegSimple", mrCancel);
+  EXPECT_FALSE(MainForm->mnSaveAsClick(nullptr));
+  EXPECT_FALSE(QFile::exists(Path("out.jpg")));
+  EXPECT_TRUE(MainForm->IsModified);
+}
+
+TEST_F(Document, AFailedSaveKeepsTheOriginalAndTheModifiedFlag) {
+  // A JPEG under a name no writer knows: it opens (by its content) but cannot be written.
+  const QString path = Path("photo.dat");
+  WritePhoto(Path("photo.jpg"), false);
+  ASSERT_TRUE(QFile::rename(Path("photo.jpg"), path));
+  Open(path);
+  const QByteArray before = ReadBytes(path);
+  Step("Поворот");
+  MainForm->SavaModa->SetCaption("1");
+  script_->QueueMessage(mrOk);
+  EXPECT_FALSE(MainForm->mnSaveClick(nullptr));
+  EXPECT_EQ(ReadBytes(path), before);
+  EXPECT_TRUE(MainForm->IsModified);
+  ASSERT_EQ(Messages().size(), 1);
+  EXPECT_TRUE(Messages()[0].contains(path));
+}
+
+TEST_F(Document, PastedPicturesDoNotTakeTheOpenedFilesExif) {
+  WritePhoto(Path("src.jpg"), true);
+  Open(Path("src.jpg"));
+  QImage img(50, 40, QImage::Format_RGB32);
+  img.fill(Qt::green);
+  QGuiApplication::clipboard()->setImage(img);
+  MainForm->N22Click(nullptr);  // the opened file is unmodified: no question
+  script_->QueueFileName(Path("pasted.jpg"), 3);
+  script_->QueueModal("JpegSimple", mrOk);
+  ASSERT_TRUE(MainForm->mnSaveAsClick(nullptr));
+  const TIOParams p = ReadParams(Path("pasted.jpg"));
+  EXPECT_EQ(p.EXIF_Make, "");
+  EXPECT_EQ(p.EXIF_Software, "Lumerel");
+  EXPECT_EQ(p.EXIF_Bitmap.Width(), 160);
+  EXPECT_EQ(p.EXIF_Bitmap.Height(), 128);
+}
+
+TEST_F(Document, EmptyDocumentCannotBeSavedAndScanningReportsNoScanner) {
+  EXPECT_FALSE(MainForm->mnSaveClick(nullptr));
+  EXPECT_FALSE(MainForm->mnSaveAsClick(nullptr));
+  MainForm->mnFileClick(nullptr);
+  EXPECT_FALSE(MainForm->mnSave->Enabled());
+  EXPECT_FALSE(MainForm->N1->Enabled());
+  script_->QueueMessage(mrOk);
+  MainForm->N70Click(nullptr);
+  EXPECT_EQ(Messages(), QStringList{"Сканер не найден. Пожалуйста, убедитесь, что сканер установлен и включен."});
+  EXPECT_TRUE(View().Bitmap().Empty());
+}
