@@ -32,6 +32,9 @@ int BuildBlurKernel(double sigma, double k[kBlurKernelTaps]) {
   s = s - k[0];
   inv = 1 / s;
   for (int i = 0; i < n; ++i) k[i] *= inv;
+  // A single tap is the identity. k0 * (1 / k0) can come out one unit in the last place
+  // below 1, and the truncating passes would then take every channel one level down.
+  if (n == 1) k[0] = 1.0;
   return n;
 }
 

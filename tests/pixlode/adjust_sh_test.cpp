@@ -29,15 +29,14 @@ struct Golden {
 extern "C" int pixlode_c_call(uint32_t* pixels, uint32_t width, uint32_t height);
 
 // The header compiled as C (header_c_check.c, which also fixes the record's layout) reaches
-// both entry points: the identity record on a picture blurred with sigma 0.5 gives that
-// picture back, every channel one level lower per blur pass.
+// both entry points: the identity record on a picture blurred with sigma 0.5 (one tap, the
+// identity) gives that picture back.
 TEST(AdjustSh, CalledThroughTheCHeader) {
   std::vector<uint32_t> px = {Px(0xFF, 10, 20, 30), Px(0x80, 1, 2, 3), Px(0, 0, 0, 0), Px(9, 255, 255, 255),
                               Px(0xFF, 10, 20, 30), Px(0x80, 1, 2, 3)};
+  const std::vector<uint32_t> before = px;
   pixlode_c_call(px.data(), 3, 2);
-  const std::vector<uint32_t> expected = {Px(0xFF, 8, 18, 28), Px(0x80, 0, 0, 1), Px(0, 0, 0, 0),
-                                          Px(9, 253, 253, 253), Px(0xFF, 8, 18, 28), Px(0x80, 0, 0, 1)};
-  EXPECT_EQ(px, expected);
+  EXPECT_EQ(px, before);
 }
 
 // Every run has seven equal pixels, so the four-at-a-time loop and the one-at-a-time tail

@@ -114,23 +114,19 @@ TEST(Blur32, UniformPictureChangesOnlyByTruncation) {
   }
 }
 
-// Sigma 0.5 keeps one tap, but its weight, k0 * (1 / k0), comes out one unit in the last
-// place below 1: each of the two passes truncates every non-zero channel one level down.
-TEST(Blur32, SigmaHalfDropsEachChannelOneLevelPerPass) {
+// Sigma 0.5 keeps one tap of weight exactly 1: the picture comes back unchanged (the
+// normalisation alone would leave k0 * (1 / k0) a hair below 1 and darken every channel).
+TEST(Blur32, SigmaHalfIsTheIdentity) {
+  double k[kBlurKernelTaps];
+  ASSERT_EQ(BuildBlurKernel(0.5, k), 1);
+  EXPECT_EQ(k[0], 1.0);
   std::mt19937 rng(5);
   std::vector<uint32_t> px(40 * 30);
   for (uint32_t& p : px) p = rng();
   px[0] = 0xFF000102u;  // channels 0, 1 and 2
   const std::vector<uint32_t> before = px;
   blur32(px.data(), 40, 30, 0.5);
-  for (size_t i = 0; i < px.size(); ++i) {
-    uint32_t expected = before[i] & 0xFF000000u;
-    for (int s = 0; s < 24; s += 8) {
-      const uint32_t c = (before[i] >> s) & 0xFF;
-      expected |= (c >= 2 ? c - 2 : 0) << s;
-    }
-    ASSERT_EQ(px[i], expected) << "pixel " << i;
-  }
+  EXPECT_EQ(px, before);
 }
 
 TEST(Blur32, CallsThatDoNothing) {
