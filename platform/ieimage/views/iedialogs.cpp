@@ -166,12 +166,11 @@ void PaintPage(QPrinter* printer, const QImage& img, const TIEPrintParams& param
   const QRectF paper = printer->paperRect(QPrinter::Inch);
   const TIEInchRect r = IEPrintPlacement(params, paper.width(), paper.height(), img.width(), img.height());
   if (r.Width <= 0 || r.Height <= 0) return;
-  // Painter coordinates are device pixels relative to the printable area.
+  // The printer works on the full page: painter coordinates are device pixels from the
+  // paper's corner.
   const QRectF pagePx = printer->paperRect(QPrinter::DevicePixel);
-  const QRectF printablePx = printer->pageRect(QPrinter::DevicePixel);
   const double sx = pagePx.width() / paper.width(), sy = pagePx.height() / paper.height();
-  const QRectF target(r.Left * sx - (printablePx.left() - pagePx.left()), r.Top * sy - (printablePx.top() - pagePx.top()),
-                      r.Width * sx, r.Height * sy);
+  const QRectF target(r.Left * sx, r.Top * sy, r.Width * sx, r.Height * sy);
   p.drawImage(target, img);
 }
 
