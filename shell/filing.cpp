@@ -17,6 +17,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLayout>
 #include <QMimeData>
 
 namespace {
@@ -49,6 +50,13 @@ bool ClipboardHasBitmap() {
 }
 
 }  // namespace
+
+void TMainForm::FitAfterLayout() {
+  // A panel just shown changes the view's size only once the layout has run.
+  if (QLayout* l = layout()) l->activate();
+  if (Workspace->layout()) Workspace->layout()->activate();
+  N10Click(this);
+}
 
 bool TMainForm::RecentAsChecked() const { return RecentAsEnabled(Options()); }
 
@@ -83,11 +91,12 @@ bool TMainForm::LoadPhoto(const QString& path) {
 
   StartHistory();
   PanelBackup->SetSize(0, 0);
-  N10Click(this);
-  IsModified = false;
-  SetDocResampler(ImgView->Bitmap(), ImageInterpolate);
+  // The side panels first, so that the fit measures the view as it will be.
   Imagos->SetVisible(!DocumentEmpty());
   if (auto* nav = dynamic_cast<TControl*>(FindComponent("pnlImage"))) nav->SetVisible(!DocumentEmpty());
+  FitAfterLayout();
+  IsModified = false;
+  SetDocResampler(ImgView->Bitmap(), ImageInterpolate);
   StatusBar1->SetPanelText(0, path);
   ImgViewChange();
   AddRecent(path);
@@ -201,7 +210,7 @@ void TMainForm::TakeNewDocument(const TBitmap32& bitmap, const QString& status, 
   SetDocResampler(ImgView->Bitmap(), ImageInterpolate);
   Imagos->SetVisible(!DocumentEmpty());
   if (auto* nav = dynamic_cast<TControl*>(FindComponent("pnlImage"))) nav->SetVisible(!DocumentEmpty());
-  N10Click(this);
+  FitAfterLayout();
   ImgViewChange();
   IsModified = true;
 }

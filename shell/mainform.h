@@ -113,6 +113,8 @@ public:
   void N4Click(TMenuItem* menu);
   void ShowZoomText();
   bool DocumentEmpty() const;
+  // Fits the view once the window's layout has taken the panels' visibility.
+  void FitAfterLayout();
 
   // ---- history (history.cpp) ----
   void StartHistory();
