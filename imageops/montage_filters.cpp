@@ -12,14 +12,6 @@
 
 namespace {
 
-// Rounds halves to even into a range that pixel arithmetic cannot overflow; NaN gives 0.
-int SafeRound(double v) {
-  constexpr double kLimit = double(1 << 30);
-  if (std::isnan(v)) return 0;
-  if (v > kLimit) return 1 << 30;
-  if (v < -kLimit) return -(1 << 30);
-  return int(std::nearbyint(v));
-}
 
 constexpr int ClampByte(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 

@@ -10,21 +10,6 @@ namespace {
 constexpr int ClampByte(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 constexpr int64_t ClampByte64(int64_t v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
-// Rounds halves to even into a range that integer arithmetic on pixel coordinates and
-// channel values cannot overflow; NaN gives 0.
-int SafeRound(double v) {
-  constexpr double kLimit = double(1 << 30);
-  if (std::isnan(v)) return 0;
-  if (v > kLimit) return 1 << 30;
-  if (v < -kLimit) return -(1 << 30);
-  return int(std::nearbyint(v));
-}
-
-// Intensity of a 32-bit pixel: (61 R + 174 G + 21 B) shr 8.
-inline int Intensity(TColor32 c) {
-  return (61 * int(RedComponent(c)) + 174 * int(GreenComponent(c)) + 21 * int(BlueComponent(c))) >> 8;
-}
-
 // The 24-bit filters work on blue, green, red rows.
 void Ensure24(TIEBitmap& bitmap) {
   if (!bitmap.IsEmpty() && bitmap.PixelFormat() != ie24RGB) bitmap.SetPixelFormat(ie24RGB);

@@ -13,11 +13,22 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 #include "platform/gr32/bitmap32.h"
 #include "platform/ieimage/iebitmap.h"
 #include "platform/rtl/random.h"
+
+// Rounds halves to even into a range that integer arithmetic on pixel coordinates and
+// channel values cannot overflow; NaN gives 0.
+inline int SafeRound(double v) {
+  constexpr double kLimit = double(1 << 30);
+  if (std::isnan(v)) return 0;
+  if (v > kLimit) return 1 << 30;
+  if (v < -kLimit) return -(1 << 30);
+  return int(std::nearbyint(v));
+}
 
 // ---------------------------------------------------------------------------------------
 // Hue, lightness and saturation

@@ -93,14 +93,7 @@ void TBitmap32::SetSize(int width, int height) {
     height = 0;
   }
   if (width == FWidth && height == FHeight) return;
-  try {
-    std::vector<TColor32> bits(size_t(width) * size_t(height), 0u);
-    FBits.swap(bits);
-  } catch (const std::bad_alloc&) {
-    throw EBitmapAllocError();
-  } catch (const std::length_error&) {
-    throw EBitmapAllocError();
-  }
+  FBits = AllocatePixelStore<TColor32>(size_t(width) * size_t(height), 0u);
   FWidth = width;
   FHeight = height;
   Changed();

@@ -43,6 +43,20 @@ public:
   EBitmapAllocError();
 };
 
+// A pixel store of n elements, each `fill`. Every bitmap-like store allocates through it,
+// so a failed allocation always raises EBitmapAllocError and leaves the caller's old store
+// untouched.
+template <class T>
+std::vector<T> AllocatePixelStore(size_t n, T fill = T{}) {
+  try {
+    return std::vector<T>(n, fill);
+  } catch (const std::bad_alloc&) {
+    throw EBitmapAllocError();
+  } catch (const std::length_error&) {
+    throw EBitmapAllocError();
+  }
+}
+
 // A bitmap file that cannot be read or written; the text says why.
 class EBitmapFileError : public std::runtime_error {
 public:

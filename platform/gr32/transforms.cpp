@@ -230,14 +230,7 @@ void TVectorMap::SetSize(int width, int height) {
   height = std::max(0, height);
   if (width == 0 || height == 0) width = height = 0;
   if (width == FWidth && height == FHeight) return;
-  try {
-    std::vector<TFixedVector> v(size_t(width) * size_t(height));
-    FVectors.swap(v);
-  } catch (const std::bad_alloc&) {
-    throw EBitmapAllocError();
-  } catch (const std::length_error&) {
-    throw EBitmapAllocError();
-  }
+  FVectors = AllocatePixelStore<TFixedVector>(size_t(width) * size_t(height));
   FWidth = width;
   FHeight = height;
 }

@@ -237,14 +237,7 @@ void TIEBitmap::Allocate(int width, int height, TIEPixelFormat format) {
     return;
   }
   const size_t rowLen = RowBytes(width, format);
-  try {
-    std::vector<uint8_t> bits(rowLen * size_t(height), 0);
-    FBits.swap(bits);
-  } catch (const std::bad_alloc&) {
-    throw EBitmapAllocError();
-  } catch (const std::length_error&) {
-    throw EBitmapAllocError();
-  }
+  FBits = AllocatePixelStore<uint8_t>(rowLen * size_t(height), 0);
   FWidth = width;
   FHeight = height;
   FFormat = format;
