@@ -551,6 +551,9 @@ void TMainForm::ImgViewChange() {
 
 void TMainForm::PlaceToolBar(ToolBarPlace place) {
   ToolBar = place;
+  N135->SetChecked(place == ToolBarPlace::Side);
+  N136->SetChecked(place == ToolBarPlace::Bottom);
+  N138->SetChecked(place == ToolBarPlace::Hidden);
   mainLayout_->removeWidget(CoolBar);
   workLayout_->removeWidget(CoolBar);
   switch (place) {
@@ -561,7 +564,6 @@ void TMainForm::PlaceToolBar(ToolBarPlace place) {
       CoolBar->setMaximumHeight(QWIDGETSIZE_MAX);
       workLayout_->insertWidget(0, CoolBar);
       CoolBar->SetVisible(true);
-      N135->SetChecked(true);
       break;
     case ToolBarPlace::Bottom:
       static_cast<QBoxLayout*>(ToolBar3->layout())->setDirection(QBoxLayout::LeftToRight);
@@ -570,12 +572,10 @@ void TMainForm::PlaceToolBar(ToolBarPlace place) {
       CoolBar->setFixedHeight(37);
       mainLayout_->insertWidget(mainLayout_->indexOf(Workspace) + 1, CoolBar);
       CoolBar->SetVisible(true);
-      N136->SetChecked(true);
       break;
     case ToolBarPlace::Hidden:
       mainLayout_->insertWidget(mainLayout_->indexOf(Workspace) + 1, CoolBar);
       CoolBar->SetVisible(false);
-      N138->SetChecked(true);
       break;
   }
 }

@@ -20,7 +20,9 @@ TEST(ZoomRules, ComboTextParsing) {
     const auto scale = ScaleFromZoomText(QString::fromLatin1(c.text), &empty);
     EXPECT_EQ(empty, c.empty);
     ASSERT_EQ(scale.has_value(), c.scale.has_value());
-    if (scale) EXPECT_DOUBLE_EQ(*scale, *c.scale);
+    if (scale) {
+      EXPECT_DOUBLE_EQ(*scale, *c.scale);
+    }
   }
   EXPECT_EQ(ZoomText(1.5), "150%");
   EXPECT_EQ(ZoomText(0.125), "12%");  // halves go to the even neighbour

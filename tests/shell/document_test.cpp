@@ -4,6 +4,8 @@
 #include "platform/ieimage/views/imageenview.h"
 #include "shell/bmpmanager.h"
 #include "shell/jpegsimple.h"
+#include "shell/recents.h"
+#include "platform/ieimage/views/imageenmview.h"
 #include "tests/shell/shell_fixture.h"
 
 #include <QClipboard>
@@ -350,4 +352,74 @@ TEST_F(Document, EmptyDocumentCannotBeSavedAndScanningReportsNoScanner) {
   MainForm->N70Click(nullptr);
   EXPECT_EQ(Messages(), QStringList{"Сканер не найден. Пожалуйста, убедитесь, что сканер установлен и включен."});
   EXPECT_TRUE(View().Bitmap().Empty());
+}
+
+TEST_F(Document, RecentsWindowOpensAPhotoAndClearsTheList) {
+  WritePhoto(Path("a.jpg"), false);
+  WritePhoto(Path("b.jpg"), false, 30, 30);
+  MainForm->RecentList->SetItems({Path("a.jpg"), Path("gone.jpg"), Path("b.jpg")});
+  script_->QueueModal("Recents", mrNone, [](TForm& f) {
+    auto& w = dynamic_cast<TRecents&>(f);
+    ASSERT_EQ(w.RecentPhoto->ImageCount(), 2);  // the missing file left the list
+    EXPECT_EQ(w.RecentPhoto->ImageBottomText(1), "b.jpg");
+    w.RecentPhoto->SetSelectedImage(1);
+    w.Button1->Click();
+  });
+  MainForm->NedFilesClick(nullptr);
+  EXPECT_EQ(View().Bitmap().Width(), 30);
+  EXPECT_EQ(MainForm->StatusBar1->PanelText(0), Path("b.jpg"));
+
+  script_->QueueModal("Recents", mrNone, [](TForm& f) { dynamic_cast<TRecents&>(f).Button3->Click(); });
+  MainForm->NedFilesClick(nullptr);
+  EXPECT_EQ(MainForm->RecentList->ItemCount(), 0);
+  EXPECT_EQ(View().Bitmap().Width(), 30);
+}
+
+TEST_F(Document, SaveAsEntersTheRecentListWhenTheOptionSaysSo) {
+  WritePhoto(Path("src.jpg"), false);
+  for (const bool option : {false, true}) {
+    SCOPED_TRACE(option);
+    MainForm->RecentList->ClearItems();
+    Open(Path("src.jpg"));
+    MainForm->SetOptionLine(kOptionRecentAs, option ? "1" : "0");  // as read at start-up
+    script_->QueueFileName(Path("copy.png"), 7);
+    ASSERT_TRUE(MainForm->mnSaveAsClick(nullptr));
+    EXPECT_EQ(MainForm->RecentList->Items().contains(Path("copy.png")), option);
+  }
+}
+
+TEST_F(Document, ToolBarPlacesAndMenuEnabling) {
+  MainForm->N135Click(nullptr);
+  EXPECT_EQ(MainForm->ToolBar, ToolBarPlace::Side);
+  EXPECT_EQ(MainForm->CoolBar->parentWidget(), MainForm->Workspace);
+  EXPECT_TRUE(MainForm->N135->Checked());
+  EXPECT_FALSE(MainForm->N136->Checked());
+  MainForm->N138Click(nullptr);
+  EXPECT_EQ(MainForm->ToolBar, ToolBarPlace::Hidden);
+  EXPECT_FALSE(MainForm->CoolBar->isVisibleTo(MainForm));
+  MainForm->N136Click(nullptr);
+  EXPECT_EQ(MainForm->ToolBar, ToolBarPlace::Bottom);
+  EXPECT_TRUE(MainForm->CoolBar->isVisibleTo(MainForm));
+  EXPECT_EQ(MainForm->CoolBar->parentWidget(), MainForm);
+
+  MainForm->N4Click(MainForm->mnView);
+  EXPECT_FALSE(MainForm->N10->Enabled());
+  EXPECT_TRUE(MainForm->N134->Enabled());  // the tool-bar place is a setting
+  WritePhoto(Path("photo.jpg"), false);
+  Open(Path("photo.jpg"));
+  MainForm->N4Click(MainForm->mnView);
+  EXPECT_TRUE(MainForm->N10->Enabled());
+}
+
+TEST_F(Document, ZoomToolStaysWithinItsLimits) {
+  WritePhoto(Path("photo.jpg"), false);
+  Open(Path("photo.jpg"));
+  MainForm->mtZoom->SetDown(true);
+  View().SetScale(19.5);
+  MainForm->ImgViewMouseDown(mbLeft, {}, View().width() / 2 + 10, View().height() / 2, nullptr);
+  EXPECT_DOUBLE_EQ(View().Scale(), 20.0);
+  EXPECT_EQ(MainForm->Visa->Text(), "10");
+  View().SetScale(0.021);
+  MainForm->ImgViewMouseDown(mbRight, {}, 0, 0, nullptr);
+  EXPECT_DOUBLE_EQ(View().Scale(), 0.02);
 }

@@ -49,7 +49,9 @@ void ShellTest::TearDown() {
   delete MainForm;
   MainForm = nullptr;
   CloseLanguageFile();
-  if (script_) EXPECT_EQ(script_->Pending(), 0) << "answers left unused";
+  if (script_) {
+    EXPECT_EQ(script_->Pending(), 0) << "answers left unused";
+  }
   script_.reset();
   WebPageOpener() = [](const QUrl&) {};
   SetProgramFolder(QString());
