@@ -16,6 +16,7 @@ bool TOpenDialog::Execute() {
   r.defaultExt = DefaultExt;
   r.multiSelect = MultiSelect;
   r.overwritePrompt = overwritePrompt_;
+  r.preview = Preview;
   if (!ModalService().FileDialog(r) || r.files.isEmpty()) return false;
   Files = r.files;
   FileName = r.files.front();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/forms/component.h"
+#include "platform/forms/modal.h"
 #include "platform/rtl/colors.h"
 
 #include <QFont>
@@ -22,6 +23,8 @@ public:
   QStringList Files;    // every chosen file
   QString DefaultExt;   // without the dot
   bool MultiSelect = false;
+  // When set, the dialog shows a preview of the current file beside the list.
+  TFilePreviewProvider Preview;
 
   // True when the user chose a file.
   bool Execute();

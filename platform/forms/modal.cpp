@@ -4,7 +4,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
+#include <QVBoxLayout>
 #include <QPushButton>
 
 #include <cstdio>
@@ -168,14 +173,92 @@ TModalResult TInteractiveModalService::Message(const TMessageRequest& request) {
   return EscapeAnswer(request.buttons);
 }
 
-bool TInteractiveModalService::FileDialog(TFileDialogRequest& request) {
-  QFileDialog dialog(QApplication::activeWindow(), request.title);
+// ---- file dialogs and their preview pane --------------------------------------------
+
+TFilePreviewPane::TFilePreviewPane(TFilePreviewProvider provider, QWidget* parent)
+    : QWidget(parent), provider_(std::move(provider)) {
+  setObjectName(QStringLiteral("FilePreview"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(6, 0, 0, 0);
+  image_ = new QLabel(this);
+  image_->setObjectName(QStringLiteral("PreviewImage"));
+  image_->setFixedSize(kSide, kSide);
+  image_->setAlignment(Qt::AlignCenter);
+  image_->setFrameShape(QFrame::StyledPanel);
+  text_ = new QLabel(this);
+  text_->setObjectName(QStringLiteral("PreviewText"));
+  text_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  text_->setWordWrap(true);
+  text_->setFixedWidth(kSide);
+  layout->addWidget(image_);
+  layout->addWidget(text_);
+  layout->addStretch(1);
+}
+
+QString TFilePreviewPane::Text() const { return text_->text(); }
+
+void TFilePreviewPane::ClearPreview() {
+  picture_ = QImage();
+  image_->clear();
+  text_->clear();
+}
+
+void TFilePreviewPane::ShowFile(const QString& path) {
+  if (path.isEmpty() || !provider_ || !QFileInfo(path).isFile()) {
+    ClearPreview();
+    return;
+  }
+  TFilePreview p;
+  try {
+    p = provider_(path);
+  } catch (...) {
+    // A provider that fails must not take the dialog down with it.
+    p = TFilePreview{};
+  }
+  picture_ = p.image;
+  if (!picture_.isNull() && (picture_.width() > kSide || picture_.height() > kSide))
+    picture_ = picture_.scaled(kSide, kSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  if (picture_.isNull())
+    image_->clear();
+  else
+    image_->setPixmap(QPixmap::fromImage(picture_));
+  text_->setText(p.text);
+}
+
+void SetUpFileDialog(QFileDialog& dialog, const TFileDialogRequest& request) {
+  dialog.setWindowTitle(request.title);
   dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(request.save ? QFileDialog::AnyFile
                                   : (request.multiSelect ? QFileDialog::ExistingFiles
                                                          : QFileDialog::ExistingFile));
   if (!request.save || !request.overwritePrompt)
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  TFilePreviewPane* pane = nullptr;
+  if (request.preview) {
+    // Only Qt's own dialog has room for a pane of ours.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    pane = new TFilePreviewPane(request.preview, &dialog);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+      grid->addWidget(pane, 0, grid->columnCount(), grid->rowCount(), 1);
+    else if (dialog.layout())
+      dialog.layout()->addWidget(pane);
+    QObject::connect(&dialog, &QFileDialog::currentChanged, pane,
+                     [pane](const QString& path) { pane->ShowFile(path); });
+    if (request.save) {
+      // The name box: the file it names, when that exists.
+      if (auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        QObject::connect(edit, &QLineEdit::textChanged, pane, [pane, &dialog](const QString& text) {
+          const QString name = text.trimmed();
+          if (name.isEmpty()) return;
+          const QString path = dialog.directory().absoluteFilePath(name);
+          if (QFileInfo(path).isFile())
+            pane->ShowFile(path);
+          else
+            pane->ClearPreview();
+        });
+      }
+    }
+  }
   const QStringList filters = QtNameFilters(request.filter);
   if (!filters.isEmpty()) {
     dialog.setNameFilters(filters);
@@ -185,8 +268,23 @@ bool TInteractiveModalService::FileDialog(TFileDialogRequest& request) {
   if (!request.initialDir.isEmpty()) dialog.setDirectory(request.initialDir);
   if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
   if (!request.defaultExt.isEmpty()) dialog.setDefaultSuffix(request.defaultExt);
+  if (pane && !request.fileName.isEmpty())
+    pane->ShowFile(QFileInfo(request.fileName).isAbsolute()
+                       ? request.fileName
+                       : dialog.directory().absoluteFilePath(request.fileName));
+}
+
+TFilePreviewPane* FilePreviewPaneOf(QFileDialog& dialog) {
+  // The pane has no meta-object of its own: find it by name, then check its type.
+  return dynamic_cast<TFilePreviewPane*>(dialog.findChild<QWidget*>(QStringLiteral("FilePreview")));
+}
+
+bool TInteractiveModalService::FileDialog(TFileDialogRequest& request) {
+  QFileDialog dialog(QApplication::activeWindow(), request.title);
+  SetUpFileDialog(dialog, request);
   if (dialog.exec() != QDialog::Accepted) return false;
   request.files = dialog.selectedFiles();
+  const QStringList filters = QtNameFilters(request.filter);
   const int chosen = int(filters.indexOf(dialog.selectedNameFilter()));
   if (chosen >= 0) request.filterIndex = chosen + 1;
   return !request.files.isEmpty();
@@ -348,6 +446,7 @@ bool TScriptedModalService::FileDialog(TFileDialogRequest& request) {
   q.filter = request.filter;
   q.initialDir = request.initialDir;
   q.fileName = request.fileName;
+  q.preview = request.preview;
   asked_.push_back(q);
   Answer a;
   if (!Take(kind, QStringLiteral("\"%1\"").arg(request.title), a) || !a.accepted) return false;

@@ -11,6 +11,7 @@
 #include "platform/rtl/colors.h"
 
 #include <QFont>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -70,6 +71,16 @@ struct TMessageRequest {
   TModalResult defaultButton = mrNone;
 };
 
+// What a file dialog's preview pane shows for one file: a small picture (null when there is
+// none) and a line of text under it.
+struct TFilePreview {
+  QImage image;
+  QString text;
+};
+// Describes the file at a path for the preview pane. Called for files only (never for
+// folders); it should be quick and must not throw.
+using TFilePreviewProvider = std::function<TFilePreview(const QString& path)>;
+
 struct TFileDialogRequest {
   bool save = false;
   QString title;
@@ -81,6 +92,9 @@ struct TFileDialogRequest {
   QString defaultExt;  // without the dot
   bool multiSelect = false;
   bool overwritePrompt = false;
+  // When set, the dialog shows a preview pane beside the file list that follows the
+  // current file.
+  TFilePreviewProvider preview;
   // Answer.
   QStringList files;
 };
@@ -97,6 +111,9 @@ struct TQuestion {
   QString filter;
   QString initialDir;
   QString fileName;
+  // The file dialog's preview provider (empty when it has none), so that a test can ask
+  // it what the pane would show.
+  TFilePreviewProvider preview;
 };
 
 class TModalService {
@@ -202,6 +219,38 @@ private:
 int MessageBox(const QString& text, const QString& caption, int flags);
 TModalResult MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons);
 void ShowMessage(const QString& text);
+
+class QFileDialog;
+class QLabel;
+
+// The preview pane of a file dialog: a picture fitted into kSide x kSide and a line of
+// text below it. Empty for folders and unreadable files.
+class TFilePreviewPane : public QWidget {
+public:
+  static constexpr int kSide = 200;
+  TFilePreviewPane(TFilePreviewProvider provider, QWidget* parent = nullptr);
+  // Shows the file at path (clears the pane when it is no file or the provider fails).
+  void ShowFile(const QString& path);
+  void ClearPreview();
+  // What is shown now: the fitted picture (null when none) and the text.
+  QImage Picture() const { return picture_; }
+  QString Text() const;
+
+private:
+  TFilePreviewProvider provider_;
+  QLabel* image_;
+  QLabel* text_;
+  QImage picture_;
+};
+
+// Sets a file dialog up for a request: mode, filters, folder, file name, suffix and, when
+// the request has a preview provider, a non-native dialog with a TFilePreviewPane (object
+// name "FilePreview") beside the file list that follows the current file (and, in a save
+// dialog, the name typed when it names an existing file). The interactive service then
+// runs it.
+void SetUpFileDialog(QFileDialog& dialog, const TFileDialogRequest& request);
+// The preview pane SetUpFileDialog put into a dialog; null when it has none.
+TFilePreviewPane* FilePreviewPaneOf(QFileDialog& dialog);
 
 // "Images|*.jpg;*.png|All|*.*" as a Qt name filter list "Images (*.jpg *.png)", "All (*.*)".
 QStringList QtNameFilters(const QString& filter);
