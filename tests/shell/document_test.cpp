@@ -423,3 +423,38 @@ TEST_F(Document, ZoomToolStaysWithinItsLimits) {
   MainForm->ImgViewMouseDown(mbRight, {}, 0, 0, nullptr);
   EXPECT_DOUBLE_EQ(View().Scale(), 0.02);
 }
+
+TEST_F(Document, DeletingALayer) {
+  WritePhoto(Path("photo.jpg"), false);
+  Open(Path("photo.jpg"));
+  auto select = [&] {
+    auto* layer = View().Layers().Add<TBitmapLayer>();
+    layer->Bitmap().SetSize(10, 10);
+    MainForm->SetSelection(layer);
+    return layer;
+  };
+  auto layers = [&] { return View().Layers().Count(); };
+
+  select();
+  const int withLayer = layers();
+  script_->QueueMessage(mrNo);
+  MainForm->mnDeleteClick(MainForm->mnDelete);
+  EXPECT_EQ(layers(), withLayer);
+  script_->QueueMessage(mrYes);
+  MainForm->mnDeleteClick(MainForm->mnDelete);
+  EXPECT_EQ(layers(), withLayer - 1);
+  EXPECT_EQ(MainForm->SelectedLayer, nullptr);
+  EXPECT_EQ(MainForm->RubberBand, nullptr);
+
+  // While the text panel shows, the Delete key never deletes; the panel's own command does,
+  // without a question.
+  auto* textPanel = new TPanel(MainForm, "TextPanel", MainForm->Workspace);
+  textPanel->show();
+  select();
+  const int count = layers();
+  MainForm->mnDeleteClick(MainForm->mnDelete);
+  MainForm->mnDeleteClick(MainForm->N53);
+  EXPECT_EQ(layers(), count);
+  MainForm->mnDeleteClick(textPanel);
+  EXPECT_EQ(layers(), count - 1);
+}
