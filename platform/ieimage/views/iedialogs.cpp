@@ -1,5 +1,6 @@
 #include "platform/ieimage/views/iedialogs.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImage>
@@ -14,6 +15,7 @@
 #include <cmath>
 
 #include "platform/forms/modal.h"
+#include "platform/ieimage/views/imageenmview.h"
 
 namespace {
 
@@ -75,8 +77,100 @@ QString IESaveFilterExtension(int filterIndex) {
   return QString::fromLatin1(kSaveExtensions[filterIndex - 1]);
 }
 
+namespace {
+
+QString FileTypeName(TIOFileType type) {
+  switch (type) {
+    case ioBMP: return QStringLiteral("BMP");
+    case ioJPEG: return QStringLiteral("JPEG");
+    case ioPNG: return QStringLiteral("PNG");
+    case ioTIFF: return QStringLiteral("TIFF");
+    case ioGIF: return QStringLiteral("GIF");
+    case ioJP2: return QStringLiteral("JPEG 2000");
+    case ioJ2K: return QStringLiteral("JPEG 2000 code stream");
+    case ioTGA: return QStringLiteral("Targa");
+    case ioPCX: return QStringLiteral("PCX");
+    case ioPNM: return QStringLiteral("PNM");
+    case ioSGI: return QStringLiteral("SGI");
+    case ioPSD: return QStringLiteral("Photoshop");
+    case ioUnknown: break;
+  }
+  return QString();
+}
+
+QString FileSizeText(qint64 bytes) {
+  if (bytes < 1024) return QStringLiteral("%1 bytes").arg(bytes);
+  if (bytes < 1024 * 1024) return QStringLiteral("%1 KB").arg(double(bytes) / 1024, 0, 'f', 1);
+  return QStringLiteral("%1 MB").arg(double(bytes) / (1024 * 1024), 0, 'f', 1);
+}
+
+QImage ToImage(const TIEBitmap& b);
+
+// The decode scale (8, 4, 2 or 1) that still gives a picture filling the preview box.
+int PreviewScale(int w, int h) {
+  const int side = TFilePreviewPane::kSide;
+  int scale = 8;
+  while (scale > 1 && (w / scale < std::min(w, side) || h / scale < std::min(h, side))) scale /= 2;
+  return scale;
+}
+
+}  // namespace
+
+TFilePreview IEFilePreview(const QString& path) {
+  TFilePreview result;
+  const QFileInfo info(path);
+  if (!info.isFile()) return result;
+  const qint64 bytes = info.size();
+  const int side = TFilePreviewPane::kSide;
+  try {
+    const std::string p = QFile::encodeName(path).toStdString();
+    const std::vector<uint8_t> data = IEReadFile(p);
+    const TIOFileType hint = IEFileTypeFromExtension(p);
+    TImageEnIO io;
+    io.ParamsFromBuffer(data, hint);
+    const int w = io.Params.Width, h = io.Params.Height;
+    const TIOFileType type = io.Params.FileType;
+    TIEBitmap picture;
+    if (type == ioJPEG) {
+      // The EXIF thumbnail when it has the picture's aspect (some cameras pad it with
+      // bars), else a scaled decode.
+      const TIEBitmap& ex = io.Params.EXIF_Bitmap;
+      const bool exifFits = !ex.IsEmpty() && w > 0 && h > 0 &&
+                            std::abs(double(ex.Width()) / ex.Height() - double(w) / h) < 0.02;
+      if (exifFits) {
+        picture = ex;
+      } else {
+        io.Params.JPEG_Scale = PreviewScale(w, h);
+        io.LoadFromBuffer(data, ioJPEG);
+        picture = io.IEBitmap();
+      }
+    } else if (bytes <= kIEPreviewFullReadBytes) {
+      TImageEnIO full;
+      full.LoadFromBuffer(data, hint);
+      picture = full.IEBitmap();
+    }
+    if (!picture.IsEmpty()) result.image = ToImage(IEMakeThumbnail(picture, side, side));
+    QStringList parts;
+    if (w > 0 && h > 0) parts << QStringLiteral("%1 x %2").arg(w).arg(h);
+    const QString typeName = FileTypeName(type);
+    if (!typeName.isEmpty()) parts << typeName;
+    parts << FileSizeText(bytes);
+    result.text = parts.join(QStringLiteral(", "));
+  } catch (...) {
+    // Damaged, unknown or unreadable: no picture, and say so.
+    result = TFilePreview{};
+    result.text = QStringLiteral("Unreadable picture");
+  }
+  return result;
+}
+
 TOpenImageEnDialog::TOpenImageEnDialog(TComponent* owner, const QString& name) : TOpenDialog(owner, name) {
   Filter = IEOpenFilter();
+}
+
+bool TOpenImageEnDialog::Execute() {
+  Preview = ShowPreview ? TFilePreviewProvider(IEFilePreview) : TFilePreviewProvider();
+  return TOpenDialog::Execute();
 }
 
 TSaveImageEnDialog::TSaveImageEnDialog(TComponent* owner, const QString& name) : TSaveDialog(owner, name) {
@@ -87,6 +181,7 @@ TSaveImageEnDialog::TSaveImageEnDialog(TComponent* owner, const QString& name) :
 
 bool TSaveImageEnDialog::Execute() {
   DefaultExt = AutoSetFilter ? IESaveFilterExtension(FilterIndex) : QString();
+  Preview = ShowPreview ? TFilePreviewProvider(IEFilePreview) : TFilePreviewProvider();
   if (!TSaveDialog::Execute()) return false;
   if (AutoSetFilter && QFileInfo(FileName).suffix().isEmpty()) {
     const QString ext = IESaveFilterExtension(FilterIndex);
@@ -151,6 +246,7 @@ TIEInchRect IEPrintPlacement(const TIEPrintParams& params, double pageW, double 
 namespace {
 
 QImage ToImage(const TIEBitmap& b) {
+  if (b.IsEmpty()) return QImage();
   const TIEBitmap s = IEAs24(b);
   QImage img(s.Width(), s.Height(), QImage::Format_RGB32);
   for (int y = 0; y < s.Height(); ++y) {

@@ -19,13 +19,24 @@ QString IESaveFilter();
 // The extension (without the dot) of a save filter position; "" outside 1..7.
 QString IESaveFilterExtension(int filterIndex);
 
+// Files up to this size are read in full for a preview when there is no cheaper way.
+constexpr qint64 kIEPreviewFullReadBytes = 8 * 1024 * 1024;
+
+// The picture dialogs' preview of a file: a picture of at most TFilePreviewPane::kSide on
+// each side (the EXIF thumbnail or a 1/8 scaled decode for a JPEG; a full read only for
+// files up to kIEPreviewFullReadBytes) and "width x height, format, file size". An empty
+// preview for a folder or a missing file; an unreadable file gives no picture and the text
+// "Unreadable picture". Never throws.
+TFilePreview IEFilePreview(const QString& path);
+
 class TOpenImageEnDialog : public TOpenDialog {
 public:
   TOpenImageEnDialog(TComponent* owner, const QString& name);
-  // Shows a preview of the picture under the cursor where the dialog can.
+  // Shows a preview of the picture under the cursor beside the file list.
   bool ShowPreview = true;
   // Off: the filter list stays as set (IEOpenFilter by default).
   bool AutoSetFilter = false;
+  bool Execute();
 };
 
 class TSaveImageEnDialog : public TSaveDialog {
@@ -37,7 +48,7 @@ public:
   bool AutoSetFilter = true;
   // The input/output object whose parameters the save will use (not owned).
   TImageEnIO* AttachedImageEnIO = nullptr;
-  // Runs the dialog; on success FileName carries the extension of the chosen format when
+  // Runs the dialog (with the picture preview when ShowPreview is on); on success FileName carries the extension of the chosen format when
   // the user typed none.
   bool Execute();
 };
