@@ -198,6 +198,7 @@ TFilePreviewPane::TFilePreviewPane(TFilePreviewProvider provider, QWidget* paren
 QString TFilePreviewPane::Text() const { return text_->text(); }
 
 void TFilePreviewPane::ClearPreview() {
+  path_.clear();
   picture_ = QImage();
   image_->clear();
   text_->clear();
@@ -208,6 +209,9 @@ void TFilePreviewPane::ShowFile(const QString& path) {
     ClearPreview();
     return;
   }
+  // Picking a file in a save dialog also fills the name box: read it once.
+  if (path == path_) return;
+  path_ = path;
   TFilePreview p;
   try {
     p = provider_(path);
@@ -249,9 +253,8 @@ void SetUpFileDialog(QFileDialog& dialog, const TFileDialogRequest& request) {
       if (auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
         QObject::connect(edit, &QLineEdit::textChanged, pane, [pane, &dialog](const QString& text) {
           const QString name = text.trimmed();
-          if (name.isEmpty()) return;
-          const QString path = dialog.directory().absoluteFilePath(name);
-          if (QFileInfo(path).isFile())
+          const QString path = name.isEmpty() ? QString() : dialog.directory().absoluteFilePath(name);
+          if (!path.isEmpty() && QFileInfo(path).isFile())
             pane->ShowFile(path);
           else
             pane->ClearPreview();

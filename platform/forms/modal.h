@@ -240,6 +240,7 @@ private:
   TFilePreviewProvider provider_;
   QLabel* image_;
   QLabel* text_;
+  QString path_;  // the file shown
   QImage picture_;
 };
 

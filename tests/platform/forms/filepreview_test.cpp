@@ -124,6 +124,8 @@ TEST_F(FilePreviewTest, SaveDialogPreviewsTheNamedFileWhenItExists) {
   EXPECT_TRUE(pane->Picture().isNull());
   edit->setText(QStringLiteral("a.txt"));
   EXPECT_EQ(pane->Text(), QStringLiteral("a.txt"));
+  edit->clear();
+  EXPECT_TRUE(pane->Text().isEmpty());
 }
 
 }  // namespace
