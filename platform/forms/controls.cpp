@@ -96,8 +96,12 @@ void TSpeedButton::SetDown(bool down) {
 void TSpeedButton::ReleaseOthers() {
   QWidget* p = parentWidget();
   if (!p) return;
-  for (TSpeedButton* other : p->findChildren<TSpeedButton*>(Qt::FindDirectChildrenOnly))
-    if (other != this && other->groupIndex_ == groupIndex_) other->setChecked(false);
+  // The class has no meta-object of its own, so a Qt cast would take every tool button
+  // (a tool bar's own included) for one of ours: check the real type.
+  for (QToolButton* button : p->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+    auto* other = dynamic_cast<TSpeedButton*>(button);
+    if (other && other != this && other->groupIndex_ == groupIndex_) other->setChecked(false);
+  }
 }
 
 TCheckBox::TCheckBox(TComponent* owner, const QString& name, QWidget* parent)

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -109,6 +110,9 @@ TEST_F(ControlsTest, GroupedSpeedButtonsStayDownOneAtATime) {
   TSpeedButton arrow(&form, QStringLiteral("ArrowTool"), &form);
   TSpeedButton hand(&form, QStringLiteral("HandTool"), &form);
   TSpeedButton plain(&form, QStringLiteral("OpenButton"), &form);
+  QToolButton foreign(&form);  // a tool button of Qt's own beside them is left alone
+  foreign.setCheckable(true);
+  foreign.setChecked(true);
   arrow.SetGroupIndex(1);
   hand.SetGroupIndex(1);
   for (TSpeedButton* b : {&arrow, &hand, &plain}) b->OnClick = Log();
@@ -126,6 +130,7 @@ TEST_F(ControlsTest, GroupedSpeedButtonsStayDownOneAtATime) {
   plain.Click();
   EXPECT_FALSE(plain.Down());
   EXPECT_EQ(fired, QStringList({"HandTool", "HandTool", "HandTool", "OpenButton"}));
+  EXPECT_TRUE(foreign.isChecked());
 }
 
 TEST_F(ControlsTest, ComponentsByNameInOwnershipOrder) {
