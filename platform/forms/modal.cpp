@@ -7,10 +7,10 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMessageBox>
-#include <QVBoxLayout>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
 
 #include <cstdio>
 #include <cstdlib>
@@ -141,7 +141,18 @@ QStringList QtNameFilters(const QString& filter) {
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
     QStringList masks = parts[i + 1].split(u';', Qt::SkipEmptyParts);
     for (QString& m : masks) m = m.trimmed();
-    result.append(parts[i] + QStringLiteral(" (") + masks.join(u' ') + u')');
+    // Descriptions often show their masks already, "PNG (*.png)": those are not repeated.
+    QString name = parts[i].trimmed();
+    const qsizetype open = name.lastIndexOf(QStringLiteral(" ("));
+    if (open >= 0 && name.endsWith(u')')) {
+      const QString shown = name.mid(open + 2, name.size() - open - 3);
+      QStringList listed = shown.split(QRegularExpression(QStringLiteral("[; ]+")), Qt::SkipEmptyParts);
+      QStringList wanted = masks;
+      listed.sort();
+      wanted.sort();
+      if (listed == wanted) name.truncate(open);
+    }
+    result.append(name + QStringLiteral(" (") + masks.join(u' ') + u')');
   }
   return result;
 }

@@ -63,6 +63,13 @@ TEST_F(FilePreviewTest, ScriptedDialogsAnswerAsBeforeAndExposeTheProvider) {
   EXPECT_FALSE(bool(script->Asked()[1].preview));
 }
 
+TEST(QtNameFiltersTest, MasksShownInTheDescriptionAreNotRepeated) {
+  const QString filter = QStringLiteral(
+      "TIFF Bitmap (*.tif;*.tiff)|*.tif;*.tiff|PNG (*.png)|*.png|Some (*.jpg)|*.jpg;*.jpeg|All files|*.*");
+  EXPECT_EQ(QtNameFilters(filter), QStringList({"TIFF Bitmap (*.tif *.tiff)", "PNG (*.png)",
+                                                "Some (*.jpg) (*.jpg *.jpeg)", "All files (*.*)"}));
+}
+
 TEST_F(FilePreviewTest, RealDialogWithoutProviderHasNoPane) {
   TFileDialogRequest r;
   r.initialDir = dir.path();
