@@ -44,40 +44,17 @@ bool FilterByName(const std::string& name, TResampleFilter& f) {
   return false;
 }
 
-// Binary PPM straight into and out of a 24-bit bitmap, row by row, without a 32-bit copy.
+// Binary PPM straight into and out of a 24-bit bitmap (contiguous rows of blue, green, red),
+// without a 32-bit copy.
 bool ReadPpm24(const std::string& path, TIEBitmap& bmp) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  int w = 0, h = 0, maxval = 0;
-  bool ok = std::fscanf(f, "P6 %d %d %d", &w, &h, &maxval) == 3 && maxval == 255 && w > 0 && h > 0 &&
-            w <= 30000 && h <= 30000 && std::fgetc(f) != EOF;
-  if (ok) {
+  return bench_io::ReadPpmBgr(path, [&](int w, int h) {
     bmp.Allocate(w, h, ie24RGB);
-    for (int y = 0; ok && y < h; ++y) {
-      uint8_t* r = bmp.ScanLine(y);
-      ok = std::fread(r, 1, size_t(w) * 3, f) == size_t(w) * 3;
-      for (int x = 0; x < w; ++x) std::swap(r[3 * x], r[3 * x + 2]);
-    }
-  }
-  std::fclose(f);
-  return ok;
+    return bmp.ScanLine(0);
+  });
 }
 
 bool WritePpm24(const std::string& path, const TIEBitmap& bmp) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fprintf(f, "P6\n%d %d\n255\n", bmp.Width(), bmp.Height()) > 0;
-  std::string row(size_t(bmp.Width()) * 3, '\0');
-  for (int y = 0; ok && y < bmp.Height(); ++y) {
-    const uint8_t* s = bmp.ScanLine(y);
-    for (int x = 0; x < bmp.Width(); ++x) {
-      row[3 * x] = char(s[3 * x + 2]);
-      row[3 * x + 1] = char(s[3 * x + 1]);
-      row[3 * x + 2] = char(s[3 * x]);
-    }
-    ok = std::fwrite(row.data(), 1, row.size(), f) == row.size();
-  }
-  return std::fclose(f) == 0 && ok;
+  return bench_io::WritePpmBgr(path, bmp.Width(), bmp.Height(), bmp.ScanLine(0));
 }
 
 bool ParseNumber(const char* s, double& v) {

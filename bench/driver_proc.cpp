@@ -14,38 +14,17 @@
 
 namespace {
 
-// TIEBitmap rows are contiguous without padding, so the whole body is read and written in
-// one call, with red and blue exchanged in place.
-void SwapRedBlue(TIEBitmap& bmp) {
-  uint8_t* p = bmp.ScanLine(0);
-  const size_t n = size_t(bmp.Width()) * size_t(bmp.Height());
-  for (size_t i = 0; i < n; ++i, p += 3) std::swap(p[0], p[2]);
-}
-
+// TIEBitmap rows are contiguous without padding, so the body moves in large blocks straight
+// between the file and the rows.
 bool ReadPpm24(const char* path, TIEBitmap& bmp) {
-  FILE* f = std::fopen(path, "rb");
-  if (!f) return false;
-  int w = 0, h = 0, maxval = 0;
-  bool ok = std::fscanf(f, "P6 %d %d %d", &w, &h, &maxval) == 3 && maxval == 255 && w > 0 &&
-            h > 0 && w <= 30000 && h <= 30000 && std::fgetc(f) != EOF;
-  if (ok) {
+  return bench_io::ReadPpmBgr(path, [&](int w, int h) {
     bmp.Allocate(w, h, ie24RGB);
-    const size_t bytes = size_t(w) * size_t(h) * 3;
-    ok = std::fread(bmp.ScanLine(0), 1, bytes, f) == bytes;
-    if (ok) SwapRedBlue(bmp);
-  }
-  std::fclose(f);
-  return ok;
+    return bmp.ScanLine(0);
+  });
 }
 
-bool WritePpm24(const char* path, TIEBitmap& bmp) {
-  FILE* f = std::fopen(path, "wb");
-  if (!f) return false;
-  bool ok = std::fprintf(f, "P6\n%d %d\n255\n", bmp.Width(), bmp.Height()) > 0;
-  SwapRedBlue(bmp);
-  const size_t bytes = size_t(bmp.Width()) * size_t(bmp.Height()) * 3;
-  ok = ok && std::fwrite(bmp.ScanLine(0), 1, bytes, f) == bytes;
-  return std::fclose(f) == 0 && ok;
+bool WritePpm24(const char* path, const TIEBitmap& bmp) {
+  return bench_io::WritePpmBgr(path, bmp.Width(), bmp.Height(), bmp.ScanLine(0));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <new>
 #include <stdexcept>
 
-#include <sys/mman.h>
+#include "platform/gr32/pixelmem.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -77,7 +77,7 @@ private:
 
 }  // namespace
 
-void TPixBuf::TFree::operator()(uint8_t* p) const { std::free(p); }
+void TPixBuf::TFree::operator()(uint8_t* p) const { PixelMemFree(p); }
 
 void TPixBuf::SetSize(int width, int height, int channels) {
   if (width < 0 || height < 0 || channels <= 0) throw std::invalid_argument("TPixBuf::SetSize");
@@ -85,19 +85,8 @@ void TPixBuf::SetSize(int width, int height, int channels) {
   FData.reset();
   FWidth = FHeight = 0;
   if (bytes > 0) {
-    constexpr size_t kHuge = size_t(2) << 20;
-    uint8_t* p = nullptr;
-    if (bytes >= 2 * kHuge) {
-      const size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
-      p = static_cast<uint8_t*>(std::aligned_alloc(kHuge, rounded));
-#if defined(MADV_HUGEPAGE)
-      if (p) madvise(p, rounded, MADV_HUGEPAGE);
-#endif
-    } else {
-      p = static_cast<uint8_t*>(std::malloc(bytes));
-    }
+    uint8_t* p = static_cast<uint8_t*>(PixelMemAlloc(bytes, true));  // big ones in huge pages
     if (!p) throw std::bad_alloc();
-    std::memset(p, 0, bytes);
     FData.reset(p);
   }
   FWidth = width;

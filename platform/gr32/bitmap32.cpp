@@ -189,12 +189,7 @@ void TBitmap32::Rotate180() {
 void TBitmap32::Rotate90() {
   if (Empty()) return;
   const int w = FWidth, h = FHeight;
-  std::vector<TColor32> out;
-  try {
-    out.resize(FBits.size());
-  } catch (const std::bad_alloc&) {
-    throw EBitmapAllocError();
-  }
+  TPixelStore<TColor32> out = AllocatePixelStore<TColor32>(FBits.size());
   // Clockwise: source (x, y) goes to (h - 1 - y, x) in a h-wide result.
   constexpr int kBlock = 64;
   for (int by = 0; by < h; by += kBlock)
@@ -212,12 +207,7 @@ void TBitmap32::Rotate90() {
 void TBitmap32::Rotate270() {
   if (Empty()) return;
   const int w = FWidth, h = FHeight;
-  std::vector<TColor32> out;
-  try {
-    out.resize(FBits.size());
-  } catch (const std::bad_alloc&) {
-    throw EBitmapAllocError();
-  }
+  TPixelStore<TColor32> out = AllocatePixelStore<TColor32>(FBits.size());
   // Counter-clockwise: source (x, y) goes to (y, w - 1 - x) in a h-wide result.
   constexpr int kBlock = 64;
   for (int by = 0; by < h; by += kBlock)

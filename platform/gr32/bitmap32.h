@@ -31,6 +31,7 @@
 #include <QString>
 
 #include "platform/gr32/color32.h"
+#include "platform/gr32/pixelmem.h"
 #include "platform/gr32/resamplers.h"
 #include "platform/gr32/types32.h"
 
@@ -45,14 +46,12 @@ public:
 
 // A pixel store of n elements, each `fill`. Every bitmap-like store allocates through it,
 // so a failed allocation always raises EBitmapAllocError and leaves the caller's old store
-// untouched.
+// untouched. Big stores are mapped in huge pages (pixelmem.h).
 template <class T>
-std::vector<T> AllocatePixelStore(size_t n, T fill = T{}) {
+TPixelStore<T> AllocatePixelStore(size_t n, T fill = T{}) {
   try {
-    return std::vector<T>(n, fill);
+    return TPixelStore<T>(n, fill);
   } catch (const std::bad_alloc&) {
-    throw EBitmapAllocError();
-  } catch (const std::length_error&) {
     throw EBitmapAllocError();
   }
 }
@@ -271,7 +270,7 @@ private:
 
   int FWidth = 0;
   int FHeight = 0;
-  std::vector<TColor32> FBits;
+  TPixelStore<TColor32> FBits;
   TDrawMode FDrawMode = dmOpaque;
   TCombineMode FCombineMode = cmBlend;
   uint8_t FMasterAlpha = 255;

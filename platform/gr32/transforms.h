@@ -114,7 +114,7 @@ public:
 private:
   int FWidth = 0;
   int FHeight = 0;
-  std::vector<TFixedVector> FVectors;
+  TPixelStore<TFixedVector> FVectors;
 };
 
 // Displacement through a vector map. The map covers MappingRect in the destination; the

@@ -267,7 +267,7 @@ void TIEBitmap::FreeImage() {
   FWidth = FHeight = 0;
   FFormat = ienull;
   FRowLen = 0;
-  std::vector<uint8_t>().swap(FBits);
+  FBits.clear();
   FPalette.clear();
   FAlpha.reset();
 }

@@ -175,7 +175,7 @@ private:
   int FHeight = 0;
   TIEPixelFormat FFormat = ienull;
   size_t FRowLen = 0;
-  std::vector<uint8_t> FBits;
+  TPixelStore<uint8_t> FBits;
   std::vector<TRGB> FPalette;
   std::unique_ptr<TIEBitmap> FAlpha;
   bool FFull = false;
