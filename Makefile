@@ -16,7 +16,7 @@ run: build
 	cd build/bin && ./lumerel
 
 build-test: deps
-	cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMEREL_SANITIZE=ON -DLUMEREL_TESTS=ON
+	cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMEREL_SANITIZE=ON -DLUMEREL_TESTS=ON -DLUMEREL_WERROR=ON
 	cmake --build build-test -j $(JOBS)
 
 test: build-test
