@@ -186,17 +186,23 @@ void TBitmap32::Rotate180() {
   Changed();
 }
 
-void TBitmap32::Rotate90() {
+void TBitmap32::QuarterTurn(bool clockwise) {
   if (Empty()) return;
   const int w = FWidth, h = FHeight;
   TPixelStore<TColor32> out = AllocatePixelStore<TColor32>(FBits.size());
-  // Clockwise: source (x, y) goes to (h - 1 - y, x) in a h-wide result.
+  // The result is h wide. Clockwise, source (x, y) goes to (h - 1 - y, x); counter-clockwise
+  // to (y, w - 1 - x). Blocks of 64 x 64 keep both sides in cache.
   constexpr int kBlock = 64;
   for (int by = 0; by < h; by += kBlock)
     for (int bx = 0; bx < w; bx += kBlock)
       for (int y = by; y < std::min(by + kBlock, h); ++y) {
         const TColor32* s = ScanLine(y);
-        for (int x = bx; x < std::min(bx + kBlock, w); ++x) out[size_t(x) * h + (h - 1 - y)] = s[x];
+        const int xEnd = std::min(bx + kBlock, w);
+        if (clockwise) {
+          for (int x = bx; x < xEnd; ++x) out[size_t(x) * h + (h - 1 - y)] = s[x];
+        } else {
+          for (int x = bx; x < xEnd; ++x) out[size_t(w - 1 - x) * h + y] = s[x];
+        }
       }
   FBits.swap(out);
   FWidth = h;
@@ -204,23 +210,9 @@ void TBitmap32::Rotate90() {
   Changed();
 }
 
-void TBitmap32::Rotate270() {
-  if (Empty()) return;
-  const int w = FWidth, h = FHeight;
-  TPixelStore<TColor32> out = AllocatePixelStore<TColor32>(FBits.size());
-  // Counter-clockwise: source (x, y) goes to (y, w - 1 - x) in a h-wide result.
-  constexpr int kBlock = 64;
-  for (int by = 0; by < h; by += kBlock)
-    for (int bx = 0; bx < w; bx += kBlock)
-      for (int y = by; y < std::min(by + kBlock, h); ++y) {
-        const TColor32* s = ScanLine(y);
-        for (int x = bx; x < std::min(bx + kBlock, w); ++x) out[size_t(w - 1 - x) * h + y] = s[x];
-      }
-  FBits.swap(out);
-  FWidth = h;
-  FHeight = w;
-  Changed();
-}
+void TBitmap32::Rotate90() { QuarterTurn(true); }
+
+void TBitmap32::Rotate270() { QuarterTurn(false); }
 
 // ---------------------------------------------------------------------------------------
 // Rectangles

@@ -266,6 +266,8 @@ public:
   void SaveToFile(const QString& fileName) const;
 
 private:
+  // Rotate90 (clockwise) and Rotate270.
+  void QuarterTurn(bool clockwise);
   void CopyPropertiesFrom(const TBitmap32& src);
 
   int FWidth = 0;
