@@ -1,5 +1,7 @@
 #include "shell/mainform.h"
 
+#include "effects/editorhost.h"
+
 #include "platform/forms/modal.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/registry.h"
@@ -214,6 +216,7 @@ void TMainForm::FormCreate(QObject*) {
   LanguageIndex = 1;
   SourceImage = std::make_unique<TBitmap32>();
   PanelBackup = std::make_unique<TBitmap32>();
+  InstallEditorHost();
   SaveDocument = [this] { return mnSaveClick(this); };
   ShowRecents = [] {
     if (!Recents) Recents = new TRecents;
@@ -350,6 +353,7 @@ void TMainForm::FormClose(QObject*, TCloseAction&) {
 }
 
 void TMainForm::FormDestroy(QObject*) {
+  RemoveEditorHost();
   // The selection and its rubber band belong to the document view, which releases them
   // after this window's own fields are gone: it must not report back here.
   if (ImgView) ImgView->Layers().OnLayerFreed = nullptr;

@@ -21,6 +21,7 @@ class TOpenImageEnDialog;
 class TSaveImageEnDialog;
 class TPopupMenu;
 class TBmpManager;
+class TEditorHost;
 struct TResizeContext;
 
 #include <functional>
@@ -282,6 +283,11 @@ private:
   void RunLanguageRebuilds();
   void RestoreWindow(const ConfygSettings& s);
   void OpenWebPage(QString WebAddresses::*page);
+
+  // The door the windows below the shell use to reach this one (host.cpp).
+  void InstallEditorHost();
+  void RemoveEditorHost();
+  std::unique_ptr<TEditorHost> host_;
 
   bool startupFailed_ = false;
   bool optionsLoaded_ = false;

@@ -1,0 +1,46 @@
+// The one door through which windows below the shell (effects, projects, browser) reach the
+// main editor window: the document picture, history steps, message texts, the language and
+// the wait window. The main window installs itself with SetEditorHost at start-up; tests
+// install a small fake. Add what a new window needs here, with a harmless default, rather
+// than making a second interface.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class TBitmap32;
+class TForm;
+
+class TEditorHost {
+public:
+  virtual ~TEditorHost() = default;
+
+  // The document picture (the photo without its layers). Never null while a host is set.
+  virtual TBitmap32& DocumentBitmap() = 0;
+  // True when no photo is open.
+  virtual bool DocumentEmpty() const = 0;
+  // Records a history step of the document picture with a caption.
+  virtual void CommitHistoryStep(const QString& caption) = 0;
+  // Puts the picture of the selected history state back (what "Cancel" of a dialog does).
+  virtual void RestoreHistoryState() = 0;
+  // Repaints the document view after the picture changed in place.
+  virtual void DocumentChanged() {}
+  // A message text of the current language by key ("sm_Effect", "mt_Size" ...).
+  virtual QString MessageText(const QString& key) const = 0;
+  // 0 = built-in Russian texts, 1..4 = English, French, Spanish, Italian.
+  virtual int LanguageIndex() const = 0;
+  // Full path of the current language file; empty for the built-in texts.
+  virtual QString LanguageFileName() const { return {}; }
+  // A creation handler re-run after a language change, in the order added.
+  virtual void AddLanguageRebuild(std::function<void()> rebuild) { (void)rebuild; }
+  // The wait notice around slow commands, and a progress bar 0..100 (negative hides it).
+  virtual void ShowWait(bool visible) { (void)visible; }
+  virtual void Progress(int percent) { (void)percent; }
+  // The main window, as a parent for dialogs; may be null in tests.
+  virtual TForm* MainWindow() { return nullptr; }
+};
+
+// The installed host, or null before the main window exists.
+TEditorHost* EditorHost();
+void SetEditorHost(TEditorHost* host);

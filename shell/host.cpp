@@ -1,0 +1,40 @@
+// The main window as the editor host of the windows below the shell.
+#include "effects/editorhost.h"
+#include "shell/mainform.h"
+
+#include "platform/gr32/views/image32.h"
+
+namespace {
+
+class TMainFormHost final : public TEditorHost {
+public:
+  explicit TMainFormHost(TMainForm* form) : form_(form) {}
+
+  TBitmap32& DocumentBitmap() override { return form_->ImgView->Bitmap(); }
+  bool DocumentEmpty() const override { return form_->DocumentEmpty(); }
+  void CommitHistoryStep(const QString& caption) override { form_->CommitHistoryStep(caption); }
+  void RestoreHistoryState() override { form_->HListClick(form_->HList); }
+  void DocumentChanged() override { form_->ImgView->Bitmap().Changed(); }
+  QString MessageText(const QString& key) const override { return form_->Messages(key); }
+  int LanguageIndex() const override { return form_->LanguageIndex; }
+  QString LanguageFileName() const override { return form_->GetLanguageFileName(); }
+  void AddLanguageRebuild(std::function<void()> rebuild) override {
+    form_->LanguageRebuilds.push_back(std::move(rebuild));
+  }
+  TForm* MainWindow() override { return form_; }
+
+private:
+  TMainForm* form_;
+};
+
+}  // namespace
+
+void TMainForm::InstallEditorHost() {
+  host_ = std::make_unique<TMainFormHost>(this);
+  SetEditorHost(host_.get());
+}
+
+void TMainForm::RemoveEditorHost() {
+  if (EditorHost() == host_.get()) SetEditorHost(nullptr);
+  host_.reset();
+}
