@@ -32,6 +32,7 @@ const std::vector<MessageEntry>& BuiltInMessages() {
       {"sm_Fade", "Приглушение эффекта"},
       {"sm_Effect", "Применение эффекта"},
       {"sm_Shadow", "Добавление тени"},
+      {"sm_MissingFile", "Файл не найден или не читается:"},
       {"sm_Svit", "Старинный свиток"},
       {"sm_Calend", "Создание календаря"},
       {"sm_Blur", "Размытие"},
