@@ -274,8 +274,23 @@ void TIOParams::ClearEXIF() {
 
 namespace {
 
-// Formats other than the ones the program works in become 24 bits on loading.
+// Formats other than the ones the program works in become 24 bits on loading. Palette
+// indices past the end of the palette (damaged files) are clamped to its last entry, so that
+// every loaded picture can be saved again.
 void Normalise(TIEBitmap& b) {
+  if (b.PixelFormat() == ie8p && !b.IsEmpty()) {
+    if (b.PaletteLength() == 0) {
+      std::vector<TRGB> grey(256);
+      for (int i = 0; i < 256; ++i) grey[size_t(i)] = MakeRGB(uint8_t(i), uint8_t(i), uint8_t(i));
+      b.SetPalette(std::move(grey));
+    }
+    const uint8_t last = uint8_t(b.PaletteLength() - 1);
+    if (last < 255)
+      for (int y = 0; y < b.Height(); ++y) {
+        uint8_t* row = b.ScanLine(y);
+        for (int x = 0; x < b.Width(); ++x) row[x] = std::min(row[x], last);
+      }
+  }
   switch (b.PixelFormat()) {
     case ie1g:
     case ie8p:

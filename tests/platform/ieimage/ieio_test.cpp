@@ -542,4 +542,33 @@ TEST(TImageEnIO, OnlyRegularFilesAreRead) {
   }
 }
 
+TEST(TImageEnIO, AnExifBlockWithoutTagsIsNotWritten) {
+  TIEBitmap pic = TestPicture(8, 8);
+  TImageEnIO io(&pic);
+  io.Params.EXIF_HasEXIFData = true;  // but not one field, no thumbnail, no raw block
+  const std::vector<uint8_t> j = io.SaveToBuffer(ioJPEG);
+  const std::vector<uint8_t> exif = {'E', 'x', 'i', 'f', 0, 0};
+  EXPECT_EQ(std::search(j.begin(), j.end(), exif.begin(), exif.end()), j.end());
+}
+
+TEST(TImageEnIO, RunningOutOfMemoryWhileReadingIsAnImageFileErrorWithItsOwnText) {
+  TIEFormatReader greedy;
+  greedy.type = ioPSD;
+  greedy.extensions = {"greedy"};
+  greedy.read = [](std::span<const uint8_t>, TIEBitmap*, TIOParams&) { throw EBitmapAllocError(); };
+  const TIEFormatReader* old = IEFindFormatReader(ioPSD);
+  const TIEFormatReader saved = old ? *old : TIEFormatReader{};
+  IERegisterFormatReader(greedy);
+  TImageEnIO io;
+  try {
+    io.LoadFromBuffer(std::vector<uint8_t>{1, 2, 3}, ioPSD);
+    ADD_FAILURE() << "read";
+  } catch (const EIEIOError& e) {
+    ASSERT_NE(e.Key(), nullptr);
+    EXPECT_STREQ(e.Key(), kIEKeyNoMemory);
+    EXPECT_STREQ(e.what(), "Not enough memory for this picture.");
+  }
+  if (old) IERegisterFormatReader(saved);
+}
+
 }  // namespace
