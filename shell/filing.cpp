@@ -73,7 +73,7 @@ bool TMainForm::LoadPhoto(const QString& path) {
   try {
     IEN->IO().LoadFromFile(path.toStdString());
   } catch (const std::exception& e) {
-    ShowMessage(Messages("sm_OpenFailed") + "\n" + path + "\n" + QString::fromUtf8(e.what()));
+    ShowMessage(Messages("sm_OpenFailed") + "\n" + path + "\n" + Messages.ErrorText(e));
     return false;
   }
   mtArrow->SetDown(true);
@@ -127,7 +127,7 @@ bool TMainForm::WriteImage(const QString& path) {
   } catch (const std::exception& e) {
     // The original file is untouched (the writer replaces it only when complete), and the
     // document stays marked as modified.
-    ShowMessage(Messages("sm_SaveFailed") + "\n" + path + "\n" + QString::fromUtf8(e.what()));
+    ShowMessage(Messages("sm_SaveFailed") + "\n" + path + "\n" + Messages.ErrorText(e));
     return false;
   }
   return true;

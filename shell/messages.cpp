@@ -1,5 +1,7 @@
 #include "shell/messages.h"
 
+#include "platform/ieimage/ieio.h"
+
 const std::vector<MessageEntry>& BuiltInMessages() {
   static const std::vector<MessageEntry> table = {
       {"sm_Undo", "Отменить"},
@@ -77,11 +79,21 @@ const std::vector<MessageEntry>& BuiltInMessages() {
       {"sm_SaveFailed", "Не удалось сохранить файл:"},
       {"sm_HistoryFailed", "Не удалось запомнить шаг в истории действий."},
       {"sm_WriteFailed", "Не удалось сохранить настройки в файлы:"},
+      {"sm_NoMemoryPicture", "Недостаточно памяти для этой картинки."},
+      {"sm_WriteProtected", "Файл защищён от записи и не был заменён."},
   };
   return table;
 }
 
 TMessageTable::TMessageTable() { Load(nullptr); }
+
+QString TMessageTable::ErrorText(const std::exception& e) const {
+  if (const auto* io = dynamic_cast<const EIEIOError*>(&e); io && io->Key()) {
+    const QString text = Text(QString::fromLatin1(io->Key()));
+    if (!text.isEmpty()) return text;
+  }
+  return QString::fromUtf8(e.what());
+}
 
 void TMessageTable::Load(const TCustomIniFile* file) {
   texts_.clear();
