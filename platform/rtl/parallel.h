@@ -32,6 +32,13 @@ void SetParallelThreads(int threads);
 
 void ParallelRows(int count, int64_t workPerRow, const std::function<void(int first, int last)>& body);
 
+// The same for work that reports progress row by row: the rows go through in a few
+// consecutive chunks, and after each chunk report(row) is called on the calling thread for
+// every row of the chunk in order, so a progress callback sees the values a plain row loop
+// would show it (and is never called from a worker thread). No report: one plain call.
+void ParallelRows(int count, int64_t workPerRow, const std::function<void(int first, int last)>& body,
+                  const std::function<void(int row)>& report);
+
 // Sets the thread count for one scope and restores the previous choice when it ends.
 class TScopedParallelThreads {
 public:

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <mutex>
 #include <set>
+#include <string>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -84,4 +85,31 @@ TEST(ParallelRows, ExceptionReachesTheCallerAndThreadChoiceIsRestored) {
     EXPECT_EQ(ParallelThreads(), 4);
   }
   EXPECT_EQ(ParallelThreads(), machine);
+}
+
+// With a report, every row is reported once, in order, on the calling thread, and only after
+// its own rows were done; small work too.
+TEST(ParallelRows, ReportsEveryRowInOrderOnTheCaller) {
+  for (int threads : {1, 8}) {
+    for (int64_t perRow : {int64_t(10), int64_t(5000)}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, " + std::to_string(perRow));
+      TScopedParallelThreads scope(threads);
+      const int count = 300;
+      std::vector<std::atomic<int>> done(count);
+      std::vector<int> reported;
+      const auto caller = std::this_thread::get_id();
+      ParallelRows(
+          count, perRow,
+          [&](int first, int last) {
+            for (int y = first; y < last; ++y) done[size_t(y)] = 1;
+          },
+          [&](int row) {
+            EXPECT_EQ(std::this_thread::get_id(), caller);
+            EXPECT_EQ(done[size_t(row)].load(), 1);
+            reported.push_back(row);
+          });
+      ASSERT_EQ(reported.size(), size_t(count));
+      for (int y = 0; y < count; ++y) EXPECT_EQ(reported[size_t(y)], y);
+    }
+  }
 }
