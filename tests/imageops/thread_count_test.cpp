@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "imageops/gaussian_blur.h"
+#include "imageops/neighbourhood.h"
+#include "imageops/resample.h"
 #include "platform/rtl/parallel.h"
 
 namespace {
@@ -44,34 +46,112 @@ std::vector<uint8_t> Bytes(const TBitmap32& b) {
   return out;
 }
 
-struct TOp32 {
+TPixBuf Picture24() {
+  const TBitmap32 b = Picture32();
+  TPixBuf out(kW, kH, 3);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const uint32_t p = b.ScanLine(y)[x];
+      uint8_t* d = out.Row(y) + x * 3;
+      d[0] = uint8_t(p);
+      d[1] = uint8_t(p >> 8);
+      d[2] = uint8_t(p >> 16);
+    }
+  return out;
+}
+
+std::vector<uint8_t> Bytes(const TPixBuf& b) {
+  const uint8_t* p = b.Row(0);
+  return std::vector<uint8_t>(p, p + size_t(b.Width()) * size_t(b.Height()) * size_t(b.Channels()));
+}
+
+// One operation from a fresh copy of the test picture: its result bytes, and the progress
+// values it reported.
+struct TOp {
   std::string name;
-  std::function<void(TBitmap32&)> run;
+  std::function<std::vector<uint8_t>(TProgress& progress)> run;
 };
+
+// An operation from src into dst on a 3-channel copy of the test picture.
+template <class F> std::vector<uint8_t> Into24(F f, TProgress& progress) {
+  const TPixBuf src = Picture24();
+  TPixBuf dst(kW, kH, 3);
+  f(src.View(), dst.View(), progress);
+  return Bytes(dst);
+}
+
+template <class F> std::vector<uint8_t> On32(F f) {
+  TBitmap32 b = Picture32();
+  f(b);
+  return Bytes(b);
+}
+
+std::vector<TOp> Operations() {
+  return {
+      {"GaussianBlur32 2", [](TProgress&) { return On32([](TBitmap32& b) { GaussianBlur32(b, 2); }); }},
+      {"GaussianBlur32 10", [](TProgress&) { return On32([](TBitmap32& b) { GaussianBlur32(b, 10); }); }},
+      {"GaussianBlur32Single 3", [](TProgress&) { return On32([](TBitmap32& b) { GaussianBlur32Single(b, 3); }); }},
+      {"Blur 2.5",
+       [](TProgress& pr) {
+         TPixBuf b = Picture24();
+         BlurPlane(b.View(), MakeBlurKernel(2.5), &pr);
+         return Bytes(b);
+       }},
+      {"Sharpen",
+       [](TProgress& pr) {
+         return Into24([](const TPixView& s, const TPixView& d, TProgress& p) { SharpenInto(s, d, 12, 5, &p); }, pr);
+       }},
+      {"Median 5x5",
+       [](TProgress& pr) {
+         return Into24([](const TPixView& s, const TPixView& d,
+                          TProgress& p) { MedianFilterInto(s, d, 5, 5, 50, 50, 1, 20, 0, &p); },
+                       pr);
+       }},
+      {"Median 3x7 mode 1",
+       [](TProgress& pr) {
+         return Into24([](const TPixView& s, const TPixView& d,
+                          TProgress& p) { MedianFilterInto(s, d, 3, 7, 40, 60, 10, 30, 1, &p); },
+                       pr);
+       }},
+      {"Convolution",
+       [](TProgress& pr) {
+         return Into24([](const TPixView& s, const TPixView& d, TProgress& p) { ApplyFilterInto(s, d, FilterPreset(3), &p); },
+                       pr);
+       }},
+      {"Sobel",
+       [](TProgress& pr) {
+         const TPixBuf src = Picture24();
+         TPixBuf grey(kW, kH, 1), out(kW, kH, 1);
+         for (int y = 0; y < kH; ++y)
+           for (int x = 0; x < kW; ++x) grey.Row(y)[x] = src.Row(y)[x * 3 + 1];
+         SobelInto(grey.View(), out.View(), &pr);
+         return Bytes(out);
+       }},
+  };
+}
 
 }  // namespace
 
-TEST(ThreadCount, Bitmap32OperationsGiveTheSameBytes) {
-  const TOp32 ops[] = {
-      {"GaussianBlur32 2", [](TBitmap32& b) { GaussianBlur32(b, 2); }},
-      {"GaussianBlur32 10", [](TBitmap32& b) { GaussianBlur32(b, 10); }},
-      {"GaussianBlur32Single 3", [](TBitmap32& b) { GaussianBlur32Single(b, 3); }},
-  };
-  const TBitmap32 source = Picture32();
-  for (const TOp32& op : ops) {
+// Each operation gives the same bytes and reports the same progress on 1, 2 and 8 threads.
+TEST(ThreadCount, OperationsGiveTheSameBytesAndProgress) {
+  const std::vector<uint8_t> original = Bytes(Picture24());
+  for (const TOp& op : Operations()) {
     SCOPED_TRACE(op.name);
     std::vector<uint8_t> first;
+    std::vector<int> firstProgress;
     for (int threads : {1, 2, 8}) {
       TScopedParallelThreads scope(threads);
-      TBitmap32 b;
-      b.Assign(source);
-      op.run(b);
-      const std::vector<uint8_t> bytes = Bytes(b);
-      if (threads == 1) first = bytes;
-      else EXPECT_TRUE(bytes == first) << threads << " threads";
+      std::vector<int> seen;
+      TProgress progress([&](int percent) { seen.push_back(percent); });
+      const std::vector<uint8_t> bytes = op.run(progress);
+      if (threads == 1) {
+        first = bytes;
+        firstProgress = seen;
+        EXPECT_NE(bytes, original) << "the operation changed nothing";
+      } else {
+        EXPECT_TRUE(bytes == first) << threads << " threads";
+        EXPECT_EQ(seen, firstProgress) << threads << " threads";
+      }
     }
-    TBitmap32 untouched;
-    untouched.Assign(source);
-    EXPECT_FALSE(Bytes(untouched) == first) << "the operation changed nothing";
   }
 }
