@@ -76,6 +76,9 @@ const std::vector<MessageEntry>& BuiltInMessages() {
       {"sm_SaveFailed", "Не удалось сохранить файл:"},
       {"sm_HistoryFailed", "Не удалось запомнить шаг в истории действий."},
       {"sm_WriteFailed", "Не удалось сохранить настройки в файлы:"},
+      // Titles of the open and save dialogs.
+      {"sm_OpenTitle", "Открыть"},
+      {"sm_SaveAsTitle", "Сохранить как"},
   };
   return table;
 }
