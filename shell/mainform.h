@@ -15,6 +15,7 @@
 
 #include <QUrl>
 
+class QProgressBar;
 class QToolBar;
 class QBoxLayout;
 class TImageEnView;
@@ -153,6 +154,14 @@ public:
   // Hooks for the tools and panels that other parts of the editor add.
   std::function<void()> UpdateOutlineRadius;
   std::function<void()> HideSidePanels;
+
+  // ---- file dialogs and the busy bar (filing.cpp) ----
+  // The folder each file dialog used last; empty before its first use.
+  QString LastOpenFolder, LastSaveFolder;
+  // The progress bar in the status bar: busy while a file is read or written (with the
+  // wait cursor); made on first use.
+  QProgressBar* WaitBar();
+  QProgressBar* Waita = nullptr;
 
   // ---- state shared with the rest of the editor ----
   int LanguageIndex = 1;

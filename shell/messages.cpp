@@ -81,6 +81,9 @@ const std::vector<MessageEntry>& BuiltInMessages() {
       {"sm_WriteFailed", "Не удалось сохранить настройки в файлы:"},
       {"sm_NoMemoryPicture", "Недостаточно памяти для этой картинки."},
       {"sm_WriteProtected", "Файл защищён от записи и не был заменён."},
+      // Titles of the open and save dialogs.
+      {"sm_OpenTitle", "Открыть"},
+      {"sm_SaveAsTitle", "Сохранить как"},
   };
   return table;
 }
