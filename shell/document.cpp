@@ -9,6 +9,8 @@
 #include "shell/langfile.h"
 #include "shell/mainform.h"
 
+#include <functional>
+
 #include <QActionGroup>
 #include <QBoxLayout>
 #include <QLineEdit>
@@ -584,13 +586,38 @@ void TMainForm::N135Click(QObject*) { PlaceToolBar(ToolBarPlace::Side); }
 void TMainForm::N136Click(QObject*) { PlaceToolBar(ToolBarPlace::Bottom); }
 void TMainForm::N138Click(QObject*) { PlaceToolBar(ToolBarPlace::Hidden); }
 
+bool TMainForm::HasCommand(const TMenuItem* item) {
+  if (!item) return false;
+  if (item->OnClick) return true;
+  for (int i = 0; i < item->Count(); ++i)
+    if (HasCommand(item->Items(i))) return true;
+  return false;
+}
+
+void TMainForm::DisableItemsWithoutCommand(TMainMenu* menu) {
+  std::function<void(TMenuItem*)> walk = [&walk](TMenuItem* m) {
+    if (m->Caption() != QLatin1String("-") && !HasCommand(m)) m->SetEnabled(false);
+    for (int i = 0; i < m->Count(); ++i) walk(m->Items(i));
+  };
+  // The menus of the bar stay open to the eye: their items show what is there.
+  for (int i = 0; i < menu->Count(); ++i)
+    for (int j = 0; j < menu->Items(i)->Count(); ++j) walk(menu->Items(i)->Items(j));
+}
+
 void TMainForm::N4Click(TMenuItem* menu) {
   if (!menu) return;
   const bool has = !DocumentEmpty();
-  for (int i = 0; i < menu->Count(); ++i) {
-    TMenuItem* m = menu->Items(i);
-    // The language and tool-bar choices are settings, reachable without a photo.
-    if (m == N218 || m == N134) continue;
-    m->SetEnabled(has);
-  }
+  // Every item of the menu, and of its sub-menus, works on the photo: enabled exactly when
+  // one is open and the item has a command.
+  std::function<void(TMenuItem*)> walk = [&](TMenuItem* m) {
+    for (int i = 0; i < m->Count(); ++i) {
+      TMenuItem* item = m->Items(i);
+      // The language and tool-bar choices are settings, reachable without a photo.
+      if (item == N218 || item == N134) continue;
+      if (item->Caption() == QLatin1String("-")) continue;
+      item->SetEnabled(has && HasCommand(item));
+      walk(item);
+    }
+  };
+  walk(menu);
 }

@@ -191,6 +191,8 @@ void TMainForm::N23Click(QObject*) {
 void TMainForm::N8Click(QObject*) {
   N22->SetEnabled(ClipboardHasBitmap());
   N23->SetEnabled(!DocumentEmpty());
+  for (TMenuItem* m : {Fade1, N71})
+    if (!HasCommand(m)) m->SetEnabled(false);
 }
 
 void TMainForm::TakeNewDocument(const TBitmap32& bitmap, const QString& status, bool keepLayers) {
@@ -239,8 +241,10 @@ void TMainForm::N70Click(QObject*) {
 
 void TMainForm::mnFileClick(QObject*) {
   const bool has = !DocumentEmpty();
-  if (auto* print = dynamic_cast<TMenuItem*>(FindComponent("mnPrint"))) print->SetEnabled(has);
   NedFiles->SetEnabled(RecentList->ItemCount() > 0);
   mnSaveAs->SetVisible(ParseSaveMode(SavaModa->Caption()) != 0);
   for (TMenuItem* m : {mnSave, mnSaveAs, N1}) m->SetEnabled(has);
+  // Commands on the photo need one; the browser, batch and collage windows do not.
+  for (TMenuItem* m : {JPEG2, mnPrint, N112}) m->SetEnabled(has && HasCommand(m));
+  for (TMenuItem* m : {N75, N189, N191}) m->SetEnabled(HasCommand(m));
 }

@@ -133,6 +133,7 @@ void TMainForm::BuildMenus() {
   item(mnFile, "SepFile0", "-", {});
   mnSave = item(mnFile, "mnSave", "Сохранить", [this](QObject* s) { mnSaveClick(s); }, QKeySequence(Qt::CTRL | Qt::Key_S));
   mnSaveAs = item(mnFile, "mnSaveAs", "Сохранить как...", [this](QObject* s) { mnSaveAsClick(s); });
+  JPEG2 = item(mnFile, "JPEG2", "Оптимизация JPEG", {});
   N1 = item(mnFile, "N1", "Быстрый экспорт", {});
   BMP1 = item(N1, "BMP1", "BMP", [this](QObject*) { QuickExport(5); });
   JPEG1 = item(N1, "JPEG1", "JPEG", [this](QObject*) { QuickExport(3); });
@@ -140,6 +141,13 @@ void TMainForm::BuildMenus() {
   GI1 = item(N1, "GI1", "PNG", [this](QObject*) { QuickExport(7); });
   IFF2 = item(N1, "IFF2", "TIFF", [this](QObject*) { QuickExport(1); });
   item(mnFile, "SepFile1", "-", {});
+  N75 = item(mnFile, "N75", "Просмотр и слайд-шоу", {});
+  N189 = item(mnFile, "N189", "Пакетная обработка", {});
+  N191 = item(mnFile, "N191", "Создание коллажей", {});
+  item(mnFile, "SepFile2", "-", {});
+  mnPrint = item(mnFile, "mnPrint", "Печать файла", {}, QKeySequence(Qt::CTRL | Qt::Key_P));
+  N112 = item(mnFile, "N112", "Просмотр для печати", {});
+  item(mnFile, "SepFile3", "-", {});
   N16 = item(mnFile, "N16", "Выход", [this](QObject* s) { N16Click(s); }, QKeySequence(Qt::Key_F10));
   QObject::connect(mnFile->SubMenu(), &QMenu::aboutToShow, this, [this] { Guarded([this] { mnFileClick(mnFile); }); });
 
@@ -149,12 +157,121 @@ void TMainForm::BuildMenus() {
   N2_UndoM->SetEnabled(false);
   N2_RedoM->SetEnabled(false);
   item(N8, "SepEdit1", "-", {});
+  Fade1 = item(N8, "Fade1", "Приглушить эффект", {});
+  N71 = item(N8, "N71", "Вернуться к исходному", {});
+  item(N8, "SepEdit3", "-", {});
   N23 = item(N8, "N23", "Копировать", [this](QObject* s) { N23Click(s); }, QKeySequence(Qt::CTRL | Qt::Key_C));
   N22 = item(N8, "N22", "Вставить", [this](QObject* s) { N22Click(s); }, QKeySequence(Qt::CTRL | Qt::Key_V));
   item(N8, "SepEdit2", "-", {});
   N110 = item(N8, "N110", "Настройки программы", [this](QObject* s) { N110Click(s); });
   QObject::connect(N8->SubMenu(), &QMenu::aboutToShow, this, [this] { Guarded([this] { N8Click(N8); }); });
 
+  mnImage = top("mnImage", "Изображение");
+  N85 = item(mnImage, "N85", "Цветовой баланс", {});
+  N73 = item(mnImage, "N73", "Яркость и контраст", {});
+  N215 = item(mnImage, "N215", "Коррекция освещения", {});
+  N86 = item(mnImage, "N86", "Оттенок / насыщенность", {});
+  item(mnImage, "SepMenu1", "-", {});
+  N93 = item(mnImage, "N93", "Авто контраст", {});
+  N79 = item(mnImage, "N79", "Авто уровни", {});
+  N140 = item(mnImage, "N140", "Уровни", {});
+  N141 = item(mnImage, "N141", "Кривые", {});
+  mnFilters = item(mnImage, "mnFilters", "Фильтры", {});
+  N150 = item(mnFilters, "N150", "Монохромный", {});
+  N151 = item(mnFilters, "N151", "Колоризация", {});
+  N152 = item(mnFilters, "N152", "Негатив", {});
+  item(mnFilters, "SepMenu2", "-", {});
+  N155 = item(mnFilters, "N155", "Резкость", {});
+  N154 = item(mnFilters, "N154", "Сильная резкость", {});
+  N158 = item(mnFilters, "N158", "Нерезкая маска", {});
+  item(mnFilters, "SepMenu3", "-", {});
+  N156 = item(mnFilters, "N156", "Размытие", {});
+  N153 = item(mnFilters, "N153", "Сильное размытие", {});
+  item(mnImage, "SepMenu4", "-", {});
+  N89 = item(mnImage, "N89", "Изменение размера", {});
+  N87 = item(mnImage, "N87", "Кадрирование", {});
+  mnRotate = item(mnImage, "mnRotate", "Поворот", {});
+  N903 = item(mnRotate, "N903", "На 90 вправо", {});
+  N904 = item(mnRotate, "N904", "На 90 влево", {});
+  N1802 = item(mnRotate, "N1802", "На 180", {});
+  item(mnRotate, "SepMenu5", "-", {});
+  N96 = item(mnRotate, "N96", "Другой угол...", {});
+  mnMirror = item(mnImage, "mnMirror", "Отражение", {});
+  N98 = item(mnMirror, "N98", "Зеркальное", {});
+  N99 = item(mnMirror, "N99", "Вертикальное", {});
+  mnDefects = item(mnImage, "mnDefects", "Устранение дефектов", {});
+  N80 = item(mnDefects, "N80", "Эффект красных глаз", {});
+  N82 = item(mnDefects, "N82", "Шумы на фото", {});
+  item(mnDefects, "SepMenu6", "-", {});
+  N159 = item(mnDefects, "N159", "Слишком светлое", {});
+  N160 = item(mnDefects, "N160", "Слишком тёмное", {});
+  N161 = item(mnDefects, "N161", "Бледные цвета", {});
+  item(mnDefects, "SepMenu7", "-", {});
+  N164 = item(mnDefects, "N164", "Не хватает чёткости", {});
+  N165 = item(mnDefects, "N165", "Нарушен цветовой баланс", {});
+  item(mnImage, "SepMenu8", "-", {});
+  N76 = item(mnImage, "N76", "Добавить надпись", {});
+  N113 = item(mnImage, "N113", "Добавить границы", {});
+  N166 = item(mnImage, "N166", "Добавить тень", {});
+  item(mnImage, "SepMenu9", "-", {});
+  N111 = item(mnImage, "N111", "Каталог улучшения", {});
+  QObject::connect(mnImage->SubMenu(), &QMenu::aboutToShow, this, [this] { Guarded([this] { N4Click(mnImage); }); });
+
+  mnEffects = top("mnEffects", "Эффекты");
+  N105 = item(mnEffects, "N105", "Цветовые", {});
+  N100 = item(mnEffects, "N100", "Световые", {});
+  N104 = item(mnEffects, "N104", "Базовые", {});
+  item(mnEffects, "SepMenu10", "-", {});
+  N101 = item(mnEffects, "N101", "Геометрические", {});
+  N102 = item(mnEffects, "N102", "Стилизация", {});
+  N103 = item(mnEffects, "N103", "Природные", {});
+  N168 = item(mnEffects, "N168", "Составные", {});
+  item(mnEffects, "SepMenu11", "-", {});
+  N143 = item(mnEffects, "N143", "Пластические", {});
+  mnArtistic = item(mnEffects, "mnArtistic", "Художественные", {});
+  N173 = item(mnArtistic, "N173", "Барельеф", {});
+  N178 = item(mnArtistic, "N178", "Цветной рельеф", {});
+  item(mnArtistic, "SepMenu12", "-", {});
+  N175 = item(mnArtistic, "N175", "Акварель", {});
+  N174 = item(mnArtistic, "N174", "Мокрое стекло", {});
+  N176 = item(mnArtistic, "N176", "Эффект ряби", {});
+  N180 = item(mnArtistic, "N180", "Изморозь", {});
+  N108 = item(mnEffects, "N108", "Эффекты размытия", {});
+  N108->SetVisible(false);
+  N177 = item(N108, "N177", "Разбрызгивание", {});
+  mnTunnel = item(mnEffects, "mnTunnel", "Эффекты тоннеля", {});
+  N184 = item(mnTunnel, "N184", "Обычный тоннель", {});
+  N187 = item(mnTunnel, "N187", "Глубокий тоннель", {});
+  N185 = item(mnTunnel, "N185", "Эффект пирамиды", {});
+  mnOptics = item(mnEffects, "mnOptics", "Эффекты оптики", {});
+  N193 = item(mnOptics, "N193", "Отдаление", {});
+  N197 = item(mnOptics, "N197", "Сильное отдаление", {});
+  item(mnOptics, "SepMenu13", "-", {});
+  N194 = item(mnOptics, "N194", "Приближение", {});
+  N199 = item(mnOptics, "N199", "Сильное приближение", {});
+  item(mnOptics, "SepMenu14", "-", {});
+  N195 = item(mnOptics, "N195", "Эффект линзы", {});
+  mnHDR = item(mnEffects, "mnHDR", "Эффекты HDR", {});
+  HDR2 = item(mnHDR, "HDR2", "Псевдо HDR", {});
+  HDR3 = item(mnHDR, "HDR3", "Контрастный HDR", {});
+  N216 = item(mnHDR, "N216", "Максимальная детализация", {});
+  item(mnEffects, "SepMenu15", "-", {});
+  N107 = item(mnEffects, "N107", "Каталог эффектов ", {});
+  QObject::connect(mnEffects->SubMenu(), &QMenu::aboutToShow, this, [this] { Guarded([this] { N4Click(mnEffects); }); });
+
+  mnDecor = top("mnDecor", "Оформление");
+  N35 = item(mnDecor, "N35", "Добавить рамку", {});
+  N139 = item(mnDecor, "N139", "Трёхмерный контур", {});
+  N72 = item(mnDecor, "N72", "Маски (обработка краёв)", {});
+  N147 = item(mnDecor, "N147", "-", {});
+  N188 = item(mnDecor, "N188", "Создать календарь", {});
+  N217 = item(mnDecor, "N217", "Трёхмерное отражение", {});
+  N3D1 = item(mnDecor, "N3D1", "3D-композиция", {});
+  item(mnDecor, "SepMenu16", "-", {});
+  N25 = item(mnDecor, "N25", "Шаблоны открыток", {});
+  N181 = item(mnDecor, "N181", "Старинный свиток", {});
+  N183 = item(mnDecor, "N183", "Импорт шаблонов", {});
+  QObject::connect(mnDecor->SubMenu(), &QMenu::aboutToShow, this, [this] { Guarded([this] { N4Click(mnDecor); }); });
   mnView = top("mnView", "Вид");
   N1001 = item(mnView, "N1001", "Масштаб 100%", [this](QObject* s) { N1001Click(s); }, QKeySequence(Qt::CTRL | Qt::Key_A));
   N10 = item(mnView, "N10", "Уместить в окне", [this](QObject* s) { N10Click(s); }, QKeySequence(Qt::CTRL | Qt::Key_F));
@@ -176,6 +293,8 @@ void TMainForm::BuildMenus() {
     barGroup->addAction(m);
   }
   N136->SetChecked(true);
+  item(mnView, "SepView1", "-", {});
+  N11 = item(mnView, "N11", "Полноэкранный промотр", {});
   QObject::connect(mnView->SubMenu(), &QMenu::aboutToShow, this, [this] { Guarded([this] { N4Click(mnView); }); });
 
   // Hidden: the selection commands act through their shortcut (Delete).
@@ -198,6 +317,7 @@ void TMainForm::BuildMenus() {
   mnRotate180 = item(mnArrange, "mnRotate180", "На 180", [this](QObject* s) { mnRotate180Click(s); });
 
   mnHelp = top("mnHelp", "Справка");
+  N40 = item(mnHelp, "N40", "Справка", {}, QKeySequence(Qt::Key_F1));
   Online1 = item(mnHelp, "Online1", "On-line учебник", [this](QObject*) { OpenWebPage(&WebAddresses::tutorial); });
   ForumMen = item(mnHelp, "ForumMen", "Задать вопрос на форуме", [this](QObject*) { OpenWebPage(&WebAddresses::forum); });
   ForumMen->SetVisible(false);
@@ -208,6 +328,9 @@ void TMainForm::BuildMenus() {
   item(mnHelp, "SepHelp2", "-", {});
   N219 = item(mnHelp, "N219", "Предложить новую функцию", [this](QObject*) { OpenWebPage(&WebAddresses::feedback); });
   N44 = item(mnHelp, "N44", "Задать вопрос", [this](QObject*) { OpenWebPage(&WebAddresses::support); });
+  N45 = item(mnHelp, "N45", "О программе", {});
+  // Items whose command is not built stay disabled (see HasCommand).
+  DisableItemsWithoutCommand(MainMenu);
 }
 
 // ---- start-up ----

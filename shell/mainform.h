@@ -263,8 +263,27 @@ public:
   TMenuItem* mnRotate90;
   TMenuItem* mnRotate180;
   TMenuItem* mnRotate270;
+  // Main menu items whose commands the features set (OnClick); an item without a command
+  // stays disabled.
+  TMenuItem *JPEG2 = nullptr, *N75 = nullptr, *N189 = nullptr, *N191 = nullptr, *mnPrint = nullptr, *N112 = nullptr, *Fade1 = nullptr, *N71 = nullptr;
+  TMenuItem *mnImage = nullptr, *N85 = nullptr, *N73 = nullptr, *N215 = nullptr, *N86 = nullptr, *N93 = nullptr, *N79 = nullptr, *N140 = nullptr;
+  TMenuItem *N141 = nullptr, *mnFilters = nullptr, *N150 = nullptr, *N151 = nullptr, *N152 = nullptr, *N155 = nullptr, *N154 = nullptr, *N158 = nullptr;
+  TMenuItem *N156 = nullptr, *N153 = nullptr, *N89 = nullptr, *N87 = nullptr, *mnRotate = nullptr, *N903 = nullptr, *N904 = nullptr, *N1802 = nullptr;
+  TMenuItem *N96 = nullptr, *mnMirror = nullptr, *N98 = nullptr, *N99 = nullptr, *mnDefects = nullptr, *N80 = nullptr, *N82 = nullptr, *N159 = nullptr;
+  TMenuItem *N160 = nullptr, *N161 = nullptr, *N164 = nullptr, *N165 = nullptr, *N76 = nullptr, *N113 = nullptr, *N166 = nullptr, *N111 = nullptr;
+  TMenuItem *mnEffects = nullptr, *N105 = nullptr, *N100 = nullptr, *N104 = nullptr, *N101 = nullptr, *N102 = nullptr, *N103 = nullptr, *N168 = nullptr;
+  TMenuItem *N143 = nullptr, *mnArtistic = nullptr, *N173 = nullptr, *N178 = nullptr, *N175 = nullptr, *N174 = nullptr, *N176 = nullptr, *N180 = nullptr;
+  TMenuItem *N108 = nullptr, *N177 = nullptr, *mnTunnel = nullptr, *N184 = nullptr, *N187 = nullptr, *N185 = nullptr, *mnOptics = nullptr, *N193 = nullptr;
+  TMenuItem *N197 = nullptr, *N194 = nullptr, *N199 = nullptr, *N195 = nullptr, *mnHDR = nullptr, *HDR2 = nullptr, *HDR3 = nullptr, *N216 = nullptr;
+  TMenuItem *N107 = nullptr, *mnDecor = nullptr, *N35 = nullptr, *N139 = nullptr, *N72 = nullptr, *N147 = nullptr, *N188 = nullptr, *N217 = nullptr;
+  TMenuItem *N3D1 = nullptr, *N25 = nullptr, *N181 = nullptr, *N183 = nullptr, *N11 = nullptr, *N40 = nullptr, *N45 = nullptr;
   TPopupMenu* LayerPopup;
   TMenuItem* N53;
+
+  // True when the item runs a command, or holds an item that does.
+  static bool HasCommand(const TMenuItem* item);
+  // Disables, under `menu`, every item that has no command.
+  static void DisableItemsWithoutCommand(TMainMenu* menu);
 
 private:
   void BuildMenus();

@@ -458,3 +458,29 @@ TEST_F(Document, DeletingALayer) {
   MainForm->mnDeleteClick(textPanel);
   EXPECT_EQ(layers(), count - 1);
 }
+
+TEST_F(Document, MenuItemsWithoutACommandStayDisabledAndTheRestFollowTheDocument) {
+  TMainForm& f = *MainForm;
+  // The menus of the bar stay enabled so their items can be seen.
+  EXPECT_TRUE(f.mnImage->Enabled());
+  EXPECT_FALSE(f.N85->Enabled());
+  f.N4Click(f.mnImage);
+  EXPECT_FALSE(f.N903->Enabled());  // nested under "Поворот", no command, no photo
+  const QString path = Path("photo.jpg");
+  WritePhoto(path, false);
+  Open(path);
+  f.N4Click(f.mnImage);
+  EXPECT_FALSE(f.N85->Enabled()) << "an item without a command is never enabled";
+  EXPECT_FALSE(f.mnRotate->Enabled()) << "a sub-menu without any command is never enabled";
+  int runs = 0;
+  f.N903->OnClick = [&runs](QObject*) { ++runs; };
+  f.N4Click(f.mnImage);
+  EXPECT_TRUE(f.mnRotate->Enabled());
+  EXPECT_TRUE(f.N903->Enabled());
+  EXPECT_FALSE(f.N904->Enabled());
+  f.N903->Click();
+  EXPECT_EQ(runs, 1);
+  f.mnFileClick(nullptr);
+  EXPECT_FALSE(f.N75->Enabled());
+  EXPECT_FALSE(f.mnPrint->Enabled());
+}
