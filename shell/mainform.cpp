@@ -352,6 +352,7 @@ void TMainForm::FormCreate(QObject*) {
   RecentList->SetItems(recent.Lines());
   CheckRecentList();
   LoadLanguageStrings(LanguageIndex);
+  UpdateToolButtons();
 }
 
 void TMainForm::TimaTimer(QObject*) {

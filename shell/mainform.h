@@ -336,6 +336,9 @@ public:
   void SetAlphaFromMask(TBitmap32& mask, TBitmap32& target);
   void TileBitmap(const TBitmap32& tile, TBitmap32& target);
 
+  // Tool-bar buttons that run a menu item's command follow its enabling.
+  void UpdateToolButtons();
+
   // True when the item runs a command, or holds an item that does.
   static bool HasCommand(const TMenuItem* item);
   // Disables, under `menu`, every item that has no command.
@@ -363,6 +366,12 @@ private:
   void InstallEditorHost();
   void RemoveEditorHost();
   std::unique_ptr<TEditorHost> host_;
+  struct LinkedButton {
+    TSpeedButton* button;
+    TMenuItem* item;
+    bool needsPhoto;
+  };
+  std::vector<LinkedButton> linkedButtons_;
 
   bool startupFailed_ = false;
   bool optionsLoaded_ = false;
