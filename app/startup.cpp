@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "effects/curvesdlg.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/gradient.h"
 #include "shell/jpegsimple.h"
@@ -39,6 +40,7 @@ std::vector<FormSlot>& FormTable() {
       Slot("Recents", Recents),
       Slot("JpegSimple", JpegSimple),
       Slot("Setta", Setta),
+      Slot("CurvesMod", CurvesMod),
       Slot("FormGD", FormGD),
   };
   return table;
