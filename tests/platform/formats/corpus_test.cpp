@@ -5,17 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
-#include <zlib.h>
 
 #include <cstring>
 #include <functional>
 
 #include "platform/formats/formats.h"
 #include "platform/ieimage/iecodecs.h"
+#include "tests/platform/formats/fixtures.h"
 #include "tests/platform/ieimage/test_util.h"
 
 namespace {
 
+using namespace fixtures;
 using Reader = void (*)(std::span<const uint8_t>, TIEBitmap*, TIOParams&);
 
 struct NamedReader {
@@ -239,19 +240,6 @@ TEST(DamagedFiles, LoaderKeepsTheDocumentWhenAFileIsDamaged) {
 // ---- Hostile files: each class is a small generated file that must be refused without
 // taking memory for the picture it claims.
 
-std::vector<uint8_t> Bytes(std::initializer_list<int> v) {
-  std::vector<uint8_t> out;
-  for (int x : v) out.push_back(uint8_t(x));
-  return out;
-}
-void Append(std::vector<uint8_t>& d, const std::vector<uint8_t>& more) { d.insert(d.end(), more.begin(), more.end()); }
-void AppendBE(std::vector<uint8_t>& d, uint32_t v, int bytes) {
-  for (int i = bytes - 1; i >= 0; --i) d.push_back(uint8_t(v >> (8 * i)));
-}
-void AppendLE(std::vector<uint8_t>& d, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) d.push_back(uint8_t(v >> (8 * i)));
-}
-
 // The end of the segment that starts at `pos` of a JPEG (marker, length, payload).
 size_t SegmentEnd(const std::vector<uint8_t>& d, size_t pos) {
   return pos + 2 + ((size_t(d.at(pos + 2)) << 8) | d.at(pos + 3));
@@ -316,32 +304,6 @@ std::vector<uint8_t> JpegOfThousandsOfScans() {
   for (int i = 0; i < 3000; ++i) out.insert(out.end(), j.begin() + std::ptrdiff_t(sos), j.begin() + std::ptrdiff_t(end));
   out.insert(out.end(), j.begin() + std::ptrdiff_t(end), j.end());
   return out;
-}
-
-void PngChunk(std::vector<uint8_t>& f, const char* type, const std::vector<uint8_t>& body) {
-  AppendBE(f, uint32_t(body.size()), 4);
-  const size_t at = f.size();
-  f.insert(f.end(), type, type + 4);
-  Append(f, body);
-  AppendBE(f, uint32_t(crc32(0, f.data() + at, uInt(f.size() - at))), 4);
-}
-
-std::vector<uint8_t> PngHeader(uint32_t w, uint32_t h, int depth, int colourType, int interlace = 0) {
-  std::vector<uint8_t> f = Bytes({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A});
-  std::vector<uint8_t> ihdr;
-  AppendBE(ihdr, w, 4);
-  AppendBE(ihdr, h, 4);
-  Append(ihdr, Bytes({depth, colourType, 0, 0, interlace}));
-  PngChunk(f, "IHDR", ihdr);
-  return f;
-}
-
-std::vector<uint8_t> Deflate(const std::vector<uint8_t>& raw) {
-  uLongf n = compressBound(uLong(raw.size()));
-  std::vector<uint8_t> z(n);
-  compress2(z.data(), &n, raw.data(), uLong(raw.size()), 9);
-  z.resize(n);
-  return z;
 }
 
 std::vector<uint8_t> PngOfAlphaWithTinyData() {
