@@ -313,6 +313,18 @@ std::vector<uint8_t> PngOfAlphaWithTinyData() {
   return f;
 }
 
+// A small valid PNG with an ancillary chunk before its data that declares about 1 GB but
+// holds a few bytes.
+std::vector<uint8_t> PngOfAHugeChunk(const char* type) {
+  std::vector<uint8_t> f = PngHeader(2, 2, 8, 0);
+  AppendBE(f, 0x3FFFFFF0, 4);
+  f.insert(f.end(), type, type + 4);
+  Append(f, Bytes({'k', 'e', 'y', 0, 1, 2, 3, 4}));
+  PngChunk(f, "IDAT", Deflate({0, 1, 2, 0, 3, 4}));
+  PngChunk(f, "IEND", {});
+  return f;
+}
+
 std::vector<uint8_t> TiffSixteenBitWithTinyData() {
   return HandTiff({{256, 4, {20000}}, {257, 4, {20000}}, {258, 3, {16, 16, 16, 16}}, {259, 3, {5}},
                    {262, 3, {2}}, {277, 3, {4}}, {278, 4, {20000}}, {338, 3, {2}}},
@@ -409,6 +421,12 @@ TEST(DamagedFiles, HostileFilesAreRefusedWithoutTakingMemoryForTheirClaims) {
       {"jpeg cut inside its data, end marker added", JpegCutWithEndMarker(), IEReadJPEG, "ends too early"},
       {"jpeg of thousands of scans", JpegOfThousandsOfScans(), IEReadJPEG, "scans"},
       {"png alpha with tiny data", PngOfAlphaWithTinyData(), IEReadPNG, "truncated"},
+      {"png text chunk of 1 GB", PngOfAHugeChunk("tEXt"), IEReadPNG, "past the end"},
+      {"png zTXt chunk of 1 GB", PngOfAHugeChunk("zTXt"), IEReadPNG, "past the end"},
+      {"png iTXt chunk of 1 GB", PngOfAHugeChunk("iTXt"), IEReadPNG, "past the end"},
+      {"png sPLT chunk of 1 GB", PngOfAHugeChunk("sPLT"), IEReadPNG, "past the end"},
+      {"png sCAL chunk of 1 GB", PngOfAHugeChunk("sCAL"), IEReadPNG, "past the end"},
+      {"png pCAL chunk of 1 GB", PngOfAHugeChunk("pCAL"), IEReadPNG, "past the end"},
       {"tiff 16-bit rgba with tiny data", TiffSixteenBitWithTinyData(), IEReadTIFF, "truncated"},
       {"sgi rows at one byte", SgiRowsAtOneByte(), ReadSGI, "truncated"},
       {"bmp run-length ending at once", BmpRleEndingAtOnce(), IEReadBMP, "ends before"},
