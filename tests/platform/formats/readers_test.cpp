@@ -2,6 +2,10 @@
 // program shows (pixels and transparency), or, for hostile ones, a refusal.
 #include <gtest/gtest.h>
 
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include "platform/formats/formats.h"
@@ -32,6 +36,7 @@ struct Case {
   std::vector<uint8_t> file;
   Reader read;
   Picture want;
+  int tolerance = 1;  // per channel
 };
 
 // ---- PNG
@@ -117,8 +122,79 @@ std::vector<uint8_t> LE(std::initializer_list<uint32_t> values, int bytes) {
   return out;
 }
 
-std::vector<Case> TiffCases() {
+// A TIFF written by libtiff itself: `setup` sets the layout, rows are given as RGB.
+std::vector<uint8_t> LibtiffFile(uint32_t w, uint32_t h, const std::function<void(TIFF*)>& setup,
+                                 const std::function<TRGB(uint32_t, uint32_t)>& colour, bool tiled) {
+  TempDir dir;
+  const std::string path = dir.File("t.tif");
+  TIFF* t = TIFFOpen(path.c_str(), "w");
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+  setup(t);
+  std::vector<uint8_t> rgb(size_t(w) * h * 3);
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) {
+      const TRGB c = colour(x, y);
+      uint8_t* p = &rgb[(size_t(y) * w + x) * 3];
+      p[0] = c.r, p[1] = c.g, p[2] = c.b;
+    }
+  if (tiled) {
+    uint32_t tw = 0, th = 0;
+    TIFFGetField(t, TIFFTAG_TILEWIDTH, &tw);
+    TIFFGetField(t, TIFFTAG_TILELENGTH, &th);
+    std::vector<uint8_t> tile(size_t(tw) * th * 3);
+    for (uint32_t ty = 0; ty < h; ty += th)
+      for (uint32_t tx = 0; tx < w; tx += tw) {
+        std::fill(tile.begin(), tile.end(), 0);
+        for (uint32_t y = ty; y < std::min(h, ty + th); ++y)
+          for (uint32_t x = tx; x < std::min(w, tx + tw); ++x)
+            std::memcpy(&tile[(size_t(y - ty) * tw + (x - tx)) * 3], &rgb[(size_t(y) * w + x) * 3], 3);
+        TIFFWriteTile(t, tile.data(), tx, ty, 0, 0);
+      }
+  } else {
+    for (uint32_t y = 0; y < h; ++y) TIFFWriteScanline(t, &rgb[size_t(y) * w * 3], y, 0);
+  }
+  TIFFClose(t);
+  return ReadBytes(path);
+}
+
+Picture PictureOf(uint32_t w, uint32_t h, const std::function<TRGB(uint32_t, uint32_t)>& colour) {
+  Picture p{int(w), int(h), {}, {}};
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) p.px.push_back(colour(x, y));
+  return p;
+}
+
+std::vector<Case> LibtiffCases() {
   std::vector<Case> cases;
+  // Smooth colours survive JPEG and chroma subsampling within a few levels.
+  const auto smooth = [](uint32_t x, uint32_t y) { return MakeRGB(uint8_t(100 + x * 4), uint8_t(60 + y * 4), 150); };
+  const auto sharp = [](uint32_t x, uint32_t y) { return MakeRGB(uint8_t(x * 12), uint8_t(y * 13), uint8_t((x ^ y) * 9)); };
+  cases.push_back({"tiff tiled lzw rgb",
+                   LibtiffFile(20, 18, [](TIFF* t) {
+                     TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
+                     TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_LZW));
+                     TIFFSetField(t, TIFFTAG_TILEWIDTH, uint32_t(16));
+                     TIFFSetField(t, TIFFTAG_TILELENGTH, uint32_t(16));
+                   }, sharp, true),
+                   IEReadTIFF, PictureOf(20, 18, sharp)});
+  cases.push_back({"tiff jpeg ycbcr",
+                   LibtiffFile(16, 16, [](TIFF* t) {
+                     TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_JPEG));
+                     TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_YCBCR));
+                     TIFFSetField(t, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+                     TIFFSetField(t, TIFFTAG_JPEGQUALITY, 95);
+                     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(16));
+                   }, smooth, false),
+                   IEReadTIFF, PictureOf(16, 16, smooth), 6});
+  return cases;
+}
+
+std::vector<Case> TiffCases() {
+  std::vector<Case> cases = LibtiffCases();
   for (uint32_t o = 1; o <= 8; ++o) cases.push_back(TiffOrientation(o));
   {
     std::vector<TiffTag> t = TiffBase(3, 1, {8, 8, 8, 8}, 2);
@@ -267,7 +343,8 @@ TEST(ReaderConformance, OddButValidFilesGiveThePictureEveryProgramShows) {
         }
         if (alpha == 0) continue;  // no colour to see
         const TRGB got = b.PixelRGB(x, y), want = c.want.px[i];
-        EXPECT_TRUE(std::abs(got.r - want.r) <= 1 && std::abs(got.g - want.g) <= 1 && std::abs(got.b - want.b) <= 1)
+        const int t = c.tolerance;
+        EXPECT_TRUE(std::abs(got.r - want.r) <= t && std::abs(got.g - want.g) <= t && std::abs(got.b - want.b) <= t)
             << "at " << x << ", " << y << ": " << int(got.r) << " " << int(got.g) << " " << int(got.b) << " for "
             << int(want.r) << " " << int(want.g) << " " << int(want.b);
       }
