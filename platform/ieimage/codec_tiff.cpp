@@ -211,13 +211,14 @@ bool ReadRaw(TIFF* tif, MemStream& s, uint32_t w, uint32_t h, TIEBitmap& out) {
   if (photometric == PHOTOMETRIC_SEPARATED && inkset != INKSET_CMYK) return false;
   if (photometric == PHOTOMETRIC_PALETTE && bps > 16) return false;
   if (spp < colours || extra > spp - colours) return false;
-  // Samples after the colours: the first is the alpha when the file says so. Four RGB
-  // samples with no description are taken as RGB and associated alpha, as is customary.
+  // Samples after the colours: the first is the alpha (straight unless the file says it is
+  // associated). Four RGB samples with no description are taken as RGB and associated
+  // alpha, as is customary.
   bool alpha = false, associated = false;
-  if (extra > 0 && extraTypes) {
-    alpha = extraTypes[0] == EXTRASAMPLE_ASSOCALPHA || extraTypes[0] == EXTRASAMPLE_UNASSALPHA;
-    associated = extraTypes[0] == EXTRASAMPLE_ASSOCALPHA;
-  } else if (extra == 0 && photometric == PHOTOMETRIC_RGB && spp == 4) {
+  if (extra > 0) {
+    alpha = true;
+    associated = extraTypes && extraTypes[0] == EXTRASAMPLE_ASSOCALPHA;
+  } else if (photometric == PHOTOMETRIC_RGB && spp == 4) {
     alpha = associated = true;
   }
   std::vector<TRGB> palette;
@@ -239,18 +240,17 @@ bool ReadRaw(TIFF* tif, MemStream& s, uint32_t w, uint32_t h, TIEBitmap& out) {
   const int planes = separate ? spp : 1;
   const int perPixel = separate ? 1 : spp;  // samples of one pixel in one plane
   const SampleReader rd{bps, format == SAMPLEFORMAT_INT};
+  // Blocks: tiles, or single rows of the strips (so that no strip of the picture's size is
+  // ever held whole).
   const bool tiled = TIFFIsTiled(tif);
-  uint32_t bw = w, bh = 0;  // block size: a tile, or a strip of whole rows
+  uint32_t bw = w, bh = 1;
   if (tiled) {
     TIFFGetField(tif, TIFFTAG_TILEWIDTH, &bw);
     TIFFGetField(tif, TIFFTAG_TILELENGTH, &bh);
-  } else {
-    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &bh);
-    bh = std::min(bh, h);
   }
   if (bw == 0 || bh == 0) return false;
   const size_t rowBytes = (size_t(bw) * size_t(perPixel) * bps + 7) / 8;
-  const tmsize_t blockSize = tiled ? TIFFTileSize(tif) : TIFFStripSize(tif);
+  const tmsize_t blockSize = tiled ? TIFFTileSize(tif) : TIFFScanlineSize(tif);
   if (blockSize <= 0 || size_t(blockSize) < rowBytes * bh) return false;
   std::vector<uint8_t> block(static_cast<size_t>(blockSize));
   // The 8-bit samples kept of each pixel: colours, then alpha.
@@ -287,20 +287,18 @@ bool ReadRaw(TIFF* tif, MemStream& s, uint32_t w, uint32_t h, TIEBitmap& out) {
   // Pass over the blocks plane by plane; each plane fills its samples of every pixel, the
   // last plane writes the pixels. The samples wait in a buffer of the picture's size only
   // for separate planes.
-  std::vector<uint8_t> gathered;
-  if (separate) gathered.assign(size_t(w) * size_t(h) * size_t(kept), 0);
+  TPixelStore<uint8_t> gathered(separate ? size_t(w) * size_t(h) * size_t(kept) : 0);
   const uint32_t across = (w + bw - 1) / bw, down = (h + bh - 1) / bh;
   for (int plane = 0; plane < planes; ++plane) {
     if (separate && plane >= kept) break;
     for (uint32_t by = 0; by < down; ++by)
       for (uint32_t bx = 0; bx < across; ++bx) {
-        const uint32_t index = tiled ? TIFFComputeTile(tif, bx * bw, by * bh, 0, uint16_t(plane))
-                                     : TIFFComputeStrip(tif, by * bh, uint16_t(plane));
-        const tmsize_t got = tiled ? TIFFReadEncodedTile(tif, index, block.data(), blockSize)
-                                   : TIFFReadEncodedStrip(tif, index, block.data(), blockSize);
+        const tmsize_t got =
+            tiled ? TIFFReadEncodedTile(tif, TIFFComputeTile(tif, bx * bw, by * bh, 0, uint16_t(plane)), block.data(), blockSize)
+                  : (TIFFReadScanline(tif, block.data(), by, uint16_t(plane)) < 0 ? -1 : blockSize);
         const uint32_t rows = std::min(bh, h - by * bh);
         const uint32_t cols = std::min(bw, w - bx * bw);
-        if (got < 0 || s.error[0] || size_t(got) < rowBytes * (tiled ? bh : rows))
+        if (got < 0 || s.error[0] || size_t(got) < rowBytes * bh)
           throw EIEIOError("The TIFF file cannot be read: " + Why(s) + ".");
         for (uint32_t r = 0; r < rows; ++r) {
           const uint8_t* row = block.data() + size_t(r) * rowBytes;

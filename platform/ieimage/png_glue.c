@@ -76,7 +76,8 @@ int lump_png_header(lump_png* p, lump_png_info* out) {
   png_set_keep_unknown_chunks(p->png, PNG_HANDLE_CHUNK_NEVER, NULL, 0);
   png_set_chunk_malloc_max(p->png, LUMP_CHUNK_MAX);
   png_set_chunk_cache_max(p->png, 1000);
-  png_set_user_limits(p->png, 0x7FFFFFFF, 0x7FFFFFFF);
+  /* The image layer's largest side (kIEMaxSide); the caller checks the area. */
+  png_set_user_limits(p->png, 30000, 30000);
   png_read_info(p->png, p->info);
   memset(out, 0, sizeof *out);
   out->width = png_get_image_width(p->png, p->info);

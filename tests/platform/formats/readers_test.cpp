@@ -190,6 +190,34 @@ std::vector<Case> LibtiffCases() {
                      TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(16));
                    }, smooth, false),
                    IEReadTIFF, PictureOf(16, 16, smooth), 6});
+  // JPEG-compressed CMYK: written from ink amounts that make the same smooth colours.
+  cases.push_back({"tiff jpeg cmyk",
+                   [&] {
+                     TempDir dir;
+                     const std::string path = dir.File("c.tif");
+                     TIFF* t = TIFFOpen(path.c_str(), "w");
+                     TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(16));
+                     TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(16));
+                     TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+                     TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(4));
+                     TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+                     TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_SEPARATED));
+                     TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_JPEG));
+                     TIFFSetField(t, TIFFTAG_JPEGQUALITY, 95);
+                     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(16));
+                     std::vector<uint8_t> row(16 * 4);
+                     for (uint32_t y = 0; y < 16; ++y) {
+                       for (uint32_t x = 0; x < 16; ++x) {
+                         const TRGB c = smooth(x, y);
+                         uint8_t* p = &row[x * 4];
+                         p[0] = uint8_t(255 - c.r), p[1] = uint8_t(255 - c.g), p[2] = uint8_t(255 - c.b), p[3] = 0;
+                       }
+                       TIFFWriteScanline(t, row.data(), y, 0);
+                     }
+                     TIFFClose(t);
+                     return ReadBytes(path);
+                   }(),
+                   IEReadTIFF, PictureOf(16, 16, smooth), 6});
   return cases;
 }
 
