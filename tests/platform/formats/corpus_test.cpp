@@ -325,10 +325,15 @@ std::vector<uint8_t> PngOfAHugeChunk(const char* type) {
   return f;
 }
 
-std::vector<uint8_t> TiffSixteenBitWithTinyData() {
-  return HandTiff({{256, 4, {20000}}, {257, 4, {20000}}, {258, 3, {16, 16, 16, 16}}, {259, 3, {5}},
-                   {262, 3, {2}}, {277, 3, {4}}, {278, 4, {20000}}, {338, 3, {2}}},
-                  std::vector<uint8_t>(64, 0x80));
+// A TIFF of 20000 x 20000 pixels with 64 bytes of data: bits per sample, compression,
+// photometric interpretation, and planes (2: one strip per sample).
+std::vector<uint8_t> TiffOfTinyData(std::vector<uint32_t> bps, uint32_t compression, uint32_t photometric,
+                                    uint32_t planar = 1) {
+  std::vector<TiffTag> tags = {{256, 4, {20000}}, {257, 4, {20000}}, {258, 3, bps}, {259, 3, {compression}},
+                               {262, 3, {photometric}}, {277, 3, {uint32_t(bps.size())}}, {278, 4, {20000}},
+                               {284, 3, {planar}}};
+  if (bps.size() == 4 && photometric == 2) tags.push_back({338, 3, {2}});
+  return HandTiff(tags, std::vector<uint8_t>(64, 0x80), planar == 2 ? int(bps.size()) : 1);
 }
 
 std::vector<uint8_t> SgiRowsAtOneByte() {
@@ -427,7 +432,11 @@ TEST(DamagedFiles, HostileFilesAreRefusedWithoutTakingMemoryForTheirClaims) {
       {"png sPLT chunk of 1 GB", PngOfAHugeChunk("sPLT"), IEReadPNG, "past the end"},
       {"png sCAL chunk of 1 GB", PngOfAHugeChunk("sCAL"), IEReadPNG, "past the end"},
       {"png pCAL chunk of 1 GB", PngOfAHugeChunk("pCAL"), IEReadPNG, "past the end"},
-      {"tiff 16-bit rgba with tiny data", TiffSixteenBitWithTinyData(), IEReadTIFF, "truncated"},
+      {"tiff 16-bit rgba lzw with tiny data", TiffOfTinyData({16, 16, 16, 16}, 5, 2), IEReadTIFF, "truncated"},
+      {"tiff cmyk packbits with tiny data", TiffOfTinyData({8, 8, 8, 8}, 32773, 5), IEReadTIFF, "truncated"},
+      {"tiff planar deflate with tiny data", TiffOfTinyData({8, 8, 8}, 8, 2, 2), IEReadTIFF, "truncated"},
+      {"tiff ycbcr with tiny data", TiffOfTinyData({8, 8, 8}, 1, 6), IEReadTIFF, "truncated"},
+      {"tiff palette lzw with tiny data", TiffOfTinyData({8}, 5, 3), IEReadTIFF, "truncated"},
       {"sgi rows at one byte", SgiRowsAtOneByte(), ReadSGI, "truncated"},
       {"bmp run-length ending at once", BmpRleEndingAtOnce(), IEReadBMP, "ends before"},
       {"pcx rows longer than the picture", PcxOfLongRows(), ReadPCX, "longer than"},
