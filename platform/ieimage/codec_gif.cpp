@@ -78,12 +78,20 @@ void IEReadGIF(std::span<const uint8_t> data, TIEBitmap* bitmap, TIOParams& para
     }
     if (type != IMAGE_DESC_RECORD_TYPE) continue;
     if (DGifGetImageDesc(gif.get()) == GIF_ERROR) Fail(gif->Error);
-    const GifImageDesc& desc = gif->Image;
+    GifImageDesc desc = gif->Image;
     // The picture is the logical screen with the first frame drawn at its offset; a frame
-    // reaching past the screen widens it rather than being cut.
+    // reaching past the screen widens it rather than being cut. A screen vastly larger than
+    // its frame (over 16 megapixels and 64 times the frame) would cost memory for pixels the
+    // file does not hold: the frame alone is the picture then.
     if (desc.Left < 0 || desc.Top < 0) Fail(D_GIF_ERR_WRONG_RECORD);
-    const int64_t sw = std::max<int64_t>(gif->SWidth, int64_t(desc.Left) + desc.Width);
-    const int64_t sh = std::max<int64_t>(gif->SHeight, int64_t(desc.Top) + desc.Height);
+    int64_t sw = std::max<int64_t>(gif->SWidth, int64_t(desc.Left) + desc.Width);
+    int64_t sh = std::max<int64_t>(gif->SHeight, int64_t(desc.Top) + desc.Height);
+    const int64_t frameArea = int64_t(desc.Width) * desc.Height;
+    if (sw * sh > (int64_t(16) << 20) && sw * sh > 64 * frameArea) {
+      sw = desc.Width;
+      sh = desc.Height;
+      desc.Left = desc.Top = 0;
+    }
     IECheckDimensions(desc.Width, desc.Height);
     IECheckDimensions(sw, sh);
     const ColorMapObject* cmap = desc.ColorMap ? desc.ColorMap : gif->SColorMap;

@@ -498,4 +498,19 @@ TEST(DamagedFiles, PaletteIndicesPastThePaletteAreClampedSoThePictureSavesAgain)
   EXPECT_FALSE(io.SaveToBuffer(ioPNG).empty());
 }
 
+TEST(DamagedFiles, AGifScreenFarLargerThanItsFrameGivesTheFrameAlone) {
+  // A 30000 x 16000 screen around a frame of 2 x 1 pixels.
+  std::vector<uint8_t> f = Bytes({'G', 'I', 'F', '8', '9', 'a', 0x30, 0x75, 0x80, 0x3E, 0x81, 3, 0});
+  Append(f, Bytes({255, 0, 0, 0, 0, 255, 0, 255, 0, 255, 255, 255}));
+  Append(f, Bytes({0x2C, 1, 0, 1, 0, 2, 0, 1, 0, 0, 2, 2, 0x44, 0x0A, 0, 0x3B}));
+  const long before = MaxRssKb();
+  TIEBitmap b;
+  TIOParams p;
+  IEReadGIF(f, &b, p);
+  EXPECT_EQ(b.Width(), 2);
+  EXPECT_EQ(b.Height(), 1);
+  EXPECT_EQ(b.PixelRGB(0, 0), MakeRGB(255, 0, 0));
+  EXPECT_LT(MaxRssKb() - before, 64 * 1024) << "kilobytes taken";
+}
+
 }  // namespace
