@@ -272,7 +272,7 @@ QImage specLights(int n, int w, int h) {
 // ---- Night glows (red 180 neutral) -------------------------------------------------------
 
 QImage night(int n, int w, int h) {
-  const int ground = 104 + (n % 4) * 12;
+  const int ground = 82 + (n % 4) * 10;
   return soft(w, h, QColor(ground, ground - 6, ground + 4), [n, ground](QPainter& p, double lw, double lh) {
     Rng r{seedOf("night", n)};
     const QColor warm(255, 226, 170), pale(255, 245, 225);
