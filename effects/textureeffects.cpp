@@ -123,18 +123,6 @@ void EachRow(TIEBitmap& bitmap, const TIEBitmap& texture, TEffectProgress* progr
   }
 }
 
-// Adds one offset per pixel, chosen by the texture's red byte, to every channel.
-void AddRedOffsets(TIEBitmap& bitmap, const TIEBitmap& texture, const std::array<int, 256>& offset) {
-  EachRow(bitmap, texture, nullptr, [&](TRGB* p, const TRGB* t, int w) {
-    for (int x = 0; x < w; ++x) {
-      const int v = offset[t[x].r];
-      p[x].r = Clamp(p[x].r + v);
-      p[x].g = Clamp(p[x].g + v);
-      p[x].b = Clamp(p[x].b + v);
-    }
-  });
-}
-
 // Round(n / 600) with halves to even, exactly as the floating division rounds.
 inline int RoundDiv600(int n) {
   const int q = n / 600, r = n - q * 600;
@@ -154,31 +142,17 @@ TTextureResult MultiplyRule(TTextureKind kind, TEffectProgress& progress, TIEBit
     progress.SetMax(bitmap.Height());
     progress.SetPosition(0);
   }
-  EachRow(bitmap, tex, shown, [](TRGB* p, const TRGB* t, int w) {
-    for (int x = 0; x < w; ++x) {
-      const int s = p[x].r + p[x].g + p[x].b;
-      p[x].r = Clamp(RoundDiv600(t[x].r * s));
-      p[x].g = Clamp(RoundDiv600(t[x].g * s));
-      p[x].b = Clamp(RoundDiv600(t[x].b * s));
-    }
-  });
+  MultiplyTextureRule(bitmap, tex, shown);
   return {};
 }
 
-// v := Round((T - base) x strength / 100) for every texture value.
-std::array<int, 256> OffsetTable(int base, int strength) {
-  std::array<int, 256> t{};
-  for (int i = 0; i < 256; ++i) t[size_t(i)] = RoundInt(double((i - base) * strength) / 100.0);
-  return t;
-}
-
-TTextureResult RedOffsetRule(TTextureKind kind, TEffectProgress& progress, TIEBitmap& bitmap,
-                             int preset, int sizeMode, const std::array<int, 256>& offsets) {
+TTextureResult OffsetRule(TTextureKind kind, TEffectProgress& progress, TIEBitmap& bitmap, int preset,
+                          int sizeMode, const std::array<int, 256>& offsets) {
   TEffectProgressReset reset(progress);
   TIEBitmap tex;
   if (TTextureResult r = LoadFor(kind, sizeMode, preset, bitmap, tex); !r) return r;
   bitmap.SetPixelFormat(ie24RGB);
-  AddRedOffsets(bitmap, tex, offsets);
+  RedOffsetRule(bitmap, tex, offsets);
   return {};
 }
 
@@ -188,17 +162,7 @@ TTextureResult SpotRule(TTextureKind kind, TEffectProgress& progress, TIEBitmap&
   TIEBitmap tex;
   if (TTextureResult r = LoadFor(kind, sizeMode, preset, bitmap, tex); !r) return r;
   bitmap.SetPixelFormat(ie24RGB);
-  const double k = strength / 100.0;
-  std::array<int, 256> d{};
-  for (int i = 0; i < 256; ++i) d[size_t(i)] = RoundInt((i - 180) * k);
-  EachRow(bitmap, tex, nullptr, [&](TRGB* p, const TRGB* t, int w) {
-    for (int x = 0; x < w; ++x) {
-      const TRGB tt = t[x];
-      p[x].r = Clamp(p[x].r + d[tt.r]);
-      p[x].g = Clamp(p[x].g + d[tt.b]);  // green takes the texture's blue offset
-      p[x].b = Clamp(p[x].b + d[tt.g]);  // and blue the green one
-    }
-  });
+  SpotTextureRule(bitmap, tex, strength);
   return {};
 }
 
@@ -257,6 +221,51 @@ TTextureResult ScreenRule(TTextureKind kind, TImageEnView& view, TEffectProgress
 
 }  // namespace
 
+void MultiplyTextureRule(TIEBitmap& bitmap, const TIEBitmap& texture, TEffectProgress* progress) {
+  // Every result for a channel sum S and a texture value T, 766 rows of 256 (196 KB).
+  std::vector<uint8_t> table(766 * 256);
+  for (int s = 0; s < 766; ++s)
+    for (int t = 0; t < 256; ++t) table[size_t(s * 256 + t)] = Clamp(RoundDiv600(t * s));
+  const uint8_t* tab = table.data();
+  EachRow(bitmap, texture, progress, [tab](TRGB* p, const TRGB* t, int w) {
+    for (int x = 0; x < w; ++x) {
+      const uint8_t* row = tab + (p[x].r + p[x].g + p[x].b) * 256;
+      p[x] = TRGB{row[t[x].b], row[t[x].g], row[t[x].r]};
+    }
+  });
+}
+
+std::array<int, 256> RedOffsetTable(int base, int strength) {
+  std::array<int, 256> t{};
+  for (int i = 0; i < 256; ++i) t[size_t(i)] = RoundInt(double((i - base) * strength) / 100.0);
+  return t;
+}
+
+void RedOffsetRule(TIEBitmap& bitmap, const TIEBitmap& texture, const std::array<int, 256>& offset) {
+  EachRow(bitmap, texture, nullptr, [&](TRGB* p, const TRGB* t, int w) {
+    for (int x = 0; x < w; ++x) {
+      const int v = offset[t[x].r];
+      p[x].r = Clamp(p[x].r + v);
+      p[x].g = Clamp(p[x].g + v);
+      p[x].b = Clamp(p[x].b + v);
+    }
+  });
+}
+
+void SpotTextureRule(TIEBitmap& bitmap, const TIEBitmap& texture, int strength) {
+  const double k = strength / 100.0;
+  std::array<int, 256> d{};
+  for (int i = 0; i < 256; ++i) d[size_t(i)] = RoundInt((i - 180) * k);
+  EachRow(bitmap, texture, nullptr, [&](TRGB* p, const TRGB* t, int w) {
+    for (int x = 0; x < w; ++x) {
+      const TRGB tt = t[x];
+      p[x].r = Clamp(p[x].r + d[tt.r]);
+      p[x].g = Clamp(p[x].g + d[tt.b]);  // green takes the texture's blue offset
+      p[x].b = Clamp(p[x].b + d[tt.g]);  // and blue the green one
+    }
+  });
+}
+
 TTextureResult GradientTexture(TImageEnView& view, TEffectProgress& progress, TIEBitmap& bitmap,
                                int preset, int sizeMode) {
   (void)view;
@@ -275,7 +284,7 @@ TTextureResult LightTexture(TImageEnView& view, TEffectProgress& progress, TIEBi
   if (rule == lrAdd) {
     std::array<int, 256> add{};
     for (int i = 0; i < 256; ++i) add[size_t(i)] = RoundInt(double(i * strength) / 100.0);
-    return RedOffsetRule(k, progress, bitmap, preset, sizeMode, add);
+    return OffsetRule(k, progress, bitmap, preset, sizeMode, add);
   }
   TEffectProgressReset reset(progress);
   TIEBitmap tex;
@@ -296,8 +305,7 @@ TTextureResult LightTexture(TImageEnView& view, TEffectProgress& progress, TIEBi
 TTextureResult NightTexture(TImageEnView& view, TEffectProgress& progress, TIEBitmap& bitmap,
                             int preset, int sizeMode, int strength) {
   (void)view;
-  return RedOffsetRule(TTextureKind::Night, progress, bitmap, preset, sizeMode,
-                       OffsetTable(180, strength));
+  return OffsetRule(TTextureKind::Night, progress, bitmap, preset, sizeMode, RedOffsetTable(180, strength));
 }
 
 TTextureResult SpotTexture(TImageEnView& view, TEffectProgress& progress, TIEBitmap& bitmap,
@@ -356,8 +364,8 @@ int SurfaceCentre(int preset) {
 TTextureResult SurfaceTexture(TImageEnView& view, TEffectProgress& progress, TIEBitmap& bitmap,
                               int preset, int sizeMode, int strength) {
   (void)view;
-  return RedOffsetRule(TTextureKind::Textures, progress, bitmap, preset, sizeMode,
-                       OffsetTable(SurfaceCentre(preset), strength));
+  return OffsetRule(TTextureKind::Textures, progress, bitmap, preset, sizeMode,
+                    RedOffsetTable(SurfaceCentre(preset), strength));
 }
 
 void WoodBurnBlend(TIEBitmap& wood, const TIEBitmap& source, int sizeMode, int strength) {
@@ -371,7 +379,7 @@ void WoodBurnBlend(TIEBitmap& wood, const TIEBitmap& source, int sizeMode, int s
     converted.SetPixelFormat(ie24RGB);
     src = &converted;
   }
-  const std::array<int, 256> v = OffsetTable(185, strength);
+  const std::array<int, 256> v = RedOffsetTable(185, strength);
   const int w = std::min(wood.Width(), src->Width()), h = std::min(wood.Height(), src->Height());
   for (int y = 0; y < h; ++y) {
     TRGB* p = wood.RGBLine(y);
