@@ -241,28 +241,48 @@ std::array<int, 256> RedOffsetTable(int base, int strength) {
   return t;
 }
 
-void RedOffsetRule(TIEBitmap& bitmap, const TIEBitmap& texture, const std::array<int, 256>& offset) {
+namespace {
+
+// p[k] := clamp(p[k] + v[k]) over a row of bytes; a plain loop the compiler turns into
+// vector code.
+void AddClampedRow(uint8_t* __restrict p, const int16_t* __restrict v, int n) {
+  for (int k = 0; k < n; ++k) {
+    const int s = p[k] + v[k];
+    p[k] = uint8_t(s < 0 ? 0 : (s > 255 ? 255 : s));
+  }
+}
+
+// The offsets of a row: pick(texture pixel, offsets of blue, green, red) per pixel, then
+// one vector pass adds them.
+template <class Pick>
+void OffsetRows(TIEBitmap& bitmap, const TIEBitmap& texture, Pick pick) {
+  std::vector<int16_t> v(size_t(bitmap.Width()) * 3);
   EachRow(bitmap, texture, nullptr, [&](TRGB* p, const TRGB* t, int w) {
-    for (int x = 0; x < w; ++x) {
-      const int v = offset[t[x].r];
-      p[x].r = Clamp(p[x].r + v);
-      p[x].g = Clamp(p[x].g + v);
-      p[x].b = Clamp(p[x].b + v);
-    }
+    int16_t* o = v.data();
+    for (int x = 0; x < w; ++x) pick(t[x], o + 3 * x);
+    AddClampedRow(reinterpret_cast<uint8_t*>(p), v.data(), 3 * w);
   });
+}
+
+}  // namespace
+
+void RedOffsetRule(TIEBitmap& bitmap, const TIEBitmap& texture, const std::array<int, 256>& offset) {
+  std::array<int16_t, 256> o{};
+  for (size_t i = 0; i < 256; ++i) o[i] = int16_t(std::clamp(offset[i], -512, 512));
+  OffsetRows(bitmap, texture, [&](TRGB t, int16_t* d) { d[0] = d[1] = d[2] = o[t.r]; });
 }
 
 void SpotTextureRule(TIEBitmap& bitmap, const TIEBitmap& texture, int strength) {
   const double k = strength / 100.0;
   std::array<int, 256> d{};
   for (int i = 0; i < 256; ++i) d[size_t(i)] = RoundInt((i - 180) * k);
-  EachRow(bitmap, texture, nullptr, [&](TRGB* p, const TRGB* t, int w) {
-    for (int x = 0; x < w; ++x) {
-      const TRGB tt = t[x];
-      p[x].r = Clamp(p[x].r + d[tt.r]);
-      p[x].g = Clamp(p[x].g + d[tt.b]);  // green takes the texture's blue offset
-      p[x].b = Clamp(p[x].b + d[tt.g]);  // and blue the green one
-    }
+  std::array<int16_t, 256> o{};
+  for (size_t i = 0; i < 256; ++i) o[i] = int16_t(std::clamp(d[i], -512, 512));
+  // Bytes blue, green, red: blue takes the texture's green offset, green the blue one.
+  OffsetRows(bitmap, texture, [&](TRGB t, int16_t* dst) {
+    dst[0] = o[t.g];
+    dst[1] = o[t.b];
+    dst[2] = o[t.r];
   });
 }
 
@@ -380,6 +400,10 @@ void WoodBurnBlend(TIEBitmap& wood, const TIEBitmap& source, int sizeMode, int s
     src = &converted;
   }
   const std::array<int, 256> v = RedOffsetTable(185, strength);
+  if (wood.Width() == src->Width() && wood.Height() == src->Height()) {
+    RedOffsetRule(wood, *src, v);
+    return;
+  }
   const int w = std::min(wood.Width(), src->Width()), h = std::min(wood.Height(), src->Height());
   for (int y = 0; y < h; ++y) {
     TRGB* p = wood.RGBLine(y);
