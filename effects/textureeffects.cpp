@@ -129,41 +129,42 @@ inline int RoundDiv600(int n) {
   return q + ((r > 300) | ((r == 300) & q & 1));
 }
 
-TTextureResult MultiplyRule(TTextureKind kind, TEffectProgress& progress, TIEBitmap& bitmap,
-                            int preset, int sizeMode) {
+// Loads the texture of a per-pixel rule, makes the bitmap 24-bit and runs pass(bitmap,
+// texture, progress or null). Only the multiplying rules show progress, at full size.
+template <class Pass>
+TTextureResult PixelRule(TTextureKind kind, TEffectProgress& progress, TIEBitmap& bitmap, int preset,
+                         int sizeMode, bool showProgress, Pass pass) {
   TEffectProgressReset reset(progress);
   TIEBitmap tex;
   if (TTextureResult r = LoadFor(kind, sizeMode, preset, bitmap, tex); !r) return r;
   bitmap.SetPixelFormat(ie24RGB);
   TEffectProgress* shown = nullptr;
-  if (sizeMode == 0) {
+  if (showProgress && sizeMode == 0) {
     shown = &progress;
     progress.SetVisible(true);
     progress.SetMax(bitmap.Height());
     progress.SetPosition(0);
   }
-  MultiplyTextureRule(bitmap, tex, shown);
+  pass(bitmap, tex, shown);
   return {};
+}
+
+TTextureResult MultiplyRule(TTextureKind kind, TEffectProgress& progress, TIEBitmap& bitmap,
+                            int preset, int sizeMode) {
+  return PixelRule(kind, progress, bitmap, preset, sizeMode, true,
+                   [](TIEBitmap& b, const TIEBitmap& t, TEffectProgress* p) { MultiplyTextureRule(b, t, p); });
 }
 
 TTextureResult OffsetRule(TTextureKind kind, TEffectProgress& progress, TIEBitmap& bitmap, int preset,
                           int sizeMode, const std::array<int, 256>& offsets) {
-  TEffectProgressReset reset(progress);
-  TIEBitmap tex;
-  if (TTextureResult r = LoadFor(kind, sizeMode, preset, bitmap, tex); !r) return r;
-  bitmap.SetPixelFormat(ie24RGB);
-  RedOffsetRule(bitmap, tex, offsets);
-  return {};
+  return PixelRule(kind, progress, bitmap, preset, sizeMode, false,
+                   [&](TIEBitmap& b, const TIEBitmap& t, TEffectProgress*) { RedOffsetRule(b, t, offsets); });
 }
 
 TTextureResult SpotRule(TTextureKind kind, TEffectProgress& progress, TIEBitmap& bitmap,
                         int preset, int sizeMode, int strength) {
-  TEffectProgressReset reset(progress);
-  TIEBitmap tex;
-  if (TTextureResult r = LoadFor(kind, sizeMode, preset, bitmap, tex); !r) return r;
-  bitmap.SetPixelFormat(ie24RGB);
-  SpotTextureRule(bitmap, tex, strength);
-  return {};
+  return PixelRule(kind, progress, bitmap, preset, sizeMode, false,
+                   [&](TIEBitmap& b, const TIEBitmap& t, TEffectProgress*) { SpotTextureRule(b, t, strength); });
 }
 
 // The view a layered rule composes in: the working view at full size, else a temporary
