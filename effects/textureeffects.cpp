@@ -101,8 +101,11 @@ namespace {
 
 inline uint8_t Clamp(int v) { return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
-// Round(v) for a finite v of modest size.
-inline int RoundInt(double v) { return int(std::nearbyint(v)); }
+// Round(v), limited far beyond any byte offset (and 0 for NaN) so the conversion is defined.
+inline int RoundInt(double v) {
+  if (!(v == v)) return 0;
+  return int(std::nearbyint(std::clamp(v, -1e6, 1e6)));
+}
 
 // Loads the texture of a routine for the bitmap's size; on success makes the bitmap 24-bit.
 TTextureResult LoadFor(TTextureKind kind, int sizeMode, int preset, const TIEBitmap& bitmap,
@@ -238,7 +241,7 @@ void MultiplyTextureRule(TIEBitmap& bitmap, const TIEBitmap& texture, TEffectPro
 
 std::array<int, 256> RedOffsetTable(int base, int strength) {
   std::array<int, 256> t{};
-  for (int i = 0; i < 256; ++i) t[size_t(i)] = RoundInt(double((i - base) * strength) / 100.0);
+  for (int i = 0; i < 256; ++i) t[size_t(i)] = RoundInt(double(i - base) * strength / 100.0);
   return t;
 }
 
@@ -304,7 +307,7 @@ TTextureResult LightTexture(TImageEnView& view, TEffectProgress& progress, TIEBi
   const TTextureKind k = kind == 2 ? TTextureKind::SpecLights : TTextureKind::Lights;
   if (rule == lrAdd) {
     std::array<int, 256> add{};
-    for (int i = 0; i < 256; ++i) add[size_t(i)] = RoundInt(double(i * strength) / 100.0);
+    for (int i = 0; i < 256; ++i) add[size_t(i)] = RoundInt(double(i) * strength / 100.0);
     return OffsetRule(k, progress, bitmap, preset, sizeMode, add);
   }
   TEffectProgressReset reset(progress);
