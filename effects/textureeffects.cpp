@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "effects/noiseeffect.h"
 #include "imageops/imageenproc.h"
@@ -260,7 +261,8 @@ void AddClampedRow(uint8_t* __restrict p, const int16_t* __restrict v, int n) {
 // one vector pass adds them.
 template <class Pick>
 void OffsetRows(TIEBitmap& bitmap, const TIEBitmap& texture, Pick pick) {
-  std::vector<int16_t> v(size_t(bitmap.Width()) * 3);
+  // One spare element: a pixel's offsets may be written as one 8-byte word.
+  std::vector<int16_t> v(size_t(bitmap.Width()) * 3 + 1);
   EachRow(bitmap, texture, nullptr, [&](TRGB* p, const TRGB* t, int w) {
     int16_t* o = v.data();
     for (int x = 0; x < w; ++x) pick(t[x], o + 3 * x);
@@ -271,22 +273,32 @@ void OffsetRows(TIEBitmap& bitmap, const TIEBitmap& texture, Pick pick) {
 }  // namespace
 
 void RedOffsetRule(TIEBitmap& bitmap, const TIEBitmap& texture, const std::array<int, 256>& offset) {
-  std::array<int16_t, 256> o{};
-  for (size_t i = 0; i < 256; ++i) o[i] = int16_t(std::clamp(offset[i], -512, 512));
-  OffsetRows(bitmap, texture, [&](TRGB t, int16_t* d) { d[0] = d[1] = d[2] = o[t.r]; });
+  // The three offsets of a pixel packed in one word (the fourth lane is overwritten by the
+  // next pixel or lies in the spare element).
+  std::array<uint64_t, 256> packed{};
+  for (size_t i = 0; i < 256; ++i) {
+    const uint64_t o = uint16_t(int16_t(std::clamp(offset[i], -512, 512)));
+    packed[i] = o | (o << 16) | (o << 32);
+  }
+  OffsetRows(bitmap, texture, [&](TRGB t, int16_t* d) { std::memcpy(d, &packed[t.r], 8); });
 }
 
 void SpotTextureRule(TIEBitmap& bitmap, const TIEBitmap& texture, int strength) {
   const double k = strength / 100.0;
   std::array<int, 256> d{};
   for (int i = 0; i < 256; ++i) d[size_t(i)] = RoundInt((i - 180) * k);
-  std::array<int16_t, 256> o{};
-  for (size_t i = 0; i < 256; ++i) o[i] = int16_t(std::clamp(d[i], -512, 512));
-  // Bytes blue, green, red: blue takes the texture's green offset, green the blue one.
+  // Bytes blue, green, red: blue takes the texture's green offset, green the blue one. Each
+  // offset sits in its lane of a packed word, so a pixel is three loads and one store.
+  std::array<uint64_t, 256> toBlue{}, toGreen{}, toRed{};
+  for (size_t i = 0; i < 256; ++i) {
+    const uint64_t o = uint16_t(int16_t(std::clamp(d[i], -512, 512)));
+    toBlue[i] = o;
+    toGreen[i] = o << 16;
+    toRed[i] = o << 32;
+  }
   OffsetRows(bitmap, texture, [&](TRGB t, int16_t* dst) {
-    dst[0] = o[t.g];
-    dst[1] = o[t.b];
-    dst[2] = o[t.r];
+    const uint64_t word = toBlue[t.g] | toGreen[t.b] | toRed[t.r];
+    std::memcpy(dst, &word, 8);
   });
 }
 
