@@ -5,7 +5,9 @@
 #include "shell/jpegsimple.h"
 #include "shell/mainform.h"
 #include "shell/recents.h"
+#include "shell/rasm.h"
 #include "shell/setta.h"
+#include "shell/smallwins.h"
 
 #include <functional>
 #include <vector>
@@ -36,9 +38,13 @@ FormSlot Slot(const char* name, T*& instance) {
 std::vector<FormSlot>& FormTable() {
   static std::vector<FormSlot> table = {
       Slot("MainForm", MainForm),
+      Slot("AboutLumerel", AboutLumerel),
+      Slot("Full", Full),
+      Slot("Rasm", Rasm),
       Slot("Recents", Recents),
       Slot("JpegSimple", JpegSimple),
       Slot("Setta", Setta),
+      Slot("STC", STC),
       Slot("FormGD", FormGD),
   };
   return table;

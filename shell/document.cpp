@@ -142,15 +142,11 @@ void TMainForm::BuildDocument(QBoxLayout* layout) {
   Imagos->setFixedWidth(200);
   auto* histLayout = new QVBoxLayout(Imagos);
   histLayout->setContentsMargins(2, 2, 2, 2);
-  auto* histTitle = new TLabel(this, "HistTitle", Imagos);
-  histTitle->SetCaption("История действий");
-  histLayout->addWidget(histTitle);
   HList = new TListBox(this, "HList", Imagos);
   MarkAsData(HList);
   HList->OnClick = [this](QObject* s) { HListClick(s); };
   histLayout->addWidget(HList, 1);
   Imagos->SetVisible(false);
-  workLayout_->addWidget(Imagos);
 
   // The hidden scratch view for reading and writing files, and the file dialogs.
   IEN = new TImageEnView(this);
@@ -322,7 +318,7 @@ void TMainForm::mnFlattenClick(QObject*) {
   ImgView->Layers().Clear();
   RubberBand = nullptr;
   ImgView->Bitmap().Assign(merged);
-  SetResampler(ImgView->Bitmap(), ImageInterpolate);
+  SetResampler(ImgView->Bitmap(), ImageInterpolate->Checked());
   ImgView->Bitmap().Changed();
 }
 
@@ -456,10 +452,10 @@ void TMainForm::LayerInterpolateClick(QObject*) {
 }
 
 void TMainForm::ImageInterpolateClick(QObject*) {
-  SetResampler(ImgView->Bitmap(), ImageInterpolate);
+  SetResampler(ImgView->Bitmap(), ImageInterpolate->Checked());
   TLayerCollection& layers = ImgView->Layers();
   for (int i = 0; i < layers.Count() - 1; ++i)
-    if (auto* bl = dynamic_cast<TBitmapLayer*>(layers.Items(i))) SetResampler(bl->Bitmap(), ImageInterpolate);
+    if (auto* bl = dynamic_cast<TBitmapLayer*>(layers.Items(i))) SetResampler(bl->Bitmap(), ImageInterpolate->Checked());
   ImgView->Invalidate();
 }
 
@@ -528,6 +524,7 @@ void TMainForm::ImgViewMouseDown(TMouseButton button, TShiftState, int x, int y,
 }
 
 void TMainForm::ImgViewMouseMove(TShiftState shift, int x, int y) {
+  PickColorMouseMove(x, y);
   if (mtHand->Down() && !ControlShown("SetCard") && shift.Has(ssLeft)) {
     ImgView->Scroll(lastX_ - x, lastY_ - y);
     lastX_ = x;
@@ -535,7 +532,10 @@ void TMainForm::ImgViewMouseMove(TShiftState shift, int x, int y) {
   }
 }
 
-void TMainForm::ImgViewClick() { ImgView->PopupMenu = SelectedLayer ? LayerPopup->Menu() : nullptr; }
+void TMainForm::ImgViewClick() {
+  if (PickColorClick()) return;
+  ImgView->PopupMenu = SelectedLayer ? LayerPopup->Menu() : nullptr;
+}
 
 void TMainForm::ImgViewDblClick() {
   // Applying a crop by a double click belongs to the edit panel's crop page.

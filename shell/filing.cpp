@@ -78,7 +78,7 @@ bool TMainForm::LoadPhoto(const QString& path) {
   }
   mtArrow->SetDown(true);
   ImgView->SetCursorId(0);
-  if (HideSidePanels) HideSidePanels();
+  HideSidePanels();
   SetSelection(nullptr);
   RubberBand = nullptr;
   ImgView->Layers().Clear();
@@ -96,7 +96,7 @@ bool TMainForm::LoadPhoto(const QString& path) {
   if (auto* nav = dynamic_cast<TControl*>(FindComponent("pnlImage"))) nav->SetVisible(!DocumentEmpty());
   FitAfterLayout();
   IsModified = false;
-  SetDocResampler(ImgView->Bitmap(), ImageInterpolate);
+  SetDocResampler(ImgView->Bitmap(), ImageInterpolate->Checked());
   StatusBar1->SetPanelText(0, path);
   ImgViewChange();
   AddRecent(path);
@@ -198,7 +198,7 @@ void TMainForm::N8Click(QObject*) {
 void TMainForm::TakeNewDocument(const TBitmap32& bitmap, const QString& status, bool keepLayers) {
   if (!keepLayers) {
     mtArrow->SetDown(true);
-    if (HideSidePanels) HideSidePanels();
+    HideSidePanels();
     SetSelection(nullptr);
     RubberBand = nullptr;
     ImgView->Layers().Clear();
@@ -209,7 +209,7 @@ void TMainForm::TakeNewDocument(const TBitmap32& bitmap, const QString& status, 
   // The EXIF block and quality of the last opened file do not belong to this picture.
   ForgetFileParams();
   StartHistory();
-  SetDocResampler(ImgView->Bitmap(), ImageInterpolate);
+  SetDocResampler(ImgView->Bitmap(), ImageInterpolate->Checked());
   Imagos->SetVisible(!DocumentEmpty());
   if (auto* nav = dynamic_cast<TControl*>(FindComponent("pnlImage"))) nav->SetVisible(!DocumentEmpty());
   FitAfterLayout();

@@ -76,6 +76,9 @@ const std::vector<MessageEntry>& BuiltInMessages() {
       {"sm_SaveFailed", "Не удалось сохранить файл:"},
       {"sm_HistoryFailed", "Не удалось запомнить шаг в истории действий."},
       {"sm_WriteFailed", "Не удалось сохранить настройки в файлы:"},
+      {"sm_HelpMissing", "Файл справки не найден:"},
+      {"sm_PageFailed", "Не удалось открыть адрес:"},
+      {"sm_NoMemory", "Недостаточно памяти для изображения такого размера. Изображение не изменено."},
   };
   return table;
 }

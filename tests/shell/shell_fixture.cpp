@@ -1,7 +1,9 @@
 #include "tests/shell/shell_fixture.h"
 
 #include "shell/jpegsimple.h"
+#include "shell/rasm.h"
 #include "shell/recents.h"
+#include "shell/smallwins.h"
 
 #include "platform/rtl/inifiles.h"
 #include "platform/rtl/paths.h"
@@ -36,10 +38,21 @@ void ShellTest::SetUp() {
   qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
   script_ = std::make_unique<TScopedModalScript>();
   script_->OnUnexpected = [](const QString& d) { ADD_FAILURE() << d.toStdString(); };
-  WebPageOpener() = [this](const QUrl& u) { opened_ << u; };
+  WebPageOpener() = [this](const QUrl& u) {
+    opened_ << u;
+    return true;
+  };
 }
 
 void ShellTest::TearDown() {
+  delete STC;
+  STC = nullptr;
+  delete Rasm;
+  Rasm = nullptr;
+  delete Full;
+  Full = nullptr;
+  delete AboutLumerel;
+  AboutLumerel = nullptr;
   delete Setta;
   Setta = nullptr;
   delete JpegSimple;
@@ -53,7 +66,7 @@ void ShellTest::TearDown() {
     EXPECT_EQ(script_->Pending(), 0) << "answers left unused";
   }
   script_.reset();
-  WebPageOpener() = [](const QUrl&) {};
+  WebPageOpener() = [](const QUrl&) { return true; };
   SetProgramFolder(QString());
   qputenv("XDG_CONFIG_HOME", oldConfig_);
 }
@@ -75,9 +88,13 @@ void ShellTest::CopyShipped(const QString& name) {
 void ShellTest::CreateWindows() {
   MainForm = new TMainForm;
   MainForm->Tima->SetEnabled(false);
+  AboutLumerel = new TAboutLumerel;
+  Full = new TFull;
+  Rasm = new TRasm;
   Recents = new TRecents;
   JpegSimple = new TJpegSimple;
   Setta = new TSetta;
+  STC = new TSTC;
 }
 
 void ShellTest::SetRegistryLanguage(const QString* code) {
