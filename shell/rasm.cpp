@@ -30,6 +30,7 @@ TSpinEdit* Spin(TRasm* owner, const char* name, int min, int max, int value, QWi
 TRasm::TRasm() : TForm(QStringLiteral("Rasm")) {
   SetCaption(QString::fromUtf8("Размер изображения"));
   setWindowFlags(Qt::Dialog);
+  setMinimumWidth(380);  // the caption reads whole
   auto* root = new QVBoxLayout(this);
   auto label = [this](const char* name, const char* text, QWidget* parent) {
     auto* l = new TLabel(this, QString::fromLatin1(name), parent);

@@ -197,7 +197,9 @@ void TMainForm::SetUpSidePanels() {
   set(N11, [this](QObject* s) { N11Click(s); });
   set(N40, [this](QObject* s) { N40Click(s); });
   set(N45, [this](QObject* s) { N45Click(s); });
-  // Enabling follows the menus' opening handlers: the photo commands need a photo.
+  // The menus that now hold a command open; their opening handlers enable the photo
+  // commands while a photo is open.
+  for (TMenuItem* m : {mnImage, mnMirror, mnHelp, mnView}) m->SetEnabled(true);
   for (TMenuItem* m : {N98, N99, N89, mnPrint, N112, N11}) m->SetEnabled(false);
   UpdateStartLinks();
 }

@@ -10,6 +10,7 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QVBoxLayout>
 
 TAboutLumerel* AboutLumerel = nullptr;
@@ -105,6 +106,12 @@ TFull::TFull() : TForm(QStringLiteral("Full")) {
   Image321->SetBitmapAlign(baCenter);
   Image321->OnClick = [this](TCustomImage32*) { Image321Click(); };
   layout->addWidget(Image321);
+  // The whole screen the window opens on.
+  OnShow = [this](QObject*) {
+    if (QScreen* s = screen()) setGeometry(s->geometry());
+    setWindowState(windowState() | Qt::WindowMaximized);
+    activateWindow();
+  };
 }
 
 void TFull::FormKeyDown(int key) {

@@ -272,6 +272,24 @@ TEST_F(SidePanels, ColourPickShowsThePixelAndAppliesToTheTextPanel) {
   EXPECT_EQ(MainForm->ImgView->CursorId(), crDefault);
 }
 
+TEST_F(SidePanels, MenuCommandsNeedAPhoto) {
+  EXPECT_TRUE(MainForm->mnImage->Enabled());
+  EXPECT_TRUE(MainForm->mnMirror->Enabled());
+  EXPECT_TRUE(MainForm->N45->Enabled());
+  EXPECT_TRUE(MainForm->N40->Enabled());
+  MainForm->N4Click(MainForm->mnImage);
+  MainForm->mnFileClick(MainForm->mnFile);
+  for (TMenuItem* m : {MainForm->N98, MainForm->N99, MainForm->N89, MainForm->mnPrint, MainForm->N112})
+    EXPECT_FALSE(m->Enabled()) << m->Name().toStdString();
+  NewPhoto();
+  MainForm->N4Click(MainForm->mnImage);
+  MainForm->N4Click(MainForm->mnView);
+  MainForm->mnFileClick(MainForm->mnFile);
+  for (TMenuItem* m : {MainForm->N98, MainForm->N99, MainForm->N89, MainForm->mnPrint, MainForm->N112, MainForm->N11})
+    EXPECT_TRUE(m->Enabled()) << m->Name().toStdString();
+  EXPECT_FALSE(MainForm->N87->Enabled());  // no command yet
+}
+
 TEST_F(SidePanels, HeaderTitlesFollowTheLanguage) {
   CopyShipped("English.ini");
   MainForm->SelectLanguage(1);
