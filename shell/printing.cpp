@@ -21,29 +21,25 @@ TIEPrintParams DocumentPrintParams(int width, int height) {
   return p;
 }
 
+// The composite as a 24-bit picture at 300 dpi in the print window, which the two commands
+// open normally or maximised.
+void PrintComposite(TMainForm& form, bool maximized) {
+  if (form.DocumentEmpty()) return;
+  form.RenderComposite();
+  const TBitmap32& composite = *form.RenderTarget;
+  form.IEN->IEBitmap().Assign(composite, false);
+  form.IEN->IO().Params.DpiX = form.IEN->IO().Params.DpiY = 300;
+  IEPrintPreview(form.IEN->IEBitmap(), DocumentPrintParams(composite.Width(), composite.Height()),
+                 QStringLiteral("Print"), maximized);
+  form.IEN->IEBitmap().FreeImage();
+  form.ImgView->Invalidate();
+}
+
 }  // namespace
 
-void TMainForm::mnPrintClick(QObject*) {
-  if (DocumentEmpty()) return;
-  RenderComposite();
-  IEN->IEBitmap().Assign(*RenderTarget, false);
-  IEN->IO().Params.DpiX = IEN->IO().Params.DpiY = 300;
-  IEPrintPreview(IEN->IEBitmap(), DocumentPrintParams(RenderTarget->Width(), RenderTarget->Height()),
-                 QStringLiteral("Print"), false);
-  IEN->IEBitmap().FreeImage();
-  ImgView->Invalidate();
-}
+void TMainForm::mnPrintClick(QObject*) { PrintComposite(*this, false); }
 
-void TMainForm::N112Click(QObject*) {
-  if (DocumentEmpty()) return;
-  RenderComposite();
-  IEN->IEBitmap().Assign(*RenderTarget, false);
-  IEN->IO().Params.DpiX = IEN->IO().Params.DpiY = 300;
-  IEPrintPreview(IEN->IEBitmap(), DocumentPrintParams(RenderTarget->Width(), RenderTarget->Height()),
-                 QStringLiteral("Print"), true);
-  IEN->IEBitmap().FreeImage();
-  ImgView->Invalidate();
-}
+void TMainForm::N112Click(QObject*) { PrintComposite(*this, true); }
 
 void TMainForm::N11Click(QObject*) {
   if (DocumentEmpty() || !Full) return;
