@@ -10,7 +10,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
+#define LUMEREL_STRETCH_AVX2 1
+#endif
 #include <vector>
 
 #include "platform/gr32/bitmap32.h"
@@ -200,6 +203,7 @@ void VerticalPass(const TColor32* const* rows, const int32_t* weights, int n, in
   }
 }
 
+#ifdef LUMEREL_STRETCH_AVX2
 // The same with AVX2, two pixels (eight channels) per register and four pixels a step.
 __attribute__((target("avx2"))) void VerticalPassAvx2(const TColor32* const* rows, const int32_t* weights, int n,
                                                       int span, Lanes4* out) {
@@ -223,8 +227,18 @@ __attribute__((target("avx2"))) void VerticalPassAvx2(const TColor32* const* row
   }
 }
 
+#endif
+
+bool CpuHasAvx2() {
+#ifdef LUMEREL_STRETCH_AVX2
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
 bool& UseAvx2() {
-  static bool use = __builtin_cpu_supports("avx2");
+  static bool use = CpuHasAvx2();
   return use;
 }
 
@@ -255,8 +269,11 @@ void StretchFiltered(const TBitmap32& src, const TRect& s, TBitmap32& dst, const
       weights.push_back(wgt);
     }
     const int n = int(rows.size());
+#ifdef LUMEREL_STRETCH_AVX2
     if (UseAvx2()) VerticalPassAvx2(rows.data(), weights.data(), n, span, buf.data());
-    else VerticalPass(rows.data(), weights.data(), n, span, buf.data());
+    else
+#endif
+      VerticalPass(rows.data(), weights.data(), n, span, buf.data());
     const Lanes4* b = buf.data();
     // Horizontal pass.
     for (int x = 0; x < vis.Width(); ++x) {
@@ -281,7 +298,7 @@ void StretchFiltered(const TBitmap32& src, const TRect& s, TBitmap32& dst, const
 
 bool gr32_detail::SetStretchAvx2(bool on) {
   const bool was = UseAvx2();
-  UseAvx2() = on && __builtin_cpu_supports("avx2");
+  UseAvx2() = on && CpuHasAvx2();
   return was;
 }
 
