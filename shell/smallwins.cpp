@@ -154,7 +154,7 @@ TSTC::TSTC() : TForm(QStringLiteral("STC")) {
   Button1->OnClick = [this](QObject* s) { Button1Click(s); };
   row->addWidget(Button1);
   layout->addLayout(row);
-  resize(330, 110);
+  resize(380, 110);
   SetColor(clBlack);
 }
 

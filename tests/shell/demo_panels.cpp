@@ -110,6 +110,10 @@ int main(int argc, char** argv) {
   MainForm->N98Click(nullptr);
   Shot("04-restored-after-mirror");
 
+  MainForm->ShowColorPick();
+  Shot("04b-colour-pick");
+  STC->Button1Click(nullptr);
+
   ShotWhenShown(AboutLumerel, "05-about", mrOk);
   MainForm->N45Click(nullptr);
 
@@ -125,10 +129,7 @@ int main(int argc, char** argv) {
   });
   MainForm->mnPrintClick(nullptr);
 
-  ShotWhenShown(Full, "08-full-screen", mrCancel, [] {
-    std::printf("full visible %d %dx%d at %d,%d active %d\n", Full->isVisible(), Full->width(), Full->height(), Full->x(),
-                Full->y(), Full->isActiveWindow());
-  });
+  ShotWhenShown(Full, "08-full-screen", mrCancel);
   MainForm->N11Click(nullptr);
 
   // The gradient control in a few styles.
