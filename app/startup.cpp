@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "effects/curvesdlg.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/gradient.h"
 #include "shell/jpegsimple.h"
@@ -45,6 +46,7 @@ std::vector<FormSlot>& FormTable() {
       Slot("JpegSimple", JpegSimple),
       Slot("Setta", Setta),
       Slot("STC", STC),
+      Slot("CurvesMod", CurvesMod),
       Slot("FormGD", FormGD),
   };
   return table;

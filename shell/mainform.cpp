@@ -1,5 +1,6 @@
 #include "shell/mainform.h"
 
+#include "effects/curvesdlg.h"
 #include "effects/editorhost.h"
 
 #include "platform/forms/modal.h"
@@ -331,6 +332,8 @@ void TMainForm::BuildMenus() {
   N219 = item(mnHelp, "N219", "Предложить новую функцию", [this](QObject*) { OpenWebPage(&WebAddresses::feedback); });
   N44 = item(mnHelp, "N44", "Задать вопрос", [this](QObject*) { OpenWebPage(&WebAddresses::support); });
   N45 = item(mnHelp, "N45", "О программе", {});
+  SetUpDirectCommands();
+  SetUpToneCommands();
   // Items whose command is not built stay disabled (see HasCommand).
   DisableItemsWithoutCommand(MainMenu);
 }
@@ -354,6 +357,7 @@ void TMainForm::FormCreate(QObject*) {
   RecentList->SetItems(recent.Lines());
   CheckRecentList();
   LoadLanguageStrings(LanguageIndex);
+  UpdateToolButtons();
 }
 
 void TMainForm::TimaTimer(QObject*) {
@@ -578,7 +582,7 @@ QList<TForm*> TMainForm::TranslatedForms() const {
   // FinaBatch, ColorForm, BrushShape, FormEffect, WaitForm, MainWarpos, ImportNew, ENH,
   // SlideForm, SlideOpt, SelectCard, TexturesCat, Favor.
   QList<TForm*> forms;
-  for (TForm* f : std::initializer_list<TForm*>{AboutLumerel, Recents, Rasm, JpegSimple, Setta, STC})
+  for (TForm* f : std::initializer_list<TForm*>{AboutLumerel, Recents, Rasm, JpegSimple, Setta, STC, CurvesMod})
     if (f) forms << f;
   return forms;
 }

@@ -1,5 +1,7 @@
 #include "shell/messages.h"
 
+#include "platform/ieimage/ieio.h"
+
 const std::vector<MessageEntry>& BuiltInMessages() {
   static const std::vector<MessageEntry> table = {
       {"sm_Undo", "Отменить"},
@@ -32,6 +34,7 @@ const std::vector<MessageEntry>& BuiltInMessages() {
       {"sm_Fade", "Приглушение эффекта"},
       {"sm_Effect", "Применение эффекта"},
       {"sm_Shadow", "Добавление тени"},
+      {"sm_MissingFile", "Файл не найден или не читается:"},
       {"sm_Svit", "Старинный свиток"},
       {"sm_Calend", "Создание календаря"},
       {"sm_Blur", "Размытие"},
@@ -79,11 +82,24 @@ const std::vector<MessageEntry>& BuiltInMessages() {
       {"sm_HelpMissing", "Файл справки не найден:"},
       {"sm_PageFailed", "Не удалось открыть адрес:"},
       {"sm_NoMemory", "Недостаточно памяти для изображения такого размера. Изображение не изменено."},
+      {"sm_NoMemoryPicture", "Недостаточно памяти для этой картинки."},
+      {"sm_WriteProtected", "Файл защищён от записи и не был заменён."},
+      // Titles of the open and save dialogs.
+      {"sm_OpenTitle", "Открыть"},
+      {"sm_SaveAsTitle", "Сохранить как"},
   };
   return table;
 }
 
 TMessageTable::TMessageTable() { Load(nullptr); }
+
+QString TMessageTable::ErrorText(const std::exception& e) const {
+  if (const auto* io = dynamic_cast<const EIEIOError*>(&e); io && io->Key()) {
+    const QString text = Text(QString::fromLatin1(io->Key()));
+    if (!text.isEmpty()) return text;
+  }
+  return QString::fromUtf8(e.what());
+}
 
 void TMessageTable::Load(const TCustomIniFile* file) {
   texts_.clear();

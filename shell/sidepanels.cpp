@@ -14,8 +14,6 @@
 #include "shell/sizing.h"
 #include "shell/smallwins.h"
 
-#include <QAction>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -75,24 +73,6 @@ TLabel* Link(TMainForm* owner, QWidget* parent, QVBoxLayout* layout, const char*
   return l;
 }
 
-TSpeedButton* BarButton(TMainForm* owner, QToolBar* bar, QAction* before, const char* name, const char* text,
-                        const char* hint, std::function<void(QObject*)> click) {
-  auto* b = new TSpeedButton(owner, QString::fromLatin1(name), bar);
-  b->SetCaption(QString::fromUtf8(text));
-  b->SetHint(QString::fromUtf8(hint));
-  b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  b->OnClick = std::move(click);
-  if (before) bar->insertWidget(before, b);
-  else bar->addWidget(b);
-  return b;
-}
-
-QAction* ActionOf(QToolBar* bar, QWidget* widget) {
-  for (QAction* a : bar->actions())
-    if (bar->widgetForAction(a) == widget) return a;
-  return nullptr;
-}
-
 }  // namespace
 
 void TMainForm::SetUpSidePanels() {
@@ -111,8 +91,13 @@ void TMainForm::SetUpSidePanels() {
   links->setContentsMargins(4, 4, 4, 4);
   links->setSpacing(2);
   StartOpen = Link(this, body, links, "StartOpen", "Открыть файл", [this] { N68Click(StartOpen); });
-  StartBrowse = Link(this, body, links, "StartBrowse", "Просмотр фотографий", [this] { N75Click(StartBrowse); });
-  StartBatch = Link(this, body, links, "StartBatch", "Пакетная обработка", [this] { N189Click(StartBatch); });
+  // These two run the menu items' commands, however the browser gives them.
+  StartBrowse = Link(this, body, links, "StartBrowse", "Просмотр фотографий", [this] {
+    if (N75->OnClick) N75->OnClick(N75);
+  });
+  StartBatch = Link(this, body, links, "StartBatch", "Пакетная обработка", [this] {
+    if (N189->OnClick) N189->OnClick(N189);
+  });
   StartCollage = Link(this, body, links, "StartCollage", "Создать коллаж", [this] {
     if (ShowCollage) ShowCollage();
   });
@@ -168,22 +153,6 @@ void TMainForm::SetUpSidePanels() {
   side->addWidget(Imagos);
   side->addStretch(1);
 
-  // Tool-bar buttons of these commands, at their places on the main bar.
-  QAction* save = ActionOf(ToolBar1, ToolButton34);
-  QAction* afterSave = nullptr;
-  const QList<QAction*> acts = ToolBar1->actions();
-  if (const qsizetype i = acts.indexOf(save); i >= 0 && i + 1 < acts.size()) afterSave = acts[i + 1];
-  ToolButton17 = BarButton(this, ToolBar1, save, "ToolButton17", "Просмотр", "Просмотр и слайд-шоу",
-                           [this](QObject* s) { N75Click(s); });
-  ToolButton73 = BarButton(this, ToolBar1, afterSave, "ToolButton73", "Печать", "Печать",
-                           [this](QObject* s) { mnPrintClick(s); });
-  ToolButton55 = BarButton(this, ToolBar1, afterSave, "ToolButton55", "Полный экран", "Полноэкранный просмотр",
-                           [this](QObject* s) { N11Click(s); });
-  ToolBar1->addSeparator();
-  ToolButton12 = BarButton(this, ToolBar1, nullptr, "ToolButton12", "Справка", "Справка", [this](QObject* s) { N40Click(s); });
-  ToolButton14 = BarButton(this, ToolBar1, nullptr, "ToolButton14", "Сайт", "Сайт программы",
-                           [this](QObject*) { OpenWebPage(&WebAddresses::home); });
-
   // Menu commands.
   auto set = [](TMenuItem* item, TNotifyEvent click) {
     item->OnClick = std::move(click);
@@ -205,16 +174,17 @@ void TMainForm::SetUpSidePanels() {
 }
 
 void TMainForm::UpdateStartLinks() {
-  const bool browser = static_cast<bool>(ShowBrowser);
-  StartBrowse->SetEnabled(browser);
-  StartBatch->SetEnabled(browser);
+  // The menu items get their command once the browser is there.
+  if (ShowBrowser) {
+    N75->OnClick = [this](QObject* s) { N75Click(s); };
+    N189->OnClick = [this](QObject* s) { N189Click(s); };
+  }
+  N75->SetEnabled(HasCommand(N75));
+  N189->SetEnabled(HasCommand(N189));
+  StartBrowse->SetEnabled(HasCommand(N75));
+  StartBatch->SetEnabled(HasCommand(N189));
   StartCollage->SetEnabled(static_cast<bool>(ShowCollage));
-  ToolButton17->SetEnabled(browser);
-  // The menu items run their command only while the browser exists.
-  N75->OnClick = browser ? TNotifyEvent([this](QObject* s) { N75Click(s); }) : TNotifyEvent();
-  N189->OnClick = browser ? TNotifyEvent([this](QObject* s) { N189Click(s); }) : TNotifyEvent();
-  N75->SetEnabled(browser);
-  N189->SetEnabled(browser);
+  UpdateToolButtons();
 }
 
 // ---- headers ----

@@ -215,7 +215,10 @@ TEST_F(SidePanels, StartLinksFollowTheWindowsThatExist) {
   MainForm->N189->Click();
   MainForm->ToolButton17->Click();
   EXPECT_EQ(tabs, (QList<int>{0, 3, 0}));
+  EXPECT_TRUE(MainForm->StartBatch->Enabled());
 
+  MainForm->StartBatch->OnClick(MainForm->StartBatch);
+  EXPECT_EQ(tabs.last(), 3);
   MainForm->StartSite->OnClick(MainForm->StartSite);
   MainForm->StartTutorial->OnClick(MainForm->StartTutorial);
   EXPECT_EQ(opened_, (QList<QUrl>{QUrl(MainForm->Web.home), QUrl(MainForm->Web.tutorial)}));
