@@ -7,7 +7,9 @@
 #include "shell/jpegsimple.h"
 #include "shell/mainform.h"
 #include "shell/recents.h"
+#include "shell/rasm.h"
 #include "shell/setta.h"
+#include "shell/smallwins.h"
 
 #include <functional>
 #include <vector>
@@ -38,9 +40,13 @@ FormSlot Slot(const char* name, T*& instance) {
 std::vector<FormSlot>& FormTable() {
   static std::vector<FormSlot> table = {
       Slot("MainForm", MainForm),
+      Slot("AboutLumerel", AboutLumerel),
+      Slot("Full", Full),
+      Slot("Rasm", Rasm),
       Slot("Recents", Recents),
       Slot("JpegSimple", JpegSimple),
       Slot("Setta", Setta),
+      Slot("STC", STC),
       Slot("LevelsMod", LevelsMod),
       Slot("CurvesMod", CurvesMod),
       Slot("FormGD", FormGD),
