@@ -1,0 +1,285 @@
+#include "effects/watercolor.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/forms/modal.h"
+#include "platform/rtl/random.h"
+#include "platform/rtl/sysutils.h"
+
+TMainWater* MainWater = nullptr;
+
+const TWaterSetting kWaterPresets[4] = {
+    // DifferenceColor, WaterMode, WaterTransferMode, PigmentMode, RandomPaper, HeightPaper,
+    // RandomPigment, DifferencePigment, RandomWater, DifferenceWater
+    {false, false, false, false, true, 1, false, 0, false, 0},
+    {true, false, false, false, true, 1, false, 0, false, 0},
+    {true, true, false, false, true, 1, false, 0, false, 0},
+    {true, true, false, true, true, 1, false, 0, false, 0},
+};
+
+namespace {
+
+// The paper textures are made at compile time by a fixed recipe with the program's random
+// formula, so they are the same in every build.
+struct TLcg {
+  uint32_t seed;
+  constexpr int Random(int n) {
+    seed = seed * 134775813u + 1u;
+    return int((uint64_t(seed) * uint64_t(uint32_t(n))) >> 32);
+  }
+};
+
+// Water: 41 plus five draws that each add 1 with a chance of 56 in 100 (41..46, mean 43.8),
+// and one pixel in 128 a fibre of any value 36..48.
+constexpr std::array<uint8_t, kWaterMapRows * kWaterMapColumns> MakeWaterMap() {
+  std::array<uint8_t, kWaterMapRows * kWaterMapColumns> map{};
+  TLcg r{20260417u};
+  for (uint8_t& v : map) {
+    int value = 41;
+    for (int i = 0; i < 5; ++i) value += r.Random(100) < 56 ? 1 : 0;
+    if (r.Random(128) == 0) value = 36 + r.Random(13);
+    v = uint8_t(value);
+  }
+  return map;
+}
+
+// Pigment: 43 or 44 with equal chance, and one pixel in 100 a grain of 42 or 45.
+constexpr std::array<uint8_t, kPigmentMapRows * kPigmentMapColumns> MakePigmentMap() {
+  std::array<uint8_t, kPigmentMapRows * kPigmentMapColumns> map{};
+  TLcg r{19731121u};
+  for (uint8_t& v : map) {
+    int value = 43 + r.Random(2);
+    if (r.Random(100) == 0) value = r.Random(2) ? 45 : 42;
+    v = uint8_t(value);
+  }
+  return map;
+}
+
+constexpr auto kWaterMap = MakeWaterMap();
+constexpr auto kPigmentMap = MakePigmentMap();
+
+constexpr int kRowStep[4] = {-1, 1, 1, -1};
+constexpr int kColumnStep[4] = {-1, -1, 1, 1};
+
+}  // namespace
+
+uint8_t WaterMap(int row, int column) {
+  return kWaterMap[size_t(row % kWaterMapRows) * kWaterMapColumns + size_t(column % kWaterMapColumns)];
+}
+
+uint8_t PigmentMap(int row, int column) {
+  return kPigmentMap[size_t(row % kPigmentMapRows) * kPigmentMapColumns + size_t(column % kPigmentMapColumns)];
+}
+
+int PigmentPortion(int w) {
+  if (w < 26) return 1;
+  if (w <= 37) return 2;
+  if (w == 38) return 1;
+  return 3;
+}
+
+TColor32 MaxColor(const TColor32 c[4]) { return std::max(std::max(c[0], c[1]), std::max(c[2], c[3])); }
+TColor32 MinColor(const TColor32 c[4]) { return std::min(std::min(c[0], c[1]), std::min(c[2], c[3])); }
+
+// ---- The grid ------------------------------------------------------------------------------
+
+TWaterGrid::TWaterGrid(int width, int height, const TWaterSetting& setting)
+    : FWidth(std::max(width, 0)), FHeight(std::max(height, 0)), FSetting(setting) {
+  FSetting.HeightPaper = uint8_t(std::clamp<int>(FSetting.HeightPaper, 0, 15));
+  const size_t n = size_t(FWidth) * size_t(FHeight);
+  FColour.assign(n, 0);
+  FMixed.assign(n, 0);
+  FMeta.assign(n, TMeta{});
+}
+
+void TWaterGrid::SetSteps(int row, int column, int k, int s) {
+  TMeta& m = FMeta[Index(row, column)];
+  m.Steps = uint16_t((m.Steps & ~(15u << (4 * k))) | (unsigned(std::clamp(s, 0, 15)) << (4 * k)));
+}
+
+void TWaterGrid::FillWaterAndPigment(TRandomGen& random) {
+  auto offsets = [&](bool randomised, int difference, int count) {
+    std::vector<int> o(size_t(count), difference);
+    if (randomised && difference != 0)
+      for (int& v : o) v = difference < 1 ? random.RandomRange(difference, 0) : random.RandomRange(0, difference);
+    return o;
+  };
+  const std::vector<int> water = offsets(FSetting.RandomWater, FSetting.DifferenceWater, kWaterMapColumns);
+  const std::vector<int> pigment = offsets(FSetting.RandomPigment, FSetting.DifferencePigment, kPigmentMapColumns);
+  for (int y = 0; y < FHeight; ++y)
+    for (int x = 0; x < FWidth; ++x) {
+      TMeta& m = FMeta[Index(y, x)];
+      m.Water = uint8_t(WaterMap(y, x) + water[size_t(x % kWaterMapColumns)]);
+      m.Pigment = uint8_t(PigmentMap(y, x) + pigment[size_t(x % kPigmentMapColumns)]);
+    }
+}
+
+void TWaterGrid::LoadColours(const TBitmap32& picture, TRandomGen& random) {
+  const int h = FSetting.HeightPaper;
+  for (int y = 0; y < FHeight; ++y) {
+    const TColor32* src = picture.ScanLine(y);
+    for (int x = 0; x < FWidth; ++x) {
+      const size_t i = Index(y, x);
+      FColour[i] = FMixed[i] = src[x];
+      FMeta[i].Arrivals = 0;
+      uint16_t steps = 0;
+      for (int k = 0; k < 4; ++k) steps |= uint16_t((FSetting.RandomPaper ? random.Random(h + 1) : h) << (4 * k));
+      FMeta[i].Steps = steps;
+    }
+  }
+}
+
+void TWaterGrid::MoveParticle(int row, int column, int k, TColor32 c) {
+  TMeta& p = FMeta[Index(row, column)];
+  const int s = (p.Steps >> (4 * k)) & 15;
+  const int d = PigmentPortion(p.Water);
+  const int tr = row + kRowStep[k] * s, tc = column + kColumnStep[k] * s;
+  (void)c;  // the colour is found again from the pusher's position when the target mixes
+  if (tr >= 0 && tc >= 0 && tr < FHeight && tc < FWidth) {
+    TMeta& t = FMeta[Index(tr, tc)];
+    t.Arrivals = uint16_t((t.Arrivals & ~(15u << (4 * k))) | (unsigned(s) << (4 * k)));
+    if (FSetting.PigmentMode) t.Pigment = uint8_t(t.Pigment + d);
+    if (FSetting.WaterTransferMode) {
+      t.Water = uint8_t(t.Water + 1);
+      if (p.Water > 0) --p.Water;
+    }
+  }
+  if (FSetting.PigmentMode && p.Pigment >= d) p.Pigment = uint8_t(p.Pigment - d);
+  if (FSetting.WaterMode && p.Water > 0) --p.Water;
+}
+
+void TWaterGrid::MovePhase() {
+  for (int y = 0; y < FHeight; ++y)
+    for (int x = 0; x < FWidth; ++x) {
+      const size_t i = Index(y, x);
+      if (FMeta[i].Water == 0) continue;
+      const TColor32 c = FColour[i];
+      for (int k = 0; k < 4; ++k)
+        if ((FMeta[i].Steps >> (4 * k)) & 15) MoveParticle(y, x, k, c);
+    }
+}
+
+template <class F>
+TColor32 TWaterGrid::ResolveSlot(int row, int column, int k, const F& colourOf) const {
+  const size_t i = Index(row, column);
+  const int s = (FMeta[i].Arrivals >> (4 * k)) & 15;
+  if (s == 0) return FMixed[i];
+  return colourOf(row - kRowStep[k] * s, column - kColumnStep[k] * s);
+}
+
+TColor32 TWaterGrid::Received(int row, int column, int k) const {
+  return ResolveSlot(row, column, k, [this](int r, int c) { return FColour[Index(r, c)]; });
+}
+
+void TWaterGrid::MixPhase() {
+  // A pusher's colour is its colour before this phase. Rows above the current one have been
+  // mixed already, so their earlier colours are kept in a ring of HeightPaper + 1 rows.
+  const int ringRows = FSetting.HeightPaper + 1;
+  std::vector<TColor32> ring(size_t(ringRows) * size_t(FWidth));
+  for (int y = 0; y < FHeight; ++y) {
+    std::memcpy(&ring[size_t(y % ringRows) * size_t(FWidth)], &FColour[Index(y, 0)], size_t(FWidth) * sizeof(TColor32));
+    const auto colourOf = [&](int r, int c) {
+      return r < y ? ring[size_t(r % ringRows) * size_t(FWidth) + size_t(c)] : FColour[Index(r, c)];
+    };
+    for (int x = 0; x < FWidth; ++x) {
+      const size_t i = Index(y, x);
+      TMeta& m = FMeta[i];
+      TColor32 g;
+      if (m.Arrivals == 0) {
+        g = FMixed[i];
+      } else {
+        TColor32 rec[4];
+        for (int k = 0; k < 4; ++k) rec[k] = ResolveSlot(y, x, k, colourOf);
+        g = FSetting.DifferenceColor && m.Water < m.Pigment ? MinColor(rec) : MaxColor(rec);
+      }
+      if (FSetting.DifferenceColor && m.Water < m.Pigment) {
+        if (g < FColour[i]) FColour[i] = g;
+      } else if (g > FColour[i]) {
+        FColour[i] = g;
+      }
+      FMixed[i] = g;
+      m.Arrivals = 0;
+    }
+  }
+}
+
+void NeighbourhoodMax(const TColor32* colours, int width, int height, TColor32* out) {
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      TColor32 m = 0;
+      for (int dy = -1; dy <= 1; ++dy) {
+        const int yy = y + dy;
+        if (yy < 0 || yy >= height) continue;
+        const TColor32* row = colours + size_t(yy) * size_t(width);
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int xx = x + dx;
+          if ((dx == 0 && dy == 0) || xx < 0 || xx >= width) continue;
+          m = std::max(m, row[xx]);
+        }
+      }
+      out[size_t(y) * size_t(width) + size_t(x)] = m;
+    }
+}
+
+TColor32 SmoothPixel(const TColor32* nm, int width, int height, int x, int y, TColor32 own) {
+  const TColor32 mine = nm[size_t(y) * size_t(width) + size_t(x)];
+  int count = 0, equal = 0;
+  uint32_t r = 0, g = 0, b = 0;
+  for (int dy = -1; dy <= 1; ++dy) {
+    const int yy = y + dy;
+    if (yy < 0 || yy >= height) continue;
+    for (int dx = -1; dx <= 1; ++dx) {
+      const int xx = x + dx;
+      if ((dx == 0 && dy == 0) || xx < 0 || xx >= width) continue;
+      const TColor32 v = nm[size_t(yy) * size_t(width) + size_t(xx)];
+      ++count;
+      equal += v == mine;
+      r += (v >> 16) & 0xFF;
+      g += (v >> 8) & 0xFF;
+      b += v & 0xFF;
+    }
+  }
+  if (count == 0) return own;  // a 1 x 1 picture: nothing to smooth with
+  if (equal >= 2) return mine;
+  const double n = count;
+  return 0xFF000000u | uint32_t(Round(r / n)) << 16 | uint32_t(Round(g / n)) << 8 | uint32_t(Round(b / n));
+}
+
+void TWaterGrid::Finish(TBitmap32& picture) {
+  NeighbourhoodMax(FColour.data(), FWidth, FHeight, FMixed.data());
+  for (int y = 0; y < FHeight; ++y) {
+    TColor32* out = picture.ScanLine(y);
+    for (int x = 0; x < FWidth; ++x) out[x] = SmoothPixel(FMixed.data(), FWidth, FHeight, x, y, FColour[Index(y, x)]);
+  }
+}
+
+void Watercolor(TBitmap32& picture, const TWaterSetting& setting, int iterations, TRandomGen& random) {
+  if (picture.Empty()) return;
+  TWaterGrid grid(picture.Width(), picture.Height(), setting);
+  grid.FillWaterAndPigment(random);
+  grid.LoadColours(picture, random);
+  for (int i = 0; i < iterations; ++i) {
+    grid.MovePhase();
+    grid.MixPhase();
+  }
+  grid.Finish(picture);
+}
+
+// ---- The engine object ---------------------------------------------------------------------
+
+TMainWater::TMainWater() = default;
+
+void TMainWater::GetSetting(TWaterSetting& setting) const { setting = kWaterPresets[std::clamp(PresetIndex, 0, 3)]; }
+
+void TMainWater::RunClick(QObject*) {
+  if (FPicture.Width() == 0) {
+    ShowMessage(QStringLiteral("Изображение не загружено"));
+    return;
+  }
+  Randomize();
+  TWaterSetting setting;
+  GetSetting(setting);
+  const int n = DetailLevel ? DetailLevel() : 1;
+  Watercolor(FPicture, setting, n, DefaultRandom());
+}
