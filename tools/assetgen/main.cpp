@@ -357,6 +357,23 @@ QImage textImage(int w, int h, QColor bg, QColor fg, const QString& text) {
   return img;
 }
 
+// A button glyph on a transparent ground: a tick ("ok") or a diagonal cross ("cancel").
+QImage glyphImage(int w, int h, const QString& kind, QColor colour) {
+  QImage img = blank(w, h, Qt::transparent);
+  QPainter p(&img);
+  antialias(p);
+  QPen pen(colour, std::max(2.0, w / 7.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  p.setPen(pen);
+  if (kind == "ok") {
+    const QPointF tick[3] = {{w * 0.18, h * 0.55}, {w * 0.42, h * 0.78}, {w * 0.84, h * 0.24}};
+    p.drawPolyline(tick, 3);
+  } else {
+    p.drawLine(QPointF(w * 0.22, h * 0.22), QPointF(w * 0.78, h * 0.78));
+    p.drawLine(QPointF(w * 0.78, h * 0.22), QPointF(w * 0.22, h * 0.78));
+  }
+  return img;
+}
+
 QImage draw(const QString& recipe, const Args& a, QPoint& hot, bool& hasHot) {
   hasHot = false;
   if (recipe == "cursor") {
@@ -373,6 +390,7 @@ QImage draw(const QString& recipe, const Args& a, QPoint& hot, bool& hasHot) {
   if (recipe == "ellipse") return ellipseImage(a.num(0), a.num(1), a.colour(2), a.colour(3), a.v.size() > 4 ? a.num(4) : 0);
   if (recipe == "radial") return radialImage(a.num(0), a.num(1), a.colour(2), a.colour(3));
   if (recipe == "frame") return frameImage(a.num(0), a.num(1), a.num(2), a.colour(3), a.colour(4));
+  if (recipe == "glyph") return glyphImage(a.num(0), a.num(1), a.text(2), a.colour(3));
   if (recipe == "text") return textImage(a.num(0), a.num(1), a.colour(2), a.colour(3), a.text(4));
   throw std::runtime_error("unknown recipe: " + recipe.toStdString());
 }
