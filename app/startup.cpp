@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include "effects/mainwarp.h"
+#include "effects/watercolor.h"
 #include "platform/forms/forms.h"
 #include "shell/jpegsimple.h"
 #include "shell/mainform.h"
@@ -38,6 +40,8 @@ std::vector<FormSlot>& FormTable() {
       Slot("Recents", Recents),
       Slot("JpegSimple", JpegSimple),
       Slot("Setta", Setta),
+      Slot("MainWarpos", MainWarpos),
+      Slot("MainWater", MainWater),
   };
   return table;
 }

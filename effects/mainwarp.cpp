@@ -97,19 +97,17 @@ TMainWarpos::TMainWarpos(QWidget* parent) : TForm("MainWarpos", parent) {
   Label5->SetCaption("Масштаб");
   side->addWidget(Label5);
   auto* zoomRow = new QHBoxLayout;
-  auto button = [&](const char* name, const char* hint, const char* icon, const char* text) {
+  auto button = [&](const char* name, const char* hint, const char* icon, const char* glyph) {
     auto* b = new TSpeedButton(this, name, panel);
     b->SetHint(hint);
     b->setAutoRaise(true);
-    const QIcon i = QIcon::fromTheme(icon);
-    if (i.isNull()) b->SetCaption(text);
-    else b->setIcon(i);
+    b->setIcon(QIcon::fromTheme(icon, QIcon(ProgramPath(QString::fromLatin1(glyph)))));
     zoomRow->addWidget(b);
     return b;
   };
-  SpeedButton1 = button("SpeedButton1", "Приблизить", "zoom-in", "+");
-  SpeedButton2 = button("SpeedButton2", "Отдалить", "zoom-out", "-");
-  Fito = button("Fito", "Подогнать", "zoom-fit-best", "[ ]");
+  SpeedButton1 = button("SpeedButton1", "Приблизить", "zoom-in", "Data/Glyphs/WarpZoomIn.png");
+  SpeedButton2 = button("SpeedButton2", "Отдалить", "zoom-out", "Data/Glyphs/WarpZoomOut.png");
+  Fito = button("Fito", "Подогнать", "zoom-fit-best", "Data/Glyphs/WarpFit.png");
   zoomRow->addStretch(1);
   side->addLayout(zoomRow);
   side->addSpacing(8);

@@ -1,6 +1,7 @@
 #include "shell/mainform.h"
 
 #include "effects/editorhost.h"
+#include "effects/mainwarp.h"
 
 #include "platform/forms/modal.h"
 #include "platform/rtl/paths.h"
@@ -340,6 +341,7 @@ void TMainForm::FormCreate(QObject*) {
   SourceImage = std::make_unique<TBitmap32>();
   PanelBackup = std::make_unique<TBitmap32>();
   InstallEditorHost();
+  SetUpEffectCommands();
   SaveDocument = [this] { return mnSaveClick(this); };
   ShowRecents = [] {
     if (!Recents) Recents = new TRecents;
@@ -572,7 +574,7 @@ QList<TForm*> TMainForm::TranslatedForms() const {
   // FinaBatch, ColorForm, BrushShape, FormEffect, WaitForm, MainWarpos, ImportNew, ENH,
   // SlideForm, SlideOpt, SelectCard, TexturesCat, Favor.
   QList<TForm*> forms;
-  for (TForm* f : std::initializer_list<TForm*>{Recents, JpegSimple, Setta})
+  for (TForm* f : std::initializer_list<TForm*>{Recents, JpegSimple, Setta, MainWarpos})
     if (f) forms << f;
   return forms;
 }

@@ -8,6 +8,7 @@
 #include "effects/mainwarp.h"
 #include "effects/warpmesh.h"
 #include "platform/forms/modal.h"
+#include "platform/rtl/inifiles.h"
 
 namespace {
 
@@ -341,4 +342,13 @@ TEST_F(WarpWindow, TextsComeFromTheLanguageFileWithBuiltInFallbacks) {
   EXPECT_EQ(window_->StatusText(), QString::fromUtf8("Для изменения ФОРМЫ следует передвигать курсор, удерживая кнопку мыши"));
   window_->N10Click(nullptr);
   EXPECT_EQ(host_.steps, QStringList{"Liquify"});
+}
+
+TEST(WarpTexts, EveryLanguageFileHasTheWindowsMessages) {
+  for (const char* name : {"English.ini", "French.ini", "Spanish.ini", "Italian.ini"}) {
+    TMemIniFile file(QStringLiteral(LUMEREL_DATA_DIR) + "/" + name);
+    for (const char* key : {"warp0", "warp1", "warp2", "warp3", "warp4"})
+      EXPECT_FALSE(file.ReadString("Messages", key, "").trimmed().isEmpty()) << name << " " << key;
+    EXPECT_TRUE(file.ReadString("Messages", "warp4", "").contains("%1")) << name;
+  }
 }

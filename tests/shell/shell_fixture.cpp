@@ -40,6 +40,10 @@ void ShellTest::SetUp() {
 }
 
 void ShellTest::TearDown() {
+  delete MainWater;
+  MainWater = nullptr;
+  delete MainWarpos;
+  MainWarpos = nullptr;
   delete Setta;
   Setta = nullptr;
   delete JpegSimple;
@@ -78,6 +82,8 @@ void ShellTest::CreateWindows() {
   Recents = new TRecents;
   JpegSimple = new TJpegSimple;
   Setta = new TSetta;
+  MainWarpos = new TMainWarpos;
+  MainWater = new TMainWater;
 }
 
 void ShellTest::SetRegistryLanguage(const QString* code) {

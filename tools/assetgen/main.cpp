@@ -357,7 +357,8 @@ QImage textImage(int w, int h, QColor bg, QColor fg, const QString& text) {
   return img;
 }
 
-// A button glyph on a transparent ground: a tick ("ok") or a diagonal cross ("cancel").
+// A button glyph on a transparent ground: a tick ("ok"), plus, minus, a frame ("fit") or a
+// diagonal cross ("cancel").
 QImage glyphImage(int w, int h, const QString& kind, QColor colour) {
   QImage img = blank(w, h, Qt::transparent);
   QPainter p(&img);
@@ -367,6 +368,11 @@ QImage glyphImage(int w, int h, const QString& kind, QColor colour) {
   if (kind == "ok") {
     const QPointF tick[3] = {{w * 0.18, h * 0.55}, {w * 0.42, h * 0.78}, {w * 0.84, h * 0.24}};
     p.drawPolyline(tick, 3);
+  } else if (kind == "plus" || kind == "minus") {
+    p.drawLine(QPointF(w * 0.2, h * 0.5), QPointF(w * 0.8, h * 0.5));
+    if (kind == "plus") p.drawLine(QPointF(w * 0.5, h * 0.2), QPointF(w * 0.5, h * 0.8));
+  } else if (kind == "fit") {
+    p.drawRect(QRectF(w * 0.2, h * 0.2, w * 0.6, h * 0.6));
   } else {
     p.drawLine(QPointF(w * 0.22, h * 0.22), QPointF(w * 0.78, h * 0.78));
     p.drawLine(QPointF(w * 0.78, h * 0.22), QPointF(w * 0.22, h * 0.78));
