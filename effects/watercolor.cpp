@@ -107,12 +107,17 @@ void TWaterGrid::FillWaterAndPigment(TRandomGen& random) {
   };
   const std::vector<int> water = offsets(FSetting.RandomWater, FSetting.DifferenceWater, kWaterMapColumns);
   const std::vector<int> pigment = offsets(FSetting.RandomPigment, FSetting.DifferencePigment, kPigmentMapColumns);
-  for (int y = 0; y < FHeight; ++y)
-    for (int x = 0; x < FWidth; ++x) {
-      TMeta& m = FMeta[Index(y, x)];
-      m.Water = uint8_t(WaterMap(y, x) + water[size_t(x % kWaterMapColumns)]);
-      m.Pigment = uint8_t(PigmentMap(y, x) + pigment[size_t(x % kPigmentMapColumns)]);
+  for (int y = 0; y < FHeight; ++y) {
+    const uint8_t* waterRow = &kWaterMap[size_t(y % kWaterMapRows) * kWaterMapColumns];
+    const uint8_t* pigmentRow = &kPigmentMap[size_t(y % kPigmentMapRows) * kPigmentMapColumns];
+    TMeta* m = &FMeta[Index(y, 0)];
+    for (int x = 0, wc = 0, pc = 0; x < FWidth; ++x) {
+      m[x].Water = uint8_t(waterRow[wc] + water[size_t(wc)]);
+      m[x].Pigment = uint8_t(pigmentRow[pc] + pigment[size_t(pc)]);
+      if (++wc == kWaterMapColumns) wc = 0;
+      if (++pc == kPigmentMapColumns) pc = 0;
     }
+  }
 }
 
 void TWaterGrid::LoadColours(const TBitmap32& picture, TRandomGen& random) {
@@ -150,6 +155,22 @@ void TWaterGrid::MoveParticle(int row, int column, int k, TColor32 c) {
 }
 
 void TWaterGrid::MovePhase() {
+  if (StaticPushes()) {
+    // Only the targets learn who pushed into them; no water or pigment changes hands.
+    for (int y = 0; y < FHeight; ++y)
+      for (int x = 0; x < FWidth; ++x) {
+        const TMeta& p = FMeta[Index(y, x)];
+        if (p.Water == 0 || p.Steps == 0) continue;
+        for (int k = 0; k < 4; ++k) {
+          const unsigned s = (p.Steps >> (4 * k)) & 15u;
+          const int tr = y + kRowStep[k] * int(s), tc = x + kColumnStep[k] * int(s);
+          if (s == 0 || tr < 0 || tc < 0 || tr >= FHeight || tc >= FWidth) continue;
+          TMeta& t = FMeta[Index(tr, tc)];
+          t.Arrivals = uint16_t((t.Arrivals & ~(15u << (4 * k))) | (s << (4 * k)));
+        }
+      }
+    return;
+  }
   for (int y = 0; y < FHeight; ++y)
     for (int x = 0; x < FWidth; ++x) {
       const size_t i = Index(y, x);
@@ -172,54 +193,81 @@ TColor32 TWaterGrid::Received(int row, int column, int k) const {
   return ResolveSlot(row, column, k, [this](int r, int c) { return FColour[Index(r, c)]; });
 }
 
-void TWaterGrid::MixPhase() {
+void TWaterGrid::MixPhase() { MixPhase(false); }
+
+void TWaterGrid::MixPhase(bool keepArrivals) {
   // A pusher's colour is its colour before this phase. Rows above the current one have been
   // mixed already, so their earlier colours are kept in a ring of HeightPaper + 1 rows.
-  const int ringRows = FSetting.HeightPaper + 1;
-  std::vector<TColor32> ring(size_t(ringRows) * size_t(FWidth));
+  const int h = FSetting.HeightPaper;
+  const int ringRows = h + 1;
+  const size_t w = size_t(FWidth);
+  std::vector<TColor32> ring(size_t(ringRows) * w);
+  const TColor32* rowAt[31] = {};  // rowAt[15 + d]: the pre-mix colours of row y + d
   for (int y = 0; y < FHeight; ++y) {
-    std::memcpy(&ring[size_t(y % ringRows) * size_t(FWidth)], &FColour[Index(y, 0)], size_t(FWidth) * sizeof(TColor32));
-    const auto colourOf = [&](int r, int c) {
-      return r < y ? ring[size_t(r % ringRows) * size_t(FWidth) + size_t(c)] : FColour[Index(r, c)];
-    };
+    TColor32* colour = &FColour[Index(y, 0)];
+    TColor32* mixed = &FMixed[Index(y, 0)];
+    TMeta* meta = &FMeta[Index(y, 0)];
+    std::memcpy(&ring[size_t(y % ringRows) * w], colour, w * sizeof(TColor32));
+    for (int d = -h; d <= h; ++d) {
+      const int r = y + d;
+      rowAt[15 + d] = r < 0 || r >= FHeight ? nullptr
+                      : d < 0              ? &ring[size_t(r % ringRows) * w]
+                                           : &FColour[Index(r, 0)];
+    }
+    // For slot k holding pusher distance s: the row to read and the column offset. Distance 0
+    // reads the pixel's own mix value. Rows outside the picture are never named by a push.
+    const TColor32* rows[4][16];
+    int offsets[4][16];
+    for (int k = 0; k < 4; ++k)
+      for (int sd = 0; sd < 16; ++sd) {
+        const TColor32* r = sd == 0 || sd > h ? nullptr : rowAt[15 - kRowStep[k] * sd];
+        rows[k][sd] = r ? r : mixed;
+        offsets[k][sd] = r ? -kColumnStep[k] * sd : 0;
+      }
     for (int x = 0; x < FWidth; ++x) {
-      const size_t i = Index(y, x);
-      TMeta& m = FMeta[i];
-      TColor32 g;
-      if (m.Arrivals == 0) {
-        g = FMixed[i];
-      } else {
-        TColor32 rec[4];
-        for (int k = 0; k < 4; ++k) rec[k] = ResolveSlot(y, x, k, colourOf);
-        g = FSetting.DifferenceColor && m.Water < m.Pigment ? MinColor(rec) : MaxColor(rec);
-      }
-      if (FSetting.DifferenceColor && m.Water < m.Pigment) {
-        if (g < FColour[i]) FColour[i] = g;
-      } else if (g > FColour[i]) {
-        FColour[i] = g;
-      }
-      FMixed[i] = g;
-      m.Arrivals = 0;
+      TMeta& m = meta[x];
+      const bool smallest = FSetting.DifferenceColor && m.Water < m.Pigment;
+      const unsigned a = m.Arrivals;
+      const unsigned s0 = a & 15u, s1 = (a >> 4) & 15u, s2 = (a >> 8) & 15u, s3 = (a >> 12) & 15u;
+      const TColor32 r0 = rows[0][s0][x + offsets[0][s0]], r1 = rows[1][s1][x + offsets[1][s1]];
+      const TColor32 r2 = rows[2][s2][x + offsets[2][s2]], r3 = rows[3][s3][x + offsets[3][s3]];
+      const TColor32 hi = std::max(std::max(r0, r1), std::max(r2, r3));
+      const TColor32 lo = std::min(std::min(r0, r1), std::min(r2, r3));
+      const TColor32 g = smallest ? lo : hi;
+      const TColor32 c = colour[x];
+      colour[x] = smallest ? std::min(c, g) : std::max(c, g);
+      mixed[x] = g;
+      if (!keepArrivals) m.Arrivals = 0;
     }
   }
 }
 
 void NeighbourhoodMax(const TColor32* colours, int width, int height, TColor32* out) {
-  for (int y = 0; y < height; ++y)
+  const size_t w = size_t(width);
+  for (int y = 0; y < height; ++y) {
+    const bool innerRow = y > 0 && y + 1 < height;
     for (int x = 0; x < width; ++x) {
+      if (innerRow && x > 0 && x + 1 < width) {
+        const TColor32* c = colours + size_t(y) * w + size_t(x);
+        const TColor32 a = std::max(std::max(c[-w - 1], c[-w]), std::max(c[-w + 1], c[-1]));
+        const TColor32 b = std::max(std::max(c[1], c[w - 1]), std::max(c[w], c[w + 1]));
+        out[size_t(y) * w + size_t(x)] = std::max(a, b);
+        continue;
+      }
       TColor32 m = 0;
       for (int dy = -1; dy <= 1; ++dy) {
         const int yy = y + dy;
         if (yy < 0 || yy >= height) continue;
-        const TColor32* row = colours + size_t(yy) * size_t(width);
+        const TColor32* row = colours + size_t(yy) * w;
         for (int dx = -1; dx <= 1; ++dx) {
           const int xx = x + dx;
           if ((dx == 0 && dy == 0) || xx < 0 || xx >= width) continue;
           m = std::max(m, row[xx]);
         }
       }
-      out[size_t(y) * size_t(width) + size_t(x)] = m;
+      out[size_t(y) * w + size_t(x)] = m;
     }
+  }
 }
 
 TColor32 SmoothPixel(const TColor32* nm, int width, int height, int x, int y, TColor32 own) {
@@ -248,9 +296,36 @@ TColor32 SmoothPixel(const TColor32* nm, int width, int height, int x, int y, TC
 
 void TWaterGrid::Finish(TBitmap32& picture) {
   NeighbourhoodMax(FColour.data(), FWidth, FHeight, FMixed.data());
+  const TColor32* nm = FMixed.data();
+  const size_t w = size_t(FWidth);
   for (int y = 0; y < FHeight; ++y) {
     TColor32* out = picture.ScanLine(y);
-    for (int x = 0; x < FWidth; ++x) out[x] = SmoothPixel(FMixed.data(), FWidth, FHeight, x, y, FColour[Index(y, x)]);
+    const bool innerRow = y > 0 && y + 1 < FHeight;
+    for (int x = 0; x < FWidth; ++x) {
+      if (!innerRow || x == 0 || x + 1 == FWidth) {
+        out[x] = SmoothPixel(nm, FWidth, FHeight, x, y, FColour[Index(y, x)]);
+        continue;
+      }
+      // An inner pixel: its 8 neighbours without bounds checks.
+      const TColor32* c = nm + size_t(y) * w + size_t(x);
+      const TColor32 mine = *c;
+      const TColor32 v[8] = {c[-w - 1], c[-w], c[-w + 1], c[-1], c[1], c[w - 1], c[w], c[w + 1]};
+      int equal = 0;
+      for (TColor32 n : v) equal += n == mine;
+      if (equal >= 2) {
+        out[x] = mine;
+        continue;
+      }
+      uint32_t r = 0, g = 0, b = 0;
+      for (TColor32 n : v) {
+        r += (n >> 16) & 0xFF;
+        g += (n >> 8) & 0xFF;
+        b += n & 0xFF;
+      }
+      // Halves to even of sum / 8: (sum + 3 + ((sum >> 3) & 1)) >> 3.
+      auto mean = [](uint32_t sum) { return (sum + 3 + ((sum >> 3) & 1)) >> 3; };
+      out[x] = 0xFF000000u | mean(r) << 16 | mean(g) << 8 | mean(b);
+    }
   }
 }
 
@@ -259,9 +334,16 @@ void Watercolor(TBitmap32& picture, const TWaterSetting& setting, int iterations
   TWaterGrid grid(picture.Width(), picture.Height(), setting);
   grid.FillWaterAndPigment(random);
   grid.LoadColours(picture, random);
-  for (int i = 0; i < iterations; ++i) {
-    grid.MovePhase();
-    grid.MixPhase();
+  if (grid.StaticPushes()) {
+    // Nothing moves water or pigment: every pixel pushes into the same targets in every
+    // iteration, so the pushes are found once and each iteration only mixes.
+    if (iterations > 0) grid.MovePhase();
+    for (int i = 0; i < iterations; ++i) grid.MixPhase(true);
+  } else {
+    for (int i = 0; i < iterations; ++i) {
+      grid.MovePhase();
+      grid.MixPhase();
+    }
   }
   grid.Finish(picture);
 }

@@ -64,6 +64,12 @@ public:
   // One iteration: the move phase, then the mix phase.
   void MovePhase();
   void MixPhase();
+  // keepArrivals: the pushes stay recorded for the next iteration (see StaticPushes).
+  void MixPhase(bool keepArrivals);
+  // True when no setting moves water or pigment: then every iteration pushes alike.
+  bool StaticPushes() const {
+    return !FSetting.WaterMode && !FSetting.WaterTransferMode && !FSetting.PigmentMode;
+  }
   // The push of the pixel at (row, column) in direction k with colour c.
   void MoveParticle(int row, int column, int k, TColor32 c);
   // The dilation and smoothing passes into the picture (which must be of the grid's size).

@@ -207,3 +207,40 @@ TEST(Watercolor, EngineObjectUsesPresetOneAndReportsAnEmptyPicture) {
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(water.Bitmap().Pixel(4, 3), 0xFF808080u);
 }
+
+TEST(Watercolor, FastPathsGiveTheSameBytes) {
+  // Preset 1 finds its pushes once; the step-by-step phases must give the same picture, and
+  // the inner-pixel smoothing the same as SmoothPixel.
+  TBitmap32 picture(37, 23);
+  TRandomGen fill(11);
+  for (int i = 0; i < 37 * 23; ++i) picture.Bits()[i] = 0xFF000000u | uint32_t(fill.Random(1 << 24));
+  for (int preset : {0, 1}) {
+    TBitmap32 fast(picture), slow(picture);
+    TRandomGen r1(21), r2(21);
+    Watercolor(fast, kWaterPresets[preset], 6, r1);
+    TWaterGrid grid(37, 23, kWaterPresets[preset]);
+    grid.FillWaterAndPigment(r2);
+    grid.LoadColours(slow, r2);
+    for (int i = 0; i < 6; ++i) {
+      // The move phase pixel by pixel, as the general engine runs it.
+      for (int y = 0; y < 23; ++y)
+        for (int x = 0; x < 37; ++x) {
+          if (grid.WaterCount(y, x) == 0) continue;
+          const TColor32 c = grid.Colour(y, x);
+          for (int k = 0; k < 4; ++k)
+            if (grid.Steps(y, x, k) > 0) grid.MoveParticle(y, x, k, c);
+        }
+      grid.MixPhase();
+    }
+    std::vector<TColor32> colours(37 * 23), nm(37 * 23);
+    for (int y = 0; y < 23; ++y)
+      for (int x = 0; x < 37; ++x) colours[size_t(y) * 37 + size_t(x)] = grid.Colour(y, x);
+    NeighbourhoodMax(colours.data(), 37, 23, nm.data());
+    for (int y = 0; y < 23; ++y)
+      for (int x = 0; x < 37; ++x)
+        slow.SetPixel(x, y, SmoothPixel(nm.data(), 37, 23, x, y, colours[size_t(y) * 37 + size_t(x)]));
+    EXPECT_EQ(std::vector<TColor32>(fast.Bits(), fast.Bits() + 37 * 23),
+              std::vector<TColor32>(slow.Bits(), slow.Bits() + 37 * 23))
+        << preset;
+  }
+}
