@@ -466,7 +466,7 @@ void TMainWarpos::mSaveImageClick(QObject*) {
   TFileDialogRequest request;
   request.save = true;
   request.filter = QStringLiteral("Bitmaps (*.bmp)|*.bmp");
-  request.defaultExt = QStringLiteral("*.bmp");
+  request.defaultExt = QStringLiteral("bmp");
   request.overwritePrompt = true;
   if (!ModalService().FileDialog(request) || request.files.isEmpty()) return;
   QString name = request.files.first();
