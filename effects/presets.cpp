@@ -165,7 +165,8 @@ bool SampleWrapped(const TIEBitmap& bitmap, float sx, float sy, uint8_t out[3]) 
       sum[2] += float(p[2]) * w;
     }
   }
-  for (int c = 0; c < 3; ++c) out[c] = ClampByte(Round(sum[c]));
+  // The sums are finite and within -0.5 .. 255.5 of a byte (the weights add up to 1).
+  for (int c = 0; c < 3; ++c) out[c] = ClampByte(int(std::nearbyint(sum[c])));
   return true;
 }
 
