@@ -352,3 +352,24 @@ TEST(WarpTexts, EveryLanguageFileHasTheWindowsMessages) {
     EXPECT_TRUE(file.ReadString("Messages", "warp4", "").contains("%1")) << name;
   }
 }
+
+TEST_F(WarpWindow, LevelChangeLeavesNoStalePixels) {
+  TMainWarpos& w = *window_;
+  w.SizeBar->SetPosition(21);
+  w.GaugeMouseUp();
+  // Drags rightwards at the left edge: the pixels there now show what lay to their left,
+  // which at a stronger level is outside the photo.
+  for (int drag = 0; drag < 4; ++drag) {
+    Press(mbLeft, 4, 20);
+    for (int x = 6; x <= 16; x += 2) Move(ssLeft, x, 20);
+    Release(mbLeft);
+  }
+  std::vector<int> opaque;
+  for (int x = 1; x < 16; ++x)
+    if ((w.DstImg->Bitmap().Pixel(x, 20) >> 24) == 0xFF) opaque.push_back(x);
+  w.ScaleBar->SetPosition(300);
+  w.ScaleBarMouseUp();
+  int cleared = 0;
+  for (int x : opaque) cleared += (w.DstImg->Bitmap().Pixel(x, 20) >> 24) == 0;
+  EXPECT_GT(cleared, 0);
+}
