@@ -76,7 +76,9 @@ TMainWarpos::TMainWarpos(QWidget* parent) : TForm("MainWarpos", parent) {
   layout->addLayout(left, 1);
 
   auto* panel = new QWidget(this);
-  panel->setFixedWidth(250);
+  // At least 250 pixels; wider when a language's texts need it, so none is clipped.
+  panel->setMinimumWidth(250);
+  panel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   auto* side = new QVBoxLayout(panel);
   side->setContentsMargins(4, 0, 0, 0);
   HeaderControl5 = new TPanel(this, "HeaderControl5", panel);

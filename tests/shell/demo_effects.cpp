@@ -166,8 +166,11 @@ int main(int argc, char** argv) {
 
   QTemporaryDir folder;
   SetProgramFolder(folder.path());
-  // The glyphs of the warp window's buttons come from the built program folder.
+  // The glyphs of the warp window's buttons and the language files come from the built
+  // program folder; a third argument picks the language (0 Russian .. 4 Italian).
   if (argc > 2) {
+    for (const QString& l : QDir(QString::fromLocal8Bit(argv[2])).entryList({"*.ini", "*.lst"}, QDir::Files))
+      QFile::copy(QString::fromLocal8Bit(argv[2]) + "/" + l, folder.path() + "/" + l);
     QDir().mkpath(folder.path() + "/Data/Glyphs");
     for (const QString& g : QDir(QString::fromLocal8Bit(argv[2]) + "/Data/Glyphs").entryList(QDir::Files))
       QFile::copy(QString::fromLocal8Bit(argv[2]) + "/Data/Glyphs/" + g, folder.path() + "/Data/Glyphs/" + g);
@@ -190,6 +193,7 @@ int main(int argc, char** argv) {
   MainForm->resize(1400, 950);
   MainForm->show();
   Settle();
+  if (argc > 3) MainForm->SelectLanguage(QString::fromLocal8Bit(argv[3]).toInt());
   MainForm->LoadPhoto(photo);
   Shot("1-opened");
 
