@@ -170,7 +170,6 @@ TMainWarpos::TMainWarpos(QWidget* parent) : TForm("MainWarpos", parent) {
   mSaveImage->SetShortCut(QKeySequence(Qt::CTRL | Qt::Key_S));
   mResetMesh = new TMenuItem(this, "mResetMesh");
   mResetMesh->SetShortCut(QKeySequence(Qt::CTRL | Qt::Key_R));
-  for (TMenuItem* m : {mOpenImage, mSaveImage, mResetMesh}) addAction(m);
 
   // Events.
   DstImg->OnMouseDown = [this](TCustomImage32*, TMouseButton b, TShiftState s, int x, int y, TCustomLayer*) {

@@ -165,6 +165,14 @@ TEST_F(WarpWindow, ActivationBuildsTheTransparentRingCopy) {
   EXPECT_EQ(w.StatusText(),
             QString::fromUtf8("Для изменения РАЗМЕРА следует просто нажимать кнопку мыши, но не удерживать её"));
   EXPECT_FLOAT_EQ(w.MeshParameter(), 0.8f);
+  EXPECT_EQ(w.mOpenImage->ShortCut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+  EXPECT_EQ(w.mSaveImage->ShortCut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+  EXPECT_EQ(w.mResetMesh->ShortCut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+  EXPECT_EQ(w.UpdateTimer->Interval(), 50);
+  EXPECT_EQ(w.SizeBar->Min(), 5);
+  EXPECT_EQ(w.SizeBar->Max(), 500);
+  EXPECT_EQ(w.ScaleBar->Min(), -300);
+  EXPECT_EQ(w.ScaleBar->Max(), 300);
 }
 
 TEST_F(WarpWindow, OkWithoutEditsKeepsTheDocumentAndRecordsAStep) {
