@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 #include "effects/editorhost.h"
 #include "platform/forms/modal.h"
 #include "platform/ieimage/ieio.h"
@@ -376,7 +378,11 @@ void TMainWarpos::WarpAt(TPoint p) {
   ::WarpAt(Remapper->VectorMap(), brush, TempMesh, p, tpZoom->Checked(), Stroke);
   const int w = brush.Width();
   RenderThroughMesh(DstImg->Bitmap(), *SourceBitmap, *Remapper, TRect{p.X, p.Y, p.X + w, p.Y + w});
-  DstImg->Invalidate();
+  // Only the brush's square is painted again.
+  const TFloatPoint a = DstImg->BitmapToControl(TFloatPoint{double(p.X), double(p.Y)});
+  const TFloatPoint b = DstImg->BitmapToControl(TFloatPoint{double(p.X + w), double(p.Y + w)});
+  DstImg->HostInvalidate(TRect{int(std::floor(a.X)) - 2, int(std::floor(a.Y)) - 2, int(std::ceil(b.X)) + 2,
+                               int(std::ceil(b.Y)) + 2});
 }
 
 void TMainWarpos::ScaleBarMouseUp() {
