@@ -156,18 +156,37 @@ void TWaterGrid::MoveParticle(int row, int column, int k, TColor32 c) {
 
 void TWaterGrid::MovePhase() {
   if (StaticPushes()) {
-    // Only the targets learn who pushed into them; no water or pigment changes hands.
+    // No water or pigment changes hands, so each target only has to learn who pushes into
+    // it: for slot k the pushers lie on one diagonal, and the last of them in row order wins
+    // (the nearest one above for directions 1 and 2, the farthest one below for 0 and 3).
+    const int h = FSetting.HeightPaper;
+    // A pusher at distance 1 in direction k: it has water and its step k is 1.
+    auto one = [](const TMeta& p, int k) {
+      return unsigned(p.Water > 0) & unsigned(((p.Steps >> (4 * k)) & 15u) == 1u);
+    };
     for (int y = 0; y < FHeight; ++y)
       for (int x = 0; x < FWidth; ++x) {
-        const TMeta& p = FMeta[Index(y, x)];
-        if (p.Water == 0 || p.Steps == 0) continue;
-        for (int k = 0; k < 4; ++k) {
-          const unsigned s = (p.Steps >> (4 * k)) & 15u;
-          const int tr = y + kRowStep[k] * int(s), tc = x + kColumnStep[k] * int(s);
-          if (s == 0 || tr < 0 || tc < 0 || tr >= FHeight || tc >= FWidth) continue;
-          TMeta& t = FMeta[Index(tr, tc)];
-          t.Arrivals = uint16_t((t.Arrivals & ~(15u << (4 * k))) | (s << (4 * k)));
+        if (h == 1 && y > 0 && x > 0 && y + 1 < FHeight && x + 1 < FWidth) {
+          // Inside, with steps of at most 1: the four diagonal neighbours, unchecked.
+          const TMeta* up = &FMeta[Index(y - 1, x)];
+          const TMeta* down = &FMeta[Index(y + 1, x)];
+          FMeta[Index(y, x)].Arrivals = uint16_t(one(down[1], 0) | one(up[1], 1) << 4 | one(up[-1], 2) << 8 |
+                                                 one(down[-1], 3) << 12);
+          continue;
         }
+        unsigned arrivals = 0;
+        for (int k = 0; k < 4; ++k) {
+          unsigned best = 0;
+          for (int sd = 1; sd <= h; ++sd) {
+            const int sr = y - kRowStep[k] * sd, sc = x - kColumnStep[k] * sd;
+            if (sr < 0 || sc < 0 || sr >= FHeight || sc >= FWidth) continue;
+            const TMeta& p = FMeta[Index(sr, sc)];
+            const bool pushes = p.Water > 0 && ((p.Steps >> (4 * k)) & 15u) == unsigned(sd);
+            if (pushes && (kRowStep[k] < 0 || best == 0)) best = unsigned(sd);
+          }
+          arrivals |= best << (4 * k);
+        }
+        FMeta[Index(y, x)].Arrivals = uint16_t(arrivals);
       }
     return;
   }

@@ -214,11 +214,17 @@ TEST(Watercolor, FastPathsGiveTheSameBytes) {
   TBitmap32 picture(37, 23);
   TRandomGen fill(11);
   for (int i = 0; i < 37 * 23; ++i) picture.Bits()[i] = 0xFF000000u | uint32_t(fill.Random(1 << 24));
-  for (int preset : {0, 1}) {
+  TWaterSetting tall = kWaterPresets[0];
+  tall.HeightPaper = 3;  // several pushers on one diagonal: the last in row order wins
+  TWaterSetting fixed = kWaterPresets[1];
+  fixed.RandomPaper = false;
+  fixed.HeightPaper = 2;
+  const TWaterSetting settings[] = {kWaterPresets[0], kWaterPresets[1], tall, fixed};
+  for (int preset = 0; preset < 4; ++preset) {
     TBitmap32 fast(picture), slow(picture);
     TRandomGen r1(21), r2(21);
-    Watercolor(fast, kWaterPresets[preset], 6, r1);
-    TWaterGrid grid(37, 23, kWaterPresets[preset]);
+    Watercolor(fast, settings[preset], 6, r1);
+    TWaterGrid grid(37, 23, settings[preset]);
     grid.FillWaterAndPigment(r2);
     grid.LoadColours(slow, r2);
     for (int i = 0; i < 6; ++i) {
