@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gr32/resample_impl.h"
 #include "platform/rtl/sysutils.h"
 
 namespace {
@@ -70,6 +71,37 @@ TRect WarpAt(TVectorMap& main, const TVectorMap& brush, TVectorMap& temp, TPoint
 void RenderThroughMesh(TBitmap32& view, const TBitmap32& source, const TRemapTransformation& remap, const TRect& rect) {
   const TRect r = IntersectRect(rect, view.BoundsRect());
   if (r.IsEmpty()) return;
-  view.FillRect(r.Left, r.Top, r.Right, r.Bottom, 0);
-  Transform(view, source, remap, r);
+  const TVectorMap& map = remap.VectorMap();
+  const TFloatRect whole = FloatRect(source.BoundsRect());
+  const bool plain = map.Width() == source.Width() && map.Height() == source.Height() &&
+                     view.Width() == source.Width() && view.Height() == source.Height() && remap.SrcRect == whole &&
+                     remap.MappingRect == whole && source.DrawMode() == dmBlend && source.CombineMode() == cmMerge &&
+                     source.MasterAlpha() == 255 &&
+                     dynamic_cast<const TLinearResampler*>(&source.Resampler()) != nullptr;
+  if (!plain) {
+    view.FillRect(r.Left, r.Top, r.Right, r.Bottom, 0);
+    Transform(view, source, remap, r);
+    return;
+  }
+  // The mesh covers the picture one vector per pixel: the same sums as the general
+  // transformation (pixel centre + scaled vector, bilinear sample, merged over the cleared
+  // pixel), with a pixel whose vector is zero taking its own source pixel straight away.
+  const double w = source.Width(), h = source.Height();
+  for (int y = r.Top; y < r.Bottom; ++y) {
+    const TFixedVector* vectors = &map.FixedVector(0, y);
+    const TColor32* src = source.ScanLine(y);
+    TColor32* out = view.ScanLine(y);
+    for (int x = r.Left; x < r.Right; ++x) {
+      const TFixedVector d = vectors[x];
+      TColor32 c;
+      if (d.X == 0 && d.Y == 0) {
+        c = src[x];
+      } else {
+        const double u = (x + 0.5) + remap.ScaleX * d.X / 65536.0;
+        const double v = (y + 0.5) + remap.ScaleY * d.Y / 65536.0;
+        c = u >= 0 && u < w && v >= 0 && v < h ? gr32_detail::SampleLinear(source, u - 0.5, v - 0.5) : 0;
+      }
+      out[x] = c >> 24 ? c : 0;  // merged over the cleared pixel
+    }
+  }
 }

@@ -8,6 +8,7 @@
 #include "effects/mainwarp.h"
 #include "effects/warpmesh.h"
 #include "platform/forms/modal.h"
+#include "platform/rtl/random.h"
 #include "platform/rtl/inifiles.h"
 
 namespace {
@@ -114,6 +115,34 @@ TEST(WarpMesh, ZoomStrokesAccumulateAndEdgesStayInside) {
   EXPECT_GT(std::abs(main.FixedVector(1, 1).X), std::abs(once.X));
   EXPECT_EQ(main.FixedVector(6, 6), (TFixedVector{}));
   EXPECT_TRUE(WarpAt(main, meshes[0], temp, {40, 40}, true, s).IsEmpty());
+}
+
+TEST(WarpMesh, RenderingEqualsTheGeneralTransformation) {
+  TBitmap32 source = Photo(31, 17);
+  source.SetPixel(0, 0, source.Pixel(0, 0) & 0x00FFFFFFu);  // a transparent pixel
+  source.SetPixel(5, 5, 0x80FF0000u);                        // a half-transparent one
+  source.SetDrawMode(dmBlend);
+  source.SetCombineMode(cmMerge);
+  source.NewResampler<TLinearResampler>();
+  TRemapTransformation remap;
+  remap.VectorMap().SetSize(31, 17);
+  remap.SrcRect = FloatRect(source.BoundsRect());
+  remap.MappingRect = remap.SrcRect;
+  TRandomGen r(4);
+  for (int y = 0; y < 17; ++y)
+    for (int x = 0; x < 31; ++x)
+      if (r.Random(3) != 0)  // a third stay zero
+        remap.VectorMap().FixedVector(x, y) = {r.Random(12 * 65536) - 6 * 65536, r.Random(12 * 65536) - 6 * 65536};
+  for (double level : {1.0, -2.5, 0.0}) {
+    remap.SetScalingFactors(level, level);
+    TBitmap32 fast(source), general(source);
+    fast.Clear(0xFF123456u);
+    general.Clear(0xFF123456u);
+    RenderThroughMesh(fast, source, remap, TRect{2, 1, 29, 16});
+    general.FillRect(2, 1, 29, 16, 0);
+    Transform(general, source, remap, TRect{2, 1, 29, 16});
+    EXPECT_EQ(Pixels(fast), Pixels(general)) << level;
+  }
 }
 
 class WarpWindow : public ::testing::Test {
