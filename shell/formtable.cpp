@@ -2,6 +2,8 @@
 
 #include "effects/curvesdlg.h"
 #include "effects/levelsdlg.h"
+#include "effects/mainwarp.h"
+#include "effects/watercolor.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/gradient.h"
 #include "shell/jpegsimple.h"
@@ -49,6 +51,8 @@ std::vector<FormSlot>& FormTable() {
       Slot("STC", STC),
       Slot("LevelsMod", LevelsMod),
       Slot("CurvesMod", CurvesMod),
+      Slot("MainWarpos", MainWarpos),
+      Slot("MainWater", MainWater),
       Slot("FormGD", FormGD),
   };
   return table;

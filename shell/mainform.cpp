@@ -3,6 +3,7 @@
 #include "effects/curvesdlg.h"
 #include "effects/editorhost.h"
 #include "effects/levelsdlg.h"
+#include "effects/mainwarp.h"
 
 #include "platform/forms/modal.h"
 #include "platform/rtl/paths.h"
@@ -347,6 +348,7 @@ void TMainForm::FormCreate(QObject*) {
   SourceImage = std::make_unique<TBitmap32>();
   PanelBackup = std::make_unique<TBitmap32>();
   InstallEditorHost();
+  SetUpEffectCommands();
   SaveDocument = [this] { return mnSaveClick(this); };
   ShowRecents = [] {
     if (!Recents) Recents = new TRecents;
@@ -583,7 +585,7 @@ QList<TForm*> TMainForm::TranslatedForms() const {
   // FinaBatch, ColorForm, BrushShape, FormEffect, WaitForm, MainWarpos, ImportNew, ENH,
   // SlideForm, SlideOpt, SelectCard, TexturesCat, Favor.
   QList<TForm*> forms;
-  for (TForm* f : std::initializer_list<TForm*>{AboutLumerel, Recents, Rasm, JpegSimple, Setta, STC, LevelsMod, CurvesMod})
+  for (TForm* f : std::initializer_list<TForm*>{AboutLumerel, Recents, Rasm, JpegSimple, Setta, STC, LevelsMod, CurvesMod, MainWarpos})
     if (f) forms << f;
   return forms;
 }

@@ -166,6 +166,14 @@ public:
   QProgressBar* WaitBar();
   QProgressBar* Waita = nullptr;
 
+  // ---- special effects: mesh warp, watercolor, lens (effectcommands.cpp) ----
+  void SetUpEffectCommands();
+  void N143Click(QObject* sender);
+  void N175Click(QObject* sender);
+  // LensTransform32 on the photo with a power, then a history step.
+  void ApplyLens(float power);
+  TTrackBar* ArtDet = nullptr;  // hidden: the watercolor's detail level 1..12
+
   // ---- state shared with the rest of the editor ----
   int LanguageIndex = 1;
   bool IsModified = false;
@@ -448,3 +456,6 @@ private:
 };
 
 extern TMainForm* MainForm;
+
+// The watercolor's detail level for a photo width: round(width / 500) within 1..12.
+int WatercolorDetail(int photoWidth);

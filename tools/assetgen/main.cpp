@@ -403,6 +403,29 @@ QImage textImage(int w, int h, QColor bg, QColor fg, const QString& text) {
   return img;
 }
 
+// A button glyph on a transparent ground: a tick ("ok"), plus, minus, a frame ("fit") or a
+// diagonal cross ("cancel").
+QImage glyphImage(int w, int h, const QString& kind, QColor colour) {
+  QImage img = blank(w, h, Qt::transparent);
+  QPainter p(&img);
+  antialias(p);
+  QPen pen(colour, std::max(2.0, w / 7.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  p.setPen(pen);
+  if (kind == "ok") {
+    const QPointF tick[3] = {{w * 0.18, h * 0.55}, {w * 0.42, h * 0.78}, {w * 0.84, h * 0.24}};
+    p.drawPolyline(tick, 3);
+  } else if (kind == "plus" || kind == "minus") {
+    p.drawLine(QPointF(w * 0.2, h * 0.5), QPointF(w * 0.8, h * 0.5));
+    if (kind == "plus") p.drawLine(QPointF(w * 0.5, h * 0.2), QPointF(w * 0.5, h * 0.8));
+  } else if (kind == "fit") {
+    p.drawRect(QRectF(w * 0.2, h * 0.2, w * 0.6, h * 0.6));
+  } else {
+    p.drawLine(QPointF(w * 0.22, h * 0.22), QPointF(w * 0.78, h * 0.78));
+    p.drawLine(QPointF(w * 0.78, h * 0.22), QPointF(w * 0.22, h * 0.78));
+  }
+  return img;
+}
+
 QImage draw(const QString& recipe, const Args& a, QPoint& hot, bool& hasHot) {
   hasHot = false;
   if (recipe == "cursor") {
@@ -420,6 +443,7 @@ QImage draw(const QString& recipe, const Args& a, QPoint& hot, bool& hasHot) {
   if (recipe == "ellipse") return ellipseImage(a.num(0), a.num(1), a.colour(2), a.colour(3), a.v.size() > 4 ? a.num(4) : 0);
   if (recipe == "radial") return radialImage(a.num(0), a.num(1), a.colour(2), a.colour(3));
   if (recipe == "frame") return frameImage(a.num(0), a.num(1), a.num(2), a.colour(3), a.colour(4));
+  if (recipe == "glyph") return glyphImage(a.num(0), a.num(1), a.text(2), a.colour(3));
   if (recipe == "text") return textImage(a.num(0), a.num(1), a.colour(2), a.colour(3), a.text(4));
   if (recipe == "texture") return textureImage(a.text(0), a.num(1), a.num(2), a.num(3));
   if (recipe == "vignette") return vignetteImage(a.num(0), a.num(1), a.real(2), a.real(3));
