@@ -1,5 +1,9 @@
 #include "app/startup.h"
 
+#include "browser/batdialogs.h"
+#include "browser/form1.h"
+#include "browser/slideshow.h"
+#include "browser/visualjpeg.h"
 #include "platform/forms/forms.h"
 #include "shell/jpegsimple.h"
 #include "shell/mainform.h"
@@ -35,9 +39,16 @@ FormSlot Slot(const char* name, T*& instance) {
 std::vector<FormSlot>& FormTable() {
   static std::vector<FormSlot> table = {
       Slot("MainForm", MainForm),
+      Slot("VisualJPEG", VisualJPEG),
+      Slot("Form1", Form1),
+      Slot("OpenDir", OpenDir),
+      Slot("BatList", BatList),
       Slot("Recents", Recents),
       Slot("JpegSimple", JpegSimple),
       Slot("Setta", Setta),
+      Slot("SlideForm", SlideForm),
+      Slot("SlideOpt", SlideOpt),
+      Slot("FinaBatch", FinaBatch),
   };
   return table;
 }

@@ -37,6 +37,7 @@ QImage Tinted(const QImage& frame) {
 TForm1::TForm1() : TForm("Form1") {
   SetCaption(U("Просмотр фотографий"));
   resize(1200, 800);
+  setWindowState(Qt::WindowMaximized);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(2, 2, 2, 0);
   MTabs = new TPageControl(this, "MTabs", this);

@@ -1,5 +1,9 @@
 #include "shell/mainform.h"
 
+#include "browser/batdialogs.h"
+#include "browser/form1.h"
+#include "browser/slideshow.h"
+#include "browser/visualjpeg.h"
 #include "effects/editorhost.h"
 
 #include "platform/forms/modal.h"
@@ -329,6 +333,7 @@ void TMainForm::BuildMenus() {
   N219 = item(mnHelp, "N219", "Предложить новую функцию", [this](QObject*) { OpenWebPage(&WebAddresses::feedback); });
   N44 = item(mnHelp, "N44", "Задать вопрос", [this](QObject*) { OpenWebPage(&WebAddresses::support); });
   N45 = item(mnHelp, "N45", "О программе", {});
+  SetUpBrowserLinks();
   // Items whose command is not built stay disabled (see HasCommand).
   DisableItemsWithoutCommand(MainMenu);
 }
@@ -572,7 +577,8 @@ QList<TForm*> TMainForm::TranslatedForms() const {
   // FinaBatch, ColorForm, BrushShape, FormEffect, WaitForm, MainWarpos, ImportNew, ENH,
   // SlideForm, SlideOpt, SelectCard, TexturesCat, Favor.
   QList<TForm*> forms;
-  for (TForm* f : std::initializer_list<TForm*>{Recents, JpegSimple, Setta})
+  for (TForm* f : std::initializer_list<TForm*>{VisualJPEG, Form1, OpenDir, BatList, Recents, JpegSimple, Setta,
+                                                FinaBatch, SlideForm, SlideOpt})
     if (f) forms << f;
   return forms;
 }

@@ -280,6 +280,12 @@ public:
   TPopupMenu* LayerPopup;
   TMenuItem* N53;
 
+  // ---- photo browser, batch and JPEG optimiser links (browserlinks.cpp) ----
+  void SetUpBrowserLinks();
+  void N75Click(QObject* sender);
+  void N189Click(QObject* sender);
+  void JPEG2Click(QObject* sender);
+
   // True when the item runs a command, or holds an item that does.
   static bool HasCommand(const TMenuItem* item);
   // Disables, under `menu`, every item that has no command.

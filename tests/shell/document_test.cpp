@@ -481,6 +481,6 @@ TEST_F(Document, MenuItemsWithoutACommandStayDisabledAndTheRestFollowTheDocument
   f.N903->Click();
   EXPECT_EQ(runs, 1);
   f.mnFileClick(nullptr);
-  EXPECT_FALSE(f.N75->Enabled());
+  EXPECT_FALSE(f.N191->Enabled());
   EXPECT_FALSE(f.mnPrint->Enabled());
 }
