@@ -402,7 +402,8 @@ TBatchNaming TForm1::BatchNamingFromControls() const {
   TBatchNaming n;
   n.scheme = NameSame->Checked() ? TNameScheme::Same : NameAdd->Checked() ? TNameScheme::Add : TNameScheme::Sequence;
   n.addWord = AddWord->Text();
-  n.addSeq = AddSeq->Text();
+  // The last item means bare numbers, in whatever language its text is shown.
+  n.addSeq = AddSeq->Text() == AddSeq->Item(AddSeq->ItemCount() - 1) ? kOnlyNumber : AddSeq->Text();
   n.onlyName = OnlyName->Checked() && OnlyName->Enabled();
   n.format = std::max(0, BatchFormat->ItemIndex());
   n.folder = BaDir->Text();

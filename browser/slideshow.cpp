@@ -13,7 +13,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QVBoxLayout>
 
 TSlideOpt* SlideOpt = nullptr;
@@ -156,6 +155,7 @@ void TSlideImage::mouseReleaseEvent(QMouseEvent* e) {
 TSlideForm::TSlideForm() : TForm("SlideForm") {
   SetCaption(U("Слайд-шоу"));
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+  setWindowState(Qt::WindowFullScreen);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   BImage = new TSlideImage(this);
@@ -204,8 +204,6 @@ void TSlideForm::FormActivate(QObject*) {
   if (Form1)
     for (int i = 0; i < Form1->ImageEnMView1->ImageCount(); ++i) paths << Form1->ImageEnMView1->ImageFileName(i);
   FSequence = std::make_unique<TSlideSequence>(paths, FOptions.single, FOptions.repeat);
-  if (QScreen* screen = QApplication::primaryScreen()) setGeometry(screen->geometry());
-  showFullScreen();
   BImage->setCursor(FOptions.hideCursor ? Qt::BlankCursor : Qt::ArrowCursor);
   FFrom = Canvas({}, BImage->size(), FOptions.color);
   BImage->Frame = FFrom;
