@@ -12,6 +12,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -40,20 +41,22 @@ void TForm1::BuildBatchPage() {
     const char* name;
     const char* hint;
     const char* icon;
+    QStyle::StandardPixmap fallback;
   };
   const Tool tools[] = {
-      {ToolButton1, "ToolButton1", "Добавить файлы", "list-add"},
-      {ToolButton2, "ToolButton2", "Добавить папку", "folder-new"},
-      {ToolButton4, "ToolButton4", "Просмотр", "zoom-original"},
-      {ToolButton9, "ToolButton9", "Удалить выделенное", "list-remove"},
-      {ToolButton3, "ToolButton3", "Очистить список", "edit-clear"},
-      {ToolButton6, "ToolButton6", "Открыть пакет", "document-open"},
-      {ToolButton7, "ToolButton7", "Сохранить пакет", "document-save"},
+      {ToolButton1, "ToolButton1", "Добавить файлы", "list-add", QStyle::SP_FileIcon},
+      {ToolButton2, "ToolButton2", "Добавить папку", "folder-new", QStyle::SP_DirIcon},
+      {ToolButton4, "ToolButton4", "Просмотр", "zoom-original", QStyle::SP_FileDialogContentsView},
+      {ToolButton9, "ToolButton9", "Удалить выделенное", "list-remove", QStyle::SP_TrashIcon},
+      {ToolButton3, "ToolButton3", "Очистить список", "edit-clear", QStyle::SP_DialogResetButton},
+      {ToolButton6, "ToolButton6", "Открыть пакет", "document-open", QStyle::SP_DialogOpenButton},
+      {ToolButton7, "ToolButton7", "Сохранить пакет", "document-save", QStyle::SP_DialogSaveButton},
   };
   for (const Tool& t : tools) {
     t.button = new TSpeedButton(this, t.name, ToolBar1);
     t.button->SetHint(U(t.hint));
-    t.button->setIcon(QIcon::fromTheme(t.icon));
+    // The desktop's icon theme, else the style's own pictures.
+    t.button->setIcon(QIcon::fromTheme(t.icon, style()->standardIcon(t.fallback)));
     t.button->setIconSize(QSize(22, 22));
     bar->addWidget(t.button);
   }

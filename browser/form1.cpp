@@ -138,11 +138,14 @@ void TForm1::BuildBrowsePage() {
 
   // Details pane: EXIF grid and description.
   Panel4 = new TPanel(this, "Panel4", TabSheet1);
-  Panel4->setFixedWidth(230);
+  Panel4->setFixedWidth(270);
   auto* right = new QVBoxLayout(Panel4);
   right->setContentsMargins(0, 0, 0, 0);
   PhotoData = new TStringGrid(this, "PhotoData", 2, 10, Panel4);
-  PhotoData->SetEnabled(false);
+  // Display only: nothing to select or edit, the values stay easy to read.
+  PhotoData->setSelectionMode(QAbstractItemView::NoSelection);
+  PhotoData->setFocusPolicy(Qt::NoFocus);
+  PhotoData->horizontalHeader()->setStretchLastSection(true);
   PhotoData->setFixedHeight(10 * PhotoData->verticalHeader()->defaultSectionSize() + 4);
   Label3 = new TLabel(this, "Label3", Panel4);
   Label3->SetCaption(U("Описание фото:"));

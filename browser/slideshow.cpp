@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QVBoxLayout>
 
 TSlideOpt* SlideOpt = nullptr;
@@ -204,6 +205,11 @@ void TSlideForm::FormActivate(QObject*) {
   if (Form1)
     for (int i = 0; i < Form1->ImageEnMView1->ImageCount(); ++i) paths << Form1->ImageEnMView1->ImageFileName(i);
   FSequence = std::make_unique<TSlideSequence>(paths, FOptions.single, FOptions.repeat);
+  // The whole screen, without a border.
+  if (isVisible() && screen()) {
+    setGeometry(screen()->geometry());
+    setWindowState(Qt::WindowFullScreen);
+  }
   BImage->setCursor(FOptions.hideCursor ? Qt::BlankCursor : Qt::ArrowCursor);
   FFrom = Canvas({}, BImage->size(), FOptions.color);
   BImage->Frame = FFrom;
