@@ -256,7 +256,9 @@ void TForm1::AppendToBatch(const QString& path) {
 }
 
 void TForm1::AddBatchClick(QObject*) {
-  for (int i : ImageEnMView1->MultiSelectedImages()) AppendToBatch(ImageEnMView1->ImageFileName(i));
+  std::vector<int> chosen = ImageEnMView1->MultiSelectedImages();
+  if (chosen.empty() && ImageEnMView1->SelectedImage() >= 0) chosen.push_back(ImageEnMView1->SelectedImage());
+  for (int i : chosen) AppendToBatch(ImageEnMView1->ImageFileName(i));
   BitBtn1->SetEnabled(BatchView->ImageCount() > 0);
 }
 
