@@ -334,6 +334,7 @@ void TMainForm::BuildMenus() {
   N44 = item(mnHelp, "N44", "Задать вопрос", [this](QObject*) { OpenWebPage(&WebAddresses::support); });
   N45 = item(mnHelp, "N45", "О программе", {});
   SetUpBrowserLinks();
+  SetUpDirectCommands();
   // Items whose command is not built stay disabled (see HasCommand).
   DisableItemsWithoutCommand(MainMenu);
 }
@@ -356,6 +357,7 @@ void TMainForm::FormCreate(QObject*) {
   RecentList->SetItems(recent.Lines());
   CheckRecentList();
   LoadLanguageStrings(LanguageIndex);
+  UpdateToolButtons();
 }
 
 void TMainForm::TimaTimer(QObject*) {
