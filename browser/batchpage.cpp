@@ -241,7 +241,7 @@ void TForm1::BuildBatchPage() {
   BaDirBrowse->OnClick = [this](QObject*) {
     if (!OpenDir) return;
     OpenDir->ShellTreeView1->SetPath(BaDir->Text());
-    if (OpenDir->ShowModal() == mrOk && !OpenDir->ShellTreeView1->Path().isEmpty())
+    if (ShowDialog(OpenDir) == mrOk && !OpenDir->ShellTreeView1->Path().isEmpty())
       BaDir->SetText(OpenDir->ShellTreeView1->Path());
   };
   // ALW/ALH ticks are in a group box of their own with the proportions check box.
@@ -270,7 +270,7 @@ void TForm1::ToolButton1Click(QObject*) {
 
 void TForm1::ToolButton2Click(QObject*) {
   if (!OpenDir) return;
-  OpenDir->ShowModal();
+  ShowDialog(OpenDir);
   const QString folder = OpenDir->ShellTreeView1->Path();
   if (folder.isEmpty()) return;
   TImageEnMView lister;
@@ -345,7 +345,7 @@ void TForm1::SNOClick(QObject*) {
 }
 
 void TForm1::ToolButton6Click(QObject*) {
-  if (BatList) BatList->ShowModal();
+  ShowDialog(BatList);
 }
 
 bool TForm1::OpenBatchFile(const QString& fileName) {
@@ -464,6 +464,6 @@ void TForm1::BitBtn1Click(QObject*) {
   running_ = false;
   if (FinaBatch) {
     FinaBatch->SetResult(naming.folder, report);
-    FinaBatch->ShowModal();
+    ShowDialog(FinaBatch);
   }
 }

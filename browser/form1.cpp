@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QStatusTipEvent>
 #include <QVBoxLayout>
 
 TForm1* Form1 = nullptr;
@@ -386,12 +387,26 @@ void TForm1::ImageEnMView1DblClick(TImageEnMView*) {
   Close();
 }
 
-void TForm1::SlideShowClick(QObject*) {
-  if (SlideForm) SlideForm->ShowModal();
+TModalResult TForm1::ShowDialog(TForm* dialog) {
+  if (!dialog) return mrCancel;
+  const TModalResult result = dialog->ShowModal();
+  // Coming back from a dialog activates the window again, as its first showing did.
+  FormActivate(this);
+  return result;
 }
 
-void TForm1::ShowOptClick(QObject*) {
-  if (SlideOpt) SlideOpt->ShowModal();
+void TForm1::SlideShowClick(QObject*) { ShowDialog(SlideForm); }
+
+void TForm1::ShowOptClick(QObject*) { ShowDialog(SlideOpt); }
+
+void TForm1::ApplicationEvents1Hint(const QString& hint) { STM->SetPanelText(1, hint); }
+
+bool TForm1::event(QEvent* e) {
+  if (e->type() == QEvent::StatusTip) {
+    Guarded([&] { ApplicationEvents1Hint(static_cast<QStatusTipEvent*>(e)->tip()); });
+    return true;
+  }
+  return TForm::event(e);
 }
 
 void TForm1::MTabsChange(QObject*) {

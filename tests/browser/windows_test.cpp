@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStatusTipEvent>
 
 namespace {
 
@@ -155,6 +156,14 @@ TEST_F(BrowserTest, ModernStyleFramesThumbnailsAndLocksFileNames) {
   EXPECT_FALSE(bool(Form1->ImageEnMView1->OnBeforeImageDrawEx));
   Form1->Sizer->SetItemIndex(0);
   EXPECT_EQ(Form1->ImageEnMView1->ThumbWidth(), 75);
+  // The hint of the control under the mouse goes to status panel 1.
+  QStatusTipEvent tip(Form1->AddFav->statusTip());
+  QCoreApplication::sendEvent(Form1->AddFav, &tip);
+  EXPECT_EQ(Form1->STM->PanelText(1), Form1->AddFav->statusTip());
+  Form1->ToolButton1->SetHint("Add files|Adds photos to the list");
+  QStatusTipEvent toolTip(Form1->ToolButton1->statusTip());
+  QCoreApplication::sendEvent(Form1->ToolButton1, &toolTip);
+  EXPECT_EQ(Form1->STM->PanelText(1), "Adds photos to the list");
 }
 
 TEST_F(BrowserTest, BatchControlsFollowEachOther) {
@@ -264,6 +273,7 @@ TEST_F(BrowserTest, BatchListsAreSavedCheckedAndOpened) {
 
   Form1->N21Click(Form1->N21);
   EXPECT_EQ(Form1->BatchView->ImageCount(), 0);
+  Form1->BatchFormat->SetItemIndex(bfPNG);  // back to JPEG once the dialog closes
   script_->QueueModal("BatList", mrNone, [&](TForm&) {
     EXPECT_EQ(BatList->FLD->Items(), QStringList{"Trip"});
     BatList->Button1->Click();
@@ -271,6 +281,7 @@ TEST_F(BrowserTest, BatchListsAreSavedCheckedAndOpened) {
   Form1->ToolButton6Click(Form1->ToolButton6);
   ASSERT_EQ(Form1->BatchView->ImageCount(), 2);
   EXPECT_EQ(Form1->BatchView->ImageFileName(1), b);
+  EXPECT_EQ(Form1->BatchFormat->ItemIndex(), bfJPEG);
   // An unreadable list leaves the list as it is.
   script_->QueueMessage(mrOk);
   EXPECT_FALSE(Form1->OpenBatchFile(Path("Batch/none")));
