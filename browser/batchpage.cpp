@@ -222,11 +222,17 @@ void TForm1::BuildBatchPage() {
   ToolButton1->OnClick = [this](QObject* s) { ToolButton1Click(s); };
   ToolButton2->OnClick = [this](QObject* s) { ToolButton2Click(s); };
   ToolButton4->OnClick = [this](QObject* s) { ToolButton4Click(s); };
-  N22->OnClick = [this](QObject* s) { ToolButton4Click(s); };
+  // The list's menu keys work on the batch page only, where the list is.
+  auto onBatchPage = [this](void (TForm1::*handler)(QObject*)) {
+    return [this, handler](QObject* s) {
+      if (MTabs->ActivePageIndex() == 1) (this->*handler)(s);
+    };
+  };
+  N22->OnClick = onBatchPage(&TForm1::ToolButton4Click);
   ToolButton9->OnClick = [this](QObject* s) { ToolButton9Click(s); };
-  N19->OnClick = [this](QObject* s) { ToolButton9Click(s); };
+  N19->OnClick = onBatchPage(&TForm1::ToolButton9Click);
   ToolButton3->OnClick = [this](QObject* s) { ToolButton3Click(s); };
-  N21->OnClick = [this](QObject* s) { N21Click(s); };
+  N21->OnClick = onBatchPage(&TForm1::N21Click);
   ToolButton6->OnClick = [this](QObject* s) { ToolButton6Click(s); };
   ToolButton7->OnClick = [this](QObject* s) { ToolButton7Click(s); };
   SOK->OnClick = [this](QObject* s) { SOKClick(s); };

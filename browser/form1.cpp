@@ -272,7 +272,9 @@ void TForm1::FillGrid(const QString& folder) {
   QApplication::processEvents();
 }
 
-void TForm1::STVChange(QObject*) { FillGrid(STV->Path()); }
+void TForm1::STVChange(QObject*) {
+  if (!openingFavourite_) FillGrid(STV->Path());
+}
 
 void TForm1::N5Click(QObject*) {
   const QString path = STV->Path();
@@ -282,8 +284,11 @@ void TForm1::N5Click(QObject*) {
 void TForm1::FavClick(QObject*) {
   const int i = Fav->ItemIndex();
   if (Fav->ItemCount() > 0 && i >= 0 && Visible()) {
+    // The tree follows the favourite; the grid is filled once, below.
+    openingFavourite_ = true;
     STV->FullCollapse();
     STV->SetPath(Fav->Item(i));
+    openingFavourite_ = false;
   }
   ImageEnMView1->Clear();
   if (i < 0) return;

@@ -175,6 +175,7 @@ private:
   void LoadTexts();
   bool buttonsEnabled_ = false;
   bool running_ = false;
+  bool openingFavourite_ = false;
 };
 
 extern TForm1* Form1;
