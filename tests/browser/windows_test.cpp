@@ -7,6 +7,7 @@
 #include "platform/rtl/paths.h"
 #include "platform/rtl/random.h"
 #include "shell/langfile.h"
+#include "shell/mainform.h"
 
 #include <exiv2/exiv2.hpp>
 
@@ -396,4 +397,47 @@ TEST_F(BrowserTest, JpegOptimiserSizesTrialAndSave) {
   script_->QueueMessage(mrOk);
   VisualJPEG->sButton2Click(VisualJPEG->sButton2);
   EXPECT_EQ(script_->MessageTexts().size(), 1);
+}
+
+TEST_F(BrowserTest, TheEditorOpensBothPagesAndTheOptimiserAndTakesThePhoto) {
+  const QString photo = WritePhoto("harbour.jpg", 120, 80, true);
+  ASSERT_TRUE(QFile::copy(QStringLiteral(LUMEREL_DATA_DIR) + "/English.ini", Path("English.ini")));
+  MainForm = new TMainForm;  // English, its texts from the language file
+  MainForm->Tima->SetEnabled(false);
+  CreateWindows();
+  Form1->MTabs->SetActivePageIndex(1);
+  script_->QueueModal("Form1", mrCancel, [](TForm&) { EXPECT_EQ(Form1->MTabs->ActivePageIndex(), 0); });
+  MainForm->N75->Click();
+  script_->QueueModal("Form1", mrCancel, [](TForm&) { EXPECT_EQ(Form1->MTabs->ActivePageIndex(), 1); });
+  MainForm->N189->Click();
+
+  // "Edit photo" on a thumbnail opens it as the editor's document.
+  Form1->FillGrid(folder_.path());
+  Form1->ImageEnMView1->SetSelectedImage(0);
+  Form1->OpenPhotoClick(Form1->OpenPhoto);
+  EXPECT_EQ(MainForm->StatusBar1->PanelText(0), photo);
+  EXPECT_EQ(MainForm->ImgView->Bitmap().Width(), 120);
+
+  script_->QueueModal("VisualJPEG", mrCancel, [](TForm&) {
+    EXPECT_EQ(VisualJPEG->Source->Caption(), "Size 28 Kb at quality 100%");  // 120 x 80 x 3 / 1024
+  });
+  MainForm->JPEG2->Click();
+
+  delete FinaBatch;
+  FinaBatch = nullptr;
+  delete SlideOpt;
+  SlideOpt = nullptr;
+  delete SlideForm;
+  SlideForm = nullptr;
+  delete BatList;
+  BatList = nullptr;
+  delete OpenDir;
+  OpenDir = nullptr;
+  delete Form1;
+  Form1 = nullptr;
+  delete VisualJPEG;
+  VisualJPEG = nullptr;
+  MainForm->IsModified = false;
+  delete MainForm;
+  MainForm = nullptr;
 }
