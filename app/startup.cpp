@@ -4,6 +4,7 @@
 #include "browser/form1.h"
 #include "browser/slideshow.h"
 #include "browser/visualjpeg.h"
+#include "effects/curvesdlg.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/gradient.h"
 #include "shell/jpegsimple.h"
@@ -47,6 +48,7 @@ std::vector<FormSlot>& FormTable() {
       Slot("Recents", Recents),
       Slot("JpegSimple", JpegSimple),
       Slot("Setta", Setta),
+      Slot("CurvesMod", CurvesMod),
       Slot("FormGD", FormGD),
       Slot("SlideForm", SlideForm),
       Slot("SlideOpt", SlideOpt),

@@ -4,6 +4,7 @@
 #include "browser/form1.h"
 #include "browser/slideshow.h"
 #include "browser/visualjpeg.h"
+#include "effects/curvesdlg.h"
 #include "effects/editorhost.h"
 
 #include "platform/forms/modal.h"
@@ -335,6 +336,7 @@ void TMainForm::BuildMenus() {
   N45 = item(mnHelp, "N45", "О программе", {});
   SetUpBrowserLinks();
   SetUpDirectCommands();
+  SetUpToneCommands();
   // Items whose command is not built stay disabled (see HasCommand).
   DisableItemsWithoutCommand(MainMenu);
 }
@@ -580,7 +582,7 @@ QList<TForm*> TMainForm::TranslatedForms() const {
   // SlideForm, SlideOpt, SelectCard, TexturesCat, Favor.
   QList<TForm*> forms;
   for (TForm* f : std::initializer_list<TForm*>{VisualJPEG, Form1, OpenDir, BatList, Recents, JpegSimple, Setta,
-                                                FinaBatch, SlideForm, SlideOpt})
+                                                CurvesMod, FinaBatch, SlideForm, SlideOpt})
     if (f) forms << f;
   return forms;
 }

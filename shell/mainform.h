@@ -342,6 +342,10 @@ public:
   void SetAlphaFromMask(TBitmap32& mask, TBitmap32& target);
   void TileBitmap(const TBitmap32& tile, TBitmap32& target);
 
+  // ---- tone dialogs (tonecommands.cpp) ----
+  void SetUpToneCommands();
+  void N141Click(QObject* sender);
+
   // Tool-bar buttons that run a menu item's command follow its enabling.
   void UpdateToolButtons();
 
