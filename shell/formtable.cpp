@@ -1,5 +1,9 @@
 #include "shell/formtable.h"
 
+#include "browser/batdialogs.h"
+#include "browser/form1.h"
+#include "browser/slideshow.h"
+#include "browser/visualjpeg.h"
 #include "effects/curvesdlg.h"
 #include "effects/levelsdlg.h"
 #include "effects/mainwarp.h"
@@ -44,6 +48,10 @@ std::vector<FormSlot>& FormTable() {
       Slot("MainForm", MainForm),
       Slot("AboutLumerel", AboutLumerel),
       Slot("Full", Full),
+      Slot("VisualJPEG", VisualJPEG),
+      Slot("Form1", Form1),
+      Slot("OpenDir", OpenDir),
+      Slot("BatList", BatList),
       Slot("Rasm", Rasm),
       Slot("Recents", Recents),
       Slot("JpegSimple", JpegSimple),
@@ -54,6 +62,9 @@ std::vector<FormSlot>& FormTable() {
       Slot("MainWarpos", MainWarpos),
       Slot("MainWater", MainWater),
       Slot("FormGD", FormGD),
+      Slot("SlideForm", SlideForm),
+      Slot("SlideOpt", SlideOpt),
+      Slot("FinaBatch", FinaBatch),
   };
   return table;
 }

@@ -1,5 +1,9 @@
 #include "shell/mainform.h"
 
+#include "browser/batdialogs.h"
+#include "browser/form1.h"
+#include "browser/slideshow.h"
+#include "browser/visualjpeg.h"
 #include "effects/curvesdlg.h"
 #include "effects/editorhost.h"
 #include "effects/levelsdlg.h"
@@ -334,6 +338,7 @@ void TMainForm::BuildMenus() {
   N219 = item(mnHelp, "N219", "Предложить новую функцию", [this](QObject*) { OpenWebPage(&WebAddresses::feedback); });
   N44 = item(mnHelp, "N44", "Задать вопрос", [this](QObject*) { OpenWebPage(&WebAddresses::support); });
   N45 = item(mnHelp, "N45", "О программе", {});
+  SetUpBrowserLinks();
   SetUpDirectCommands();
   SetUpToneCommands();
   // Items whose command is not built stay disabled (see HasCommand).
@@ -585,7 +590,9 @@ QList<TForm*> TMainForm::TranslatedForms() const {
   // FinaBatch, ColorForm, BrushShape, FormEffect, WaitForm, MainWarpos, ImportNew, ENH,
   // SlideForm, SlideOpt, SelectCard, TexturesCat, Favor.
   QList<TForm*> forms;
-  for (TForm* f : std::initializer_list<TForm*>{AboutLumerel, Recents, Rasm, JpegSimple, Setta, STC, LevelsMod, CurvesMod, MainWarpos})
+  for (TForm* f : std::initializer_list<TForm*>{AboutLumerel, VisualJPEG, Form1, OpenDir, BatList, Recents, Rasm,
+                                                JpegSimple, Setta, STC, LevelsMod, CurvesMod, FinaBatch, MainWarpos,
+                                                SlideForm, SlideOpt})
     if (f) forms << f;
   return forms;
 }

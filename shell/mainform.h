@@ -363,6 +363,9 @@ public:
   THeaderControl* HeaderControl4 = nullptr;
   TSpeedButton *ToolButton17 = nullptr, *ToolButton73 = nullptr, *ToolButton55 = nullptr, *ToolButton12 = nullptr,
                *ToolButton14 = nullptr;
+  // ---- photo browser and JPEG optimiser links (browserlinks.cpp) ----
+  void SetUpBrowserLinks();
+  void JPEG2Click(QObject* sender);
 
   // ---- one-step commands of the menus (directcommands.cpp) ----
   void SetUpDirectCommands();

@@ -391,6 +391,27 @@ QImage frameImage(int w, int h, int border, QColor outer, QColor inner) {
   return img;
 }
 
+// A photo card: a rounded, shaded card with a window for the photo at x1..x2, y1..y2.
+QImage thumbFrameImage(int w, int h, int x1, int y1, int x2, int y2, QColor outer, QColor inner) {
+  QImage img = blank(w, h, Qt::transparent);
+  QPainter p(&img);
+  antialias(p);
+  const QRectF card(w * 0.08, h * 0.1, w * 0.84, h * 0.84);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0, 0, 0, 60));
+  p.drawRoundedRect(card.translated(3, 4), 10, 10);
+  QLinearGradient g(card.topLeft(), card.bottomLeft());
+  g.setColorAt(0, inner);
+  g.setColorAt(1, outer);
+  p.setBrush(g);
+  p.setPen(QPen(outer.darker(130), 1.5));
+  p.drawRoundedRect(card, 10, 10);
+  p.setPen(QPen(outer.darker(160), 1));
+  p.setBrush(Qt::white);
+  p.drawRect(QRectF(x1 - 1.5, y1 - 1.5, x2 - x1 + 3, y2 - y1 + 3));
+  return img;
+}
+
 QImage textImage(int w, int h, QColor bg, QColor fg, const QString& text) {
   QImage img = blank(w, h, bg);
   QPainter p(&img);
@@ -444,6 +465,8 @@ QImage draw(const QString& recipe, const Args& a, QPoint& hot, bool& hasHot) {
   if (recipe == "radial") return radialImage(a.num(0), a.num(1), a.colour(2), a.colour(3));
   if (recipe == "frame") return frameImage(a.num(0), a.num(1), a.num(2), a.colour(3), a.colour(4));
   if (recipe == "glyph") return glyphImage(a.num(0), a.num(1), a.text(2), a.colour(3));
+  if (recipe == "thumbframe")
+    return thumbFrameImage(a.num(0), a.num(1), a.num(2), a.num(3), a.num(4), a.num(5), a.colour(6), a.colour(7));
   if (recipe == "text") return textImage(a.num(0), a.num(1), a.colour(2), a.colour(3), a.text(4));
   if (recipe == "texture") return textureImage(a.text(0), a.num(1), a.num(2), a.num(3));
   if (recipe == "vignette") return vignetteImage(a.num(0), a.num(1), a.real(2), a.real(3));
@@ -457,7 +480,8 @@ bool save(QImage img, const QString& path, QPoint hot, bool hasHot) {
     img.setText("HotspotX", QString::number(hot.x()));
     img.setText("HotspotY", QString::number(hot.y()));
   }
-  if (ext == "png") return img.save(path, "PNG");
+  // ".dat" pictures are PNG files under a name of their own.
+  if (ext == "png" || ext == "dat") return img.save(path, "PNG");
   // Formats without alpha get the picture composed over white (opaque pictures as they are).
   QImage flat;
   if (img.format() == QImage::Format_RGB32) {
