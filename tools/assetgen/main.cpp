@@ -9,6 +9,8 @@
 // "#aarrggbb". The file type follows the extension (.png, .jpg, .bmp, .gif).
 
 #include <cmath>
+
+#include "tools/assetgen/calendar_recipes.h"
 #include <QColor>
 #include <QDir>
 #include <QFile>
@@ -374,6 +376,7 @@ QImage draw(const QString& recipe, const Args& a, QPoint& hot, bool& hasHot) {
   if (recipe == "radial") return radialImage(a.num(0), a.num(1), a.colour(2), a.colour(3));
   if (recipe == "frame") return frameImage(a.num(0), a.num(1), a.num(2), a.colour(3), a.colour(4));
   if (recipe == "text") return textImage(a.num(0), a.num(1), a.colour(2), a.colour(3), a.text(4));
+  if (QImage img; DrawCalendarRecipe(recipe, a.v, img)) return img;
   throw std::runtime_error("unknown recipe: " + recipe.toStdString());
 }
 
