@@ -1,5 +1,8 @@
 #include "shell/docrules.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -139,6 +142,24 @@ TSaveAction DecideSave(bool fileExists, int saveMode) {
     default:
       return TSaveAction::Overwrite;
   }
+}
+
+QString DialogStartFolder(const QString& documentPath, const QString& lastFolder, const QString& pictures,
+                          const QString& home) {
+  auto isFolder = [](const QString& p) { return !p.isEmpty() && QFileInfo(p).isDir(); };
+  if (QFileInfo(documentPath).isAbsolute()) {
+    const QString folder = QFileInfo(documentPath).absolutePath();
+    if (isFolder(folder)) return folder;
+  }
+  for (const QString& candidate : {lastFolder, pictures})
+    if (isFolder(candidate)) return QDir(candidate).absolutePath();
+  return home;
+}
+
+QString ProposedSaveName(const QString& documentPath, const QString& extension) {
+  const QFileInfo info(documentPath);
+  if (!info.isAbsolute() || info.completeBaseName().isEmpty()) return QString();
+  return extension.isEmpty() ? info.completeBaseName() : info.completeBaseName() + u'.' + extension;
 }
 
 QSize ExifThumbnailSize(int width, int height) {

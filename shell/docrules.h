@@ -59,6 +59,15 @@ int ParseSaveMode(const QString& caption);
 enum class TSaveAction { SaveAs, Overwrite, AskOverwrite };
 TSaveAction DecideSave(bool fileExists, int saveMode);
 
+// The folder a file dialog starts in: the current document's folder, else the folder last
+// used in that dialog, else the user's pictures folder, else home. Folders that do not exist
+// are skipped; `documentPath` is a status text, not a path, for a new document.
+QString DialogStartFolder(const QString& documentPath, const QString& lastFolder, const QString& pictures,
+                          const QString& home);
+// The name a save dialog proposes: the document's base name with the extension of the chosen
+// format; empty when the document has no file (a new project, a paste, a scan).
+QString ProposedSaveName(const QString& documentPath, const QString& extension);
+
 // The EXIF thumbnail: 160 pixels wide with the height in proportion, or 160 high when that
 // would be taller; an empty size for an empty picture.
 QSize ExifThumbnailSize(int width, int height);

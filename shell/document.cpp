@@ -599,7 +599,9 @@ void TMainForm::DisableItemsWithoutCommand(TMainMenu* menu) {
     if (m->Caption() != QLatin1String("-") && !HasCommand(m)) m->SetEnabled(false);
     for (int i = 0; i < m->Count(); ++i) walk(m->Items(i));
   };
-  for (int i = 0; i < menu->Count(); ++i) walk(menu->Items(i));
+  // The menus of the bar stay open to the eye: their items show what is there.
+  for (int i = 0; i < menu->Count(); ++i)
+    for (int j = 0; j < menu->Items(i)->Count(); ++j) walk(menu->Items(i)->Items(j));
 }
 
 void TMainForm::N4Click(TMenuItem* menu) {

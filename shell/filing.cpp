@@ -1,6 +1,7 @@
 // Opening and saving: photos between files, the clipboard, the scanner and the document.
 #include "imageops/imageenproc.h"
 #include "imageops/resample.h"
+#include "platform/forms/cursors.h"
 #include "platform/forms/modal.h"
 #include "platform/gr32/resamplers.h"
 #include "platform/ieimage/ieio.h"
@@ -15,10 +16,16 @@
 #include "shell/options.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLayout>
 #include <QMimeData>
+#include <QProgressBar>
+#include <QStandardPaths>
 
 namespace {
 
@@ -44,6 +51,40 @@ void FromQImage(const QImage& source, TBitmap32& b) {
   }
 }
 
+// The wait cursor and the busy bar while a file is read or written. Both are painted before
+// the work starts (it holds the message loop until it ends) and go at End or at the end of
+// the scope, whichever comes first.
+class TBusyScope {
+public:
+  explicit TBusyScope(QProgressBar* bar) : bar_(bar) {
+    SetScreenCursor(crHourGlass);
+    if (bar_) {
+      bar_->setRange(0, 0);
+      bar_->setVisible(true);
+    }
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+  ~TBusyScope() { End(); }
+  TBusyScope(const TBusyScope&) = delete;
+  TBusyScope& operator=(const TBusyScope&) = delete;
+  void End() {
+    if (ended_) return;
+    ended_ = true;
+    if (bar_) {
+      bar_->setRange(0, 100);
+      bar_->setValue(0);
+      bar_->setVisible(false);
+    }
+    SetScreenCursor(crDefault);
+  }
+
+private:
+  QProgressBar* bar_;
+  bool ended_ = false;
+};
+
+QString PicturesFolder() { return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation); }
+
 bool ClipboardHasBitmap() {
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
   return data && data->hasImage();
@@ -62,18 +103,36 @@ bool TMainForm::RecentAsChecked() const { return RecentAsEnabled(Options()); }
 
 void TMainForm::ForgetFileParams() { IEN->IO().Params = TIOParams(); }
 
+QProgressBar* TMainForm::WaitBar() {
+  if (!Waita) {
+    Waita = new QProgressBar(StatusBar1);
+    Waita->setObjectName(QStringLiteral("Waita"));
+    Waita->setMaximumWidth(200);
+    Waita->setTextVisible(false);
+    Waita->setVisible(false);
+    StatusBar1->addPermanentWidget(Waita);
+  }
+  return Waita;
+}
+
 void TMainForm::N68Click(QObject*) {
+  OPD->Title = Messages("sm_OpenTitle");
+  OPD->FileName.clear();
+  OPD->InitialDir = DialogStartFolder(StatusBar1->PanelText(0), LastOpenFolder, PicturesFolder(), QDir::homePath());
   if (!OPD->Execute() || OPD->FileName.isEmpty()) return;
+  LastOpenFolder = QFileInfo(OPD->FileName).absolutePath();
   LoadPhoto(OPD->FileName);
 }
 
 bool TMainForm::LoadPhoto(const QString& path) {
+  TBusyScope busy(WaitBar());
   // Read first: a file that cannot be read leaves the document, its history and the recent
   // list as they were.
   try {
     IEN->IO().LoadFromFile(path.toStdString());
   } catch (const std::exception& e) {
-    ShowMessage(Messages("sm_OpenFailed") + "\n" + path + "\n" + QString::fromUtf8(e.what()));
+    busy.End();
+    ShowMessage(Messages("sm_OpenFailed") + "\n" + path + "\n" + Messages.ErrorText(e));
     return false;
   }
   mtArrow->SetDown(true);
@@ -122,12 +181,14 @@ void TMainForm::PrepareImageForWriting() {
 }
 
 bool TMainForm::WriteImage(const QString& path) {
+  TBusyScope busy(WaitBar());
   try {
     IEN->IO().SaveToFile(path.toStdString());
   } catch (const std::exception& e) {
+    busy.End();
     // The original file is untouched (the writer replaces it only when complete), and the
     // document stays marked as modified.
-    ShowMessage(Messages("sm_SaveFailed") + "\n" + path + "\n" + QString::fromUtf8(e.what()));
+    ShowMessage(Messages("sm_SaveFailed") + "\n" + path + "\n" + Messages.ErrorText(e));
     return false;
   }
   return true;
@@ -136,10 +197,18 @@ bool TMainForm::WriteImage(const QString& path) {
 bool TMainForm::mnSaveAsClick(QObject*) {
   if (DocumentEmpty()) return false;
   PrepareImageForWriting();
+  // The document's own name with the chosen format's extension, in the document's folder.
+  const QString document = StatusBar1->PanelText(0);
+  SaveMC->Title = Messages("sm_SaveAsTitle");
+  SaveMC->InitialDir = DialogStartFolder(document, LastSaveFolder, PicturesFolder(), QDir::homePath());
+  SaveMC->FileName = ProposedSaveName(document, IESaveFilterExtension(SaveMC->FilterIndex));
   if (!SaveMC->Execute() || SaveMC->FileName.isEmpty()) return false;
   const QString name = SaveMC->FileName;
+  LastSaveFolder = QFileInfo(name).absolutePath();
   TIOParams& params = IEN->IO().Params;
-  if (SaveMC->FilterIndex == 3) {
+  // The name decides the format, as the writer does: a JPEG gets its quality and EXIF block
+  // whichever type was selected in the list.
+  if (IEFileTypeFromExtension(QFile::encodeName(name).toStdString()) == ioJPEG) {
     if (!JpegSimple) JpegSimple = new TJpegSimple;
     const std::optional<int> quality = JpegSimple->AskQuality();
     if (!quality) return false;

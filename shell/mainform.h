@@ -9,11 +9,13 @@
 #include "platform/gr32/views/image32.h"
 #include "platform/gr32/views/layers32.h"
 #include "platform/rtl/stringlist.h"
+#include "pixlode/pixlode.h"
 #include "shell/messages.h"
 #include "shell/options.h"
 
 #include <QUrl>
 
+class QProgressBar;
 class QToolBar;
 class QBoxLayout;
 class TImageEnView;
@@ -22,6 +24,8 @@ class TSaveImageEnDialog;
 class TPopupMenu;
 class TBmpManager;
 class TEditorHost;
+class TIEBitmap;
+class TImageEnProc;
 struct TResizeContext;
 
 #include <functional>
@@ -151,6 +155,14 @@ public:
   std::function<void()> UpdateOutlineRadius;
   std::function<void()> HideSidePanels;
 
+  // ---- file dialogs and the busy bar (filing.cpp) ----
+  // The folder each file dialog used last; empty before its first use.
+  QString LastOpenFolder, LastSaveFolder;
+  // The progress bar in the status bar: busy while a file is read or written (with the
+  // wait cursor); made on first use.
+  QProgressBar* WaitBar();
+  QProgressBar* Waita = nullptr;
+
   // ---- state shared with the rest of the editor ----
   int LanguageIndex = 1;
   bool IsModified = false;
@@ -279,6 +291,50 @@ public:
   TMenuItem *N3D1 = nullptr, *N25 = nullptr, *N181 = nullptr, *N183 = nullptr, *N11 = nullptr, *N40 = nullptr, *N45 = nullptr;
   TPopupMenu* LayerPopup;
   TMenuItem* N53;
+
+  // ---- one-step commands of the menus (directcommands.cpp) ----
+  void SetUpDirectCommands();
+  TBitmap32& Photo();
+  // Refreshes the view and records a history step.
+  void PhotoChanged(const QString& caption);
+  // The photo through IEN as 24 bits, an operation of its processing object, and back.
+  void RunThroughIEN(const std::function<void(TImageEnProc&)>& operation);
+  void ShadowsHighlightsFromHistory(const TShadowHighlightParams& record);
+  void SharpenPhoto(float alpha);
+  void N93Click(QObject* sender);
+  void N79Click(QObject* sender);
+  void N150Click(QObject* sender);
+  void N152Click(QObject* sender);
+  void N155Click(QObject* sender);
+  void N154Click(QObject* sender);
+  void N156Click(QObject* sender);
+  void N153Click(QObject* sender);
+  void N903Click(QObject* sender);
+  void N904Click(QObject* sender);
+  void N1802Click(QObject* sender);
+  void N82Click(QObject* sender);
+  void N159Click(QObject* sender);
+  void N160Click(QObject* sender);
+  void N161Click(QObject* sender);
+  void N164Click(QObject* sender);
+  void N165Click(QObject* sender);
+  void N166Click(QObject* sender);
+  void N173Click(QObject* sender);  // also "Цветной рельеф" (N178)
+  void N174Click(QObject* sender);  // also N176 and N180, by their maps
+  void N177Click(QObject* sender);
+  void N184Click(QObject* sender);
+  void N187Click(QObject* sender);
+  void N185Click(QObject* sender);
+  void HDR2Click(QObject* sender);
+  void HDR3Click(QObject* sender);
+  void N216Click(QObject* sender);
+  void Fade1Click(QObject* sender);
+  // Routines other features call (they record no history step).
+  void CorrectLighting(TBitmap32& bitmap, int highlights, int shadows);
+  void Sharpen3x3(TIEBitmap& bitmap, float alpha);
+  void SetAlphaFromRed(TIEBitmap& dst, const TIEBitmap& src);
+  void SetAlphaFromMask(TBitmap32& mask, TBitmap32& target);
+  void TileBitmap(const TBitmap32& tile, TBitmap32& target);
 
   // True when the item runs a command, or holds an item that does.
   static bool HasCommand(const TMenuItem* item);

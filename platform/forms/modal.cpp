@@ -157,6 +157,20 @@ QStringList QtNameFilters(const QString& filter) {
   return result;
 }
 
+QStringList NameFilterExtensions(const QString& nameFilter) {
+  QStringList result;
+  const qsizetype open = nameFilter.lastIndexOf(u'(');
+  const qsizetype close = nameFilter.lastIndexOf(u')');
+  if (open < 0 || close < open) return result;
+  const QStringList masks = nameFilter.mid(open + 1, close - open - 1).split(u' ', Qt::SkipEmptyParts);
+  for (const QString& mask : masks) {
+    if (!mask.startsWith(QStringLiteral("*."))) continue;
+    const QString ext = mask.mid(2).toLower();
+    if (!ext.isEmpty() && !ext.contains(u'*') && !ext.contains(u'?')) result << ext;
+  }
+  return result;
+}
+
 // ---- interactive --------------------------------------------------------------------
 
 TModalResult TInteractiveModalService::ShowModal(TForm& form) { return form.RunModalLoop(); }
@@ -281,7 +295,15 @@ void SetUpFileDialog(QFileDialog& dialog, const TFileDialogRequest& request) {
   }
   if (!request.initialDir.isEmpty()) dialog.setDirectory(request.initialDir);
   if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
-  if (!request.defaultExt.isEmpty()) dialog.setDefaultSuffix(request.defaultExt);
+  if (!request.defaultExt.isEmpty()) {
+    dialog.setDefaultSuffix(request.defaultExt);
+    // The type picked in the list decides the extension of a name typed without one,
+    // whenever the user changes it (the dialog itself swaps an extension already typed).
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& chosen) {
+      const QStringList own = NameFilterExtensions(chosen);
+      if (!own.isEmpty()) dialog.setDefaultSuffix(own.front());
+    });
+  }
   if (pane && !request.fileName.isEmpty())
     pane->ShowFile(QFileInfo(request.fileName).isAbsolute()
                        ? request.fileName

@@ -244,7 +244,8 @@ private:
   QImage picture_;
 };
 
-// Sets a file dialog up for a request: mode, filters, folder, file name, suffix and, when
+// Sets a file dialog up for a request: mode, filters, folder, file name, suffix (with a
+// default extension, the suffix follows the type the user picks in the list) and, when
 // the request has a preview provider, a non-native dialog with a TFilePreviewPane (object
 // name "FilePreview") beside the file list that follows the current file (and, in a save
 // dialog, the name typed when it names an existing file). The interactive service then
@@ -255,3 +256,6 @@ TFilePreviewPane* FilePreviewPaneOf(QFileDialog& dialog);
 
 // "Images|*.jpg;*.png|All|*.*" as a Qt name filter list "Images (*.jpg *.png)", "All (*.*)".
 QStringList QtNameFilters(const QString& filter);
+// The extensions (lower case, without the dot) of a Qt name filter's masks "*.ext", in order:
+// "TIFF (*.tif *.tiff)" gives "tif", "tiff"; "All (*.*)" gives none.
+QStringList NameFilterExtensions(const QString& nameFilter);

@@ -132,15 +132,18 @@ void IEReadBMP(std::span<const uint8_t> data, TIEBitmap* bitmap, TIOParams& para
   auto rowOf = [&](int fileRow) { return topDown ? fileRow : ht - 1 - fileRow; };
 
   if (compression == 1 || compression == 2) {
-    // Run-length data; pixels not reached stay at index 0.
+    // Run-length data; pixels skipped by a delta stay at index 0. A stream that ends before
+    // its last row, or codes no pixel at all, cannot fill the picture: the file is truncated.
     size_t i = 0;
     int x = 0, y = 0;
     bool done = false;
+    bool anyPixel = false;
     while (!done) {
       if (i + 2 > avail) Bad("the compressed data is truncated");
       const uint8_t a = px[i], b = px[i + 1];
       i += 2;
       if (a) {
+        anyPixel = true;
         for (int k = 0; k < a; ++k, ++x) {
           if (x >= w || y >= ht) continue;
           const uint8_t v = compression == 1 ? b : ((k & 1) ? (b & 0x0F) : (b >> 4));
@@ -159,6 +162,7 @@ void IEReadBMP(std::span<const uint8_t> data, TIEBitmap* bitmap, TIOParams& para
       } else {
         const size_t bytes = compression == 1 ? b : (size_t(b) + 1) / 2;
         if (i + bytes > avail) Bad("the compressed data is truncated");
+        anyPixel = true;
         for (int k = 0; k < b; ++k, ++x) {
           const uint8_t v = compression == 1 ? px[i + size_t(k)]
                                              : ((k & 1) ? (px[i + size_t(k) / 2] & 0x0F) : (px[i + size_t(k) / 2] >> 4));
@@ -168,6 +172,7 @@ void IEReadBMP(std::span<const uint8_t> data, TIEBitmap* bitmap, TIOParams& para
       }
       if (y >= ht) done = true;
     }
+    if (y < ht - 1 || !anyPixel) Bad("the compressed data ends before the picture is complete");
   } else {
     const size_t stride = ((size_t(w) * size_t(bpp) + 31) / 32) * 4;
     if (stride * size_t(ht) > avail) Bad("the pixel data is truncated");

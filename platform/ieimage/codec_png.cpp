@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/gr32/pixelmem.h"
+
 #include "platform/ieimage/iecodecs.h"
 
 namespace {
@@ -60,6 +62,21 @@ void IEReadPNG(std::span<const uint8_t> data, TIEBitmap* bitmap, TIOParams& para
   }
   if (!bitmap) return;
 
+  // Deflate turns one byte into at most 1032: image data shorter than that share of the
+  // picture cannot fill it, and the file is refused before any memory is taken for it.
+  uint64_t idat = 0;
+  for (size_t pos = 8; pos + 12 <= data.size();) {
+    const uint32_t len = BE32(d + pos);
+    if (std::memcmp(d + pos + 4, "IDAT", 4) == 0) idat += std::min<uint64_t>(len, data.size() - pos - 12);
+    if (len > data.size() - pos - 12) break;
+    pos += 12 + size_t(len);
+  }
+  const int channels = colorType == 2 ? 3 : colorType == 4 ? 2 : colorType == 6 ? 4 : 1;
+  const uint64_t pixelBytes = uint64_t(h) * ((uint64_t(w) * uint64_t(channels) * uint64_t(bitDepth) + 7) / 8);
+  if (idat * 1032 < pixelBytes)
+    throw EIEIOError("The PNG file is truncated: its image data cannot fill a picture of " +
+                     std::to_string(w) + " x " + std::to_string(h) + " pixels.");
+
   // Without colour-space information libpng takes 16-bit samples as linear light and would
   // brighten them on the way to 8 bits; such files are in practice sRGB-encoded, so an sRGB
   // chunk is put in front of the pixels to say so.
@@ -108,12 +125,7 @@ void IEReadPNG(std::span<const uint8_t> data, TIEBitmap* bitmap, TIOParams& para
       throw EIEIOError(std::string("The PNG file cannot be read: ") + png.img.message);
   } else {
     png.img.format = PNG_FORMAT_BGRA;
-    std::vector<uint8_t> buf;
-    try {
-      buf.resize(size_t(w) * size_t(h) * 4);
-    } catch (const std::bad_alloc&) {
-      throw EBitmapAllocError();
-    }
+    TPixelStore<uint8_t> buf(size_t(w) * size_t(h) * 4);
     if (!png_image_finish_read(&png.img, nullptr, buf.data(), png_int_32(w * 4), nullptr))
       throw EIEIOError(std::string("The PNG file cannot be read: ") + png.img.message);
     out.Allocate(int(w), int(h), ie24RGB);

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/gr32/pixelmem.h"
+
 #include "platform/ieimage/iecodecs.h"
 
 namespace {
@@ -94,6 +96,44 @@ std::unique_ptr<TIFF, TiffCloser> Open(MemStream& s, const char* mode) {
 
 std::string Why(const MemStream& s) { return s.error[0] ? s.error : "the data is damaged"; }
 
+// The most bytes one compressed byte can yield, by compression; 0 where no bound is known.
+uint64_t MaxExpansion(uint16_t compression) {
+  switch (compression) {
+    case COMPRESSION_NONE: return 1;
+    case COMPRESSION_PACKBITS: return 64;    // two bytes give at most 128
+    case COMPRESSION_LZW: return 2731;       // a 12-bit code gives at most 4096 bytes
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE: return 1032;
+    case COMPRESSION_JPEG: return 1032;      // at least two bits for 64 samples
+    default: return 0;
+  }
+}
+
+// Refuses a file whose strips or tiles lie outside it, or whose data is too short to fill
+// the picture: checked before any picture memory is taken.
+void CheckDataPresent(TIFF* tif, size_t fileSize, uint32_t w, uint32_t h, uint16_t bps, uint16_t spp) {
+  const uint32_t n = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+  if (n == 0) throw EIEIOError("The TIFF file holds no image data.");
+  uint64_t present = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    int err = 0;
+    const uint64_t off = TIFFGetStrileOffsetWithErr(tif, i, &err);
+    const uint64_t count = err ? 0 : TIFFGetStrileByteCountWithErr(tif, i, &err);
+    if (err) throw EIEIOError("The TIFF file is damaged: its image data cannot be found.");
+    if (count == 0) continue;
+    if (off > fileSize || count > fileSize - off)
+      throw EIEIOError("The TIFF file is truncated: image data lies past its end.");
+    present += count;
+  }
+  uint16_t compression = COMPRESSION_NONE;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+  const uint64_t k = MaxExpansion(compression);
+  const uint64_t pixelBytes = uint64_t(h) * ((uint64_t(w) * bps * spp + 7) / 8);
+  if (present == 0 || (k && present * k < pixelBytes))
+    throw EIEIOError("The TIFF file is truncated: its image data cannot fill a picture of " +
+                     std::to_string(w) + " x " + std::to_string(h) + " pixels.");
+}
+
 }  // namespace
 
 void IEReadTIFF(std::span<const uint8_t> data, TIEBitmap* bitmap, TIOParams& params) {
@@ -134,6 +174,7 @@ void IEReadTIFF(std::span<const uint8_t> data, TIEBitmap* bitmap, TIOParams& par
   const bool alpha = extra > 0;
   uint16_t planar = PLANARCONFIG_CONTIG;
   TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PLANARCONFIG, &planar);
+  CheckDataPresent(tif.get(), data.size(), w, h, bps, spp);
   TIEBitmap out(int(w), int(h), grey ? ie8g : ie24RGB);
   const bool rgb = photometric == PHOTOMETRIC_RGB && spp - extra == 3;
   if (!TIFFIsTiled(tif.get()) && planar == PLANARCONFIG_CONTIG && extra <= 1 &&
@@ -177,12 +218,8 @@ void IEReadTIFF(std::span<const uint8_t> data, TIEBitmap* bitmap, TIOParams& par
   char why[1024];
   if (!TIFFRGBAImageOK(tif.get(), why))
     throw EIEIOError(std::string("The TIFF file cannot be read: ") + why + ".");
-  std::vector<uint32_t> raster;
-  try {
-    raster.resize(size_t(w) * size_t(h));
-  } catch (const std::bad_alloc&) {
-    throw EBitmapAllocError();
-  }
+  // Fresh pages are only mapped: the memory is taken as rows are decoded.
+  TPixelStore<uint32_t> raster(size_t(w) * size_t(h));
   if (!TIFFReadRGBAImageOriented(tif.get(), w, h, raster.data(), ORIENTATION_TOPLEFT, 1))
     throw EIEIOError("The TIFF file cannot be read: " + Why(s) + ".");
   if (s.error[0]) throw EIEIOError("The TIFF file cannot be read: " + Why(s) + ".");

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QTemporaryDir>
+
 TEST(ZoomRules, ComboTextParsing) {
   struct Case {
     const char* text;
@@ -167,6 +170,39 @@ TEST(SaveRules, ModeTable) {
     SCOPED_TRACE(c.caption.toStdString());
     EXPECT_EQ(DecideSave(c.exists, ParseSaveMode(c.caption)), c.action);
   }
+}
+
+TEST(SaveRules, DialogsStartNearTheDocument) {
+  QTemporaryDir root;
+  ASSERT_TRUE(root.isValid());
+  const QString docs = root.filePath("docs"), last = root.filePath("last"), pics = root.filePath("Pictures");
+  for (const QString& d : {docs, last, pics}) ASSERT_TRUE(QDir().mkpath(d));
+  const QString home = root.path();
+  const QString gone = root.filePath("gone");
+  struct Case {
+    QString document, last, pictures, expected;
+  } cases[] = {
+      {docs + "/a.jpg", last, pics, docs},         // the document's folder, also when the file is gone
+      {gone + "/a.jpg", last, pics, last},         // its folder is gone: the last folder used
+      {"Новый проект", last, pics, last},          // a status text, not a path
+      {"Новый проект", "", pics, pics},
+      {"Новый проект", gone, pics, pics},
+      {"Новый проект", "", gone, home},
+      {"relative/a.jpg", "", "", home},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.document + " | " + c.last + " | " + c.pictures).toStdString());
+    EXPECT_EQ(DialogStartFolder(c.document, c.last, c.pictures, home), c.expected);
+  }
+}
+
+TEST(SaveRules, ProposedNameIsTheDocumentsWithTheChosenExtension) {
+  EXPECT_EQ(ProposedSaveName("/photos/x.jpg", "png"), "x.png");
+  EXPECT_EQ(ProposedSaveName("/photos/x.y.jpeg", "bmp"), "x.y.bmp");
+  EXPECT_EQ(ProposedSaveName("/photos/noext", "tif"), "noext.tif");
+  EXPECT_EQ(ProposedSaveName("/photos/x.jpg", ""), "x");
+  EXPECT_EQ(ProposedSaveName("Новый проект", "png"), "");
+  EXPECT_EQ(ProposedSaveName("", "png"), "");
 }
 
 TEST(SaveRules, ExifThumbnailFitsA160Box) {

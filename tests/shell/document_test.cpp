@@ -1,5 +1,6 @@
 // The main window's document: opening, history, layers, zoom, saving in every mode, the
 // clipboard. Files are real, in the test's program folder.
+#include "platform/forms/cursors.h"
 #include "platform/ieimage/ieio.h"
 #include "platform/ieimage/views/imageenview.h"
 #include "shell/bmpmanager.h"
@@ -9,9 +10,13 @@
 #include "tests/shell/shell_fixture.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QProgressBar>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+
+#include <optional>
 
 namespace {
 
@@ -457,4 +462,162 @@ TEST_F(Document, DeletingALayer) {
   EXPECT_EQ(layers(), count);
   MainForm->mnDeleteClick(textPanel);
   EXPECT_EQ(layers(), count - 1);
+}
+
+TEST_F(Document, MenuItemsWithoutACommandStayDisabledAndTheRestFollowTheDocument) {
+  TMainForm& f = *MainForm;
+  // A sub-menu whose items have no command yet, and one item given a command here.
+  for (TMenuItem* m : {f.N98, f.N99, f.N85}) m->OnClick = nullptr;
+  int runs = 0;
+  f.N904->OnClick = [&runs](QObject*) { ++runs; };
+  // The menus of the bar stay enabled so their items can be seen.
+  EXPECT_TRUE(f.mnImage->Enabled());
+  f.N4Click(f.mnImage);
+  EXPECT_FALSE(f.N904->Enabled()) << "no photo";
+  const QString path = Path("photo.jpg");
+  WritePhoto(path, false);
+  Open(path);
+  f.N4Click(f.mnImage);
+  EXPECT_FALSE(f.N85->Enabled()) << "an item without a command is never enabled";
+  EXPECT_FALSE(f.mnMirror->Enabled()) << "a sub-menu without any command is never enabled";
+  EXPECT_TRUE(f.mnRotate->Enabled());
+  EXPECT_TRUE(f.N904->Enabled());
+  f.N904->Click();
+  EXPECT_EQ(runs, 1);
+  f.N75->OnClick = nullptr;
+  f.mnFileClick(nullptr);
+  EXPECT_FALSE(f.N75->Enabled());
+}
+
+namespace {
+
+TIOFileType ContentType(const QString& path) {
+  const QByteArray bytes = ReadBytes(path);
+  return IEFileTypeFromContent(std::span(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())));
+}
+
+}  // namespace
+
+// After saving "x.jpg", quick export to PNG proposes "x.png" in the document's folder and
+// writes a PNG beside the untouched JPEG; save mode 0 proposes the current document's name.
+TEST_F(Document, SaveDialogsProposeTheDocumentsNameWithTheChosenExtension) {
+  WritePhoto(Path("src.bmp"), false);
+  Open(Path("src.bmp"));
+  script_->QueueFileName(Path("x.jpg"), 3);
+  script_->QueueModal("JpegSimple", mrOk);
+  ASSERT_TRUE(MainForm->mnSaveAsClick(nullptr));
+  const QByteArray jpeg = ReadBytes(Path("x.jpg"));
+
+  script_->QueueFileName(Path("x.png"), 7);
+  MainForm->QuickExport(7);
+  const TQuestion& asked = script_->Asked().back();
+  EXPECT_EQ(asked.kind, TQuestion::Kind::SaveFile);
+  EXPECT_EQ(asked.fileName, "x.png");
+  EXPECT_EQ(asked.initialDir, folder_.path());
+  EXPECT_EQ(asked.title, "Сохранить как");
+  EXPECT_EQ(ContentType(Path("x.png")), ioPNG);
+  EXPECT_EQ(ReadBytes(Path("x.jpg")), jpeg);
+
+  WritePhoto(Path("other.bmp"), false);
+  Open(Path("other.bmp"));
+  MainForm->SavaModa->SetCaption("0");
+  script_->QueueFileCancel();
+  EXPECT_FALSE(MainForm->mnSaveClick(nullptr));
+  EXPECT_EQ(script_->Asked().back().fileName, "other.png");
+
+  // A pasted picture has no name to propose.
+  QImage img(20, 10, QImage::Format_RGB32);
+  img.fill(Qt::blue);
+  QGuiApplication::clipboard()->setImage(img);
+  MainForm->N22Click(nullptr);
+  script_->QueueFileCancel();
+  EXPECT_FALSE(MainForm->mnSaveAsClick(nullptr));
+  EXPECT_EQ(script_->Asked().back().fileName, "");
+}
+
+// The extension typed decides the format: "typed.jpg" with BMP selected is a JPEG with its
+// quality question and EXIF block; "typed.png" with JPEG selected asks no quality.
+TEST_F(Document, TheTypedExtensionDecidesTheFormat) {
+  WritePhoto(Path("src.bmp"), false);
+  Open(Path("src.bmp"));
+  script_->QueueFileName(Path("typed.jpg"), 5);
+  script_->QueueModal("JpegSimple", mrOk);
+  ASSERT_TRUE(MainForm->mnSaveAsClick(nullptr));
+  EXPECT_EQ(ContentType(Path("typed.jpg")), ioJPEG);
+  const TIOParams p = ReadParams(Path("typed.jpg"));
+  EXPECT_TRUE(p.EXIF_HasEXIFData);
+  EXPECT_EQ(p.EXIF_Software, "Lumerel");
+  EXPECT_FALSE(p.EXIF_Bitmap.IsEmpty());
+
+  script_->QueueFileName(Path("typed.png"), 3);
+  ASSERT_TRUE(MainForm->mnSaveAsClick(nullptr));
+  EXPECT_EQ(ContentType(Path("typed.png")), ioPNG);
+}
+
+// The open dialog is titled and starts in the pictures folder, then where the document came
+// from, then (for a document without a file) in the folder it last used.
+TEST_F(Document, OpenDialogTitleAndStartFolder) {
+  const QString pictures = Path("pics"), album = Path("album");
+  ASSERT_TRUE(QDir().mkpath(pictures) && QDir().mkpath(album));
+  WriteBytes(config_.path() + "/user-dirs.dirs", "XDG_PICTURES_DIR=\"" + pictures.toUtf8() + "\"\n");
+  script_->QueueFileCancel();
+  MainForm->N68Click(nullptr);
+  EXPECT_EQ(script_->Asked().back().title, "Открыть");
+  EXPECT_EQ(script_->Asked().back().initialDir, pictures);
+
+  WritePhoto(album + "/a.bmp", false);
+  script_->QueueFileName(album + "/a.bmp");
+  MainForm->N68Click(nullptr);
+  EXPECT_EQ(MainForm->StatusBar1->PanelText(0), album + "/a.bmp");
+  WritePhoto(Path("b.bmp"), false);
+  Open(Path("b.bmp"));  // from the recent list, say
+  script_->QueueFileCancel();
+  MainForm->N68Click(nullptr);
+  EXPECT_EQ(script_->Asked().back().initialDir, folder_.path());
+
+  QImage img(20, 10, QImage::Format_RGB32);
+  img.fill(Qt::blue);
+  QGuiApplication::clipboard()->setImage(img);
+  MainForm->N22Click(nullptr);
+  script_->QueueFileCancel();
+  MainForm->N68Click(nullptr);
+  EXPECT_EQ(script_->Asked().back().initialDir, album);
+}
+
+// Reading a file shows the wait cursor and the busy bar; both go when it ends, also when
+// it fails.
+TEST_F(Document, ReadingShowsTheWaitCursorAndTheBusyBar) {
+  const TIEFormatReader* existing = IEFindFormatReader(ioSGI);
+  const std::optional<TIEFormatReader> previous = existing ? std::optional(*existing) : std::nullopt;
+  int cursorDuring = crDefault;
+  bool barDuring = false;
+  TIEFormatReader probe;
+  probe.type = ioSGI;
+  probe.extensions = {"busyprobe"};
+  probe.read = [&](std::span<const uint8_t> data, TIEBitmap* bitmap, TIOParams& params) {
+    cursorDuring = ScreenCursor();
+    auto* bar = MainForm->findChild<QProgressBar*>("Waita");
+    barDuring = bar && bar->isVisibleTo(MainForm);
+    if (data.front() == 'x') throw EIEIOError("damaged");
+    params.Width = params.Height = 4;
+    if (bitmap) bitmap->Allocate(4, 4, ie24RGB);
+  };
+  IERegisterFormatReader(probe);
+  WriteBytes(Path("good.busyprobe"), "good");
+  WriteBytes(Path("bad.busyprobe"), "xbad");
+  Open(Path("good.busyprobe"));
+  EXPECT_EQ(cursorDuring, crHourGlass);
+  EXPECT_TRUE(barDuring);
+  auto* bar = MainForm->findChild<QProgressBar*>("Waita");
+  ASSERT_NE(bar, nullptr);
+  EXPECT_FALSE(bar->isVisibleTo(MainForm));
+  EXPECT_EQ(ScreenCursor(), crDefault);
+
+  cursorDuring = crDefault;
+  script_->QueueMessage(mrOk);
+  EXPECT_FALSE(MainForm->LoadPhoto(Path("bad.busyprobe")));
+  EXPECT_EQ(cursorDuring, crHourGlass);
+  EXPECT_EQ(ScreenCursor(), crDefault);
+  EXPECT_FALSE(bar->isVisibleTo(MainForm));
+  if (previous) IERegisterFormatReader(*previous);
 }

@@ -4,6 +4,7 @@
 
 #include "platform/forms/dialogs.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -133,6 +134,47 @@ TEST_F(FilePreviewTest, SaveDialogPreviewsTheNamedFileWhenItExists) {
   EXPECT_EQ(pane->Text(), QStringLiteral("a.txt"));
   edit->clear();
   EXPECT_TRUE(pane->Text().isEmpty());
+}
+
+TEST(QtNameFiltersTest, ExtensionsOfANameFilter) {
+  EXPECT_EQ(NameFilterExtensions(QStringLiteral("TIFF Bitmap (*.tif *.TIFF)")), QStringList({"tif", "tiff"}));
+  EXPECT_EQ(NameFilterExtensions(QStringLiteral("Some (*.jpg) (*.jpg *.jpeg)")), QStringList({"jpg", "jpeg"}));
+  EXPECT_TRUE(NameFilterExtensions(QStringLiteral("All files (*.*)")).isEmpty());
+  EXPECT_TRUE(NameFilterExtensions(QStringLiteral("No masks")).isEmpty());
+}
+
+// The user picks another type in a save dialog: the suffix for a bare name and the
+// extension of a typed name follow it.
+TEST_F(FilePreviewTest, SaveDialogFollowsTheTypeThePersonPicks) {
+  TFileDialogRequest r;
+  r.save = true;
+  r.initialDir = dir.path();
+  r.filter = QStringLiteral("TIFF (*.tif;*.tiff)|*.tif;*.tiff|BMP (*.bmp)|*.bmp|PNG (*.png)|*.png");
+  r.filterIndex = 2;
+  r.defaultExt = QStringLiteral("bmp");
+  r.fileName = QStringLiteral("photo.bmp");
+  r.preview = FakePreview;
+  QFileDialog dialog;
+  SetUpFileDialog(dialog, r);
+  auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+  auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  ASSERT_NE(combo, nullptr);
+  ASSERT_NE(edit, nullptr);
+  auto pick = [combo](int index) {
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+    emit combo->textActivated(combo->itemText(index));
+  };
+  EXPECT_EQ(dialog.defaultSuffix(), QStringLiteral("bmp"));
+  pick(2);
+  EXPECT_EQ(dialog.defaultSuffix(), QStringLiteral("png"));
+  EXPECT_EQ(edit->text(), QStringLiteral("photo.png"));
+  edit->setText(QStringLiteral("bare"));
+  pick(0);
+  EXPECT_EQ(dialog.defaultSuffix(), QStringLiteral("tif"));
+  EXPECT_EQ(edit->text(), QStringLiteral("bare"));
+  ASSERT_EQ(dialog.selectedFiles().size(), 1);
+  EXPECT_EQ(QFileInfo(dialog.selectedFiles().front()).fileName(), QStringLiteral("bare.tif"));
 }
 
 }  // namespace
