@@ -6,6 +6,7 @@
 #include "shell/mainform.h"
 #include "shell/recents.h"
 #include "shell/setta.h"
+#include "projects/calendarwindows.h"
 
 #include <functional>
 #include <vector>
@@ -36,6 +37,12 @@ FormSlot Slot(const char* name, T*& instance) {
 std::vector<FormSlot>& FormTable() {
   static std::vector<FormSlot> table = {
       Slot("MainForm", MainForm),
+      Slot("FontBrowser", FontBrowser),
+      Slot("KindBrowser", KindBrowser),
+      Slot("Frama", Frama),
+      Slot("Maska", Maska),
+      Slot("Templas", Templas),
+      Slot("CropLa", CropLa),
       Slot("Recents", Recents),
       Slot("JpegSimple", JpegSimple),
       Slot("Setta", Setta),

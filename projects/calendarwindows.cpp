@@ -34,15 +34,6 @@ int RoundInt(double v) {
   return int(std::nearbyint(std::clamp(v, -2.0e9, 2.0e9)));
 }
 
-// Reads a picture file into a 32-bit bitmap (every pixel opaque). Throws on failure.
-void LoadPicture(const QString& path, TBitmap32& out) {
-  TIEBitmap bmp;
-  TImageEnIO io;
-  io.AttachIEBitmap(&bmp);
-  io.LoadFromFile(path.toStdString());
-  bmp.AssignTo(out);
-}
-
 TButton* MakeButton(TComponent* owner, const char* name, const char* caption, QWidget* parent) {
   auto* b = new TButton(owner, name, parent);
   b->SetCaption(QString::fromUtf8(caption));
@@ -50,6 +41,18 @@ TButton* MakeButton(TComponent* owner, const char* name, const char* caption, QW
 }
 
 }  // namespace
+
+void LoadPictureFile(const QString& path, TBitmap32& out) {
+  TIEBitmap bmp;
+  TImageEnIO io;
+  io.AttachIEBitmap(&bmp);
+  io.LoadFromFile(path.toStdString());
+  TBitmap32 result;
+  bmp.AssignTo(result);
+  // Pixels only: the bitmap keeps its own properties and change hook.
+  out.SetSize(result.Width(), result.Height());
+  std::copy_n(result.Bits(), size_t(result.Width()) * size_t(result.Height()), out.Bits());
+}
 
 // ---------------------------------------------------------------------------------------
 // TTemplas
@@ -396,7 +399,7 @@ void TCropLa::FormActivate(QObject*) {
   FreeCropLayer();
   FLoadedFile = PhotoFile ? PhotoFile() : QString();
   TBitmap32& photo = Cropos->Bitmap();
-  LoadPicture(FLoadedFile, photo);
+  LoadPictureFile(FLoadedFile, photo);
   ApplyBrightness(photo, -130);
   photo.Changed();
   const double a = double(photo.Width()) / std::max(1, photo.Height());
@@ -466,7 +469,7 @@ void TCropLa::Button2Click(QObject*) {
   const TRect src{RoundInt(r.Left), RoundInt(r.Top), RoundInt(r.Right), RoundInt(r.Bottom)};
   if (src.IsEmpty()) return;
   TBitmap32 photo;
-  LoadPicture(FLoadedFile, photo);  // the file again: the working picture is darkened
+  LoadPictureFile(FLoadedFile, photo);  // the file again: the working picture is darkened
   TBitmap32 out(src.Width(), src.Height());
   photo.SetDrawMode(dmOpaque);
   photo.DrawTo(out, 0, 0, src);

@@ -15,6 +15,10 @@
 class TImageEnMView;
 class TImgView32;
 
+// Reads a picture file of any readable format into a 32-bit bitmap (every pixel opaque).
+// Throws when the file cannot be read; the bitmap is then unchanged.
+void LoadPictureFile(const QString& path, TBitmap32& out);
+
 // ---- The wizard ----
 class TTemplas : public TForm {
 public:

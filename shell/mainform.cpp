@@ -352,6 +352,7 @@ void TMainForm::FormCreate(QObject*) {
   RecentList->SetItems(recent.Lines());
   CheckRecentList();
   LoadLanguageStrings(LanguageIndex);
+  SetUpCalendar();
 }
 
 void TMainForm::TimaTimer(QObject*) {
@@ -386,6 +387,7 @@ void TMainForm::TimaTimer(QObject*) {
   }
   MonthBaseIndex = ParseOptionMonth(OptionLine(kOptionMonth));
   YearBaseText = QString::number(ParseOptionYear(OptionLine(kOptionYear)));
+  CalendarOptionsLoaded();
   Show();
   ForumMen->SetVisible(LanguageIndex == 0);
 
@@ -441,6 +443,7 @@ void TMainForm::FormClose(QObject*, TCloseAction&) {
   if (optionsLoaded_) {
     TStringList options = optionsFile_;
     options.Lines() = NSN->Items();
+    CalendarOptionsToSave();
     WriteOptionsAtClose(options, FreeModa, MonthBaseIndex, YearBaseText);
     if (!options.TrySaveToFile(ProgramPath(kOptionsFile))) failures << ProgramPath(kOptionsFile);
   }
