@@ -59,6 +59,7 @@ void LoadPictureFile(const QString& path, TBitmap32& out) {
 
 TTemplas::TTemplas(QWidget* parent) : TForm("Templas", parent) {
   SetCaption("Создание календаря");
+  resize(600, 520);
   auto* layout = new QVBoxLayout(this);
   TeTabs = new TPageControl(this, "TeTabs", this);
   layout->addWidget(TeTabs);
@@ -219,7 +220,7 @@ TFontBrowser::TFontBrowser(QWidget* parent) : TForm("FontBrowser", parent) {
   TestSt = new TEdit(this, "TestSt", this);
   TestSt->SetText("Шрифт отображется нормально");
   TestSt->setReadOnly(true);
-  TestSt->setMinimumWidth(300);
+  TestSt->setMinimumWidth(340);
   BoldIt = new TCheckBox(this, "BoldIt", this);
   BoldIt->SetCaption("Жирный");
   ItaIt = new TCheckBox(this, "ItaIt", this);

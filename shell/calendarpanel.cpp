@@ -70,7 +70,7 @@ void TMainForm::SetUpCalendar() {
 
   CalendarPan = new TPanel(this, "CalendarPan", Workspace);
   CalendarPan->setFrameShape(QFrame::StyledPanel);
-  CalendarPan->setFixedWidth(330);
+  CalendarPan->setFixedWidth(370);
   auto* pan = new QVBoxLayout(CalendarPan);
   pan->setContentsMargins(2, 2, 2, 2);
   pan->setSpacing(4);
@@ -134,7 +134,7 @@ void TMainForm::SetUpCalendar() {
                              "Горизонтальный слева", "Горионтальный справа", "Горизонтальный по центру",
                              "Горизнтальный центр - слева"}));
   main->addWidget(ComboBox1, 3, 1);
-  main->addWidget(ComboBox3, 4, 1);
+  main->addWidget(ComboBox3, 3, 1);  // one of the two lists shows, by the kind
   PodCnd = check("PodCnd", "Подложка календаря", CalTabMain);
   main->addWidget(PodCnd, 5, 0, 1, 2);
   PodOpa = new TTrackBar(this, "PodOpa", CalTabMain);
