@@ -7,12 +7,14 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
+#include <QRawFont>
 #include <QImage>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/gr32/bitmap32.h"
@@ -92,37 +94,79 @@ struct Glyph {
   int x;
 };
 
-// A resolved font with its line metrics and the rounded advance of every character met so
-// far. Resolving a font and measuring through Qt is slow next to the measuring the calendar
-// fits do (one size per pass, hundreds of passes per page), so fonts are kept per name,
-// style, height and smoothing; the numbers are the ones Qt gives for a fresh font.
+// A font with its line metrics and the rounded advance of every character met so far.
+// Resolving a font through the system's font lookup is slow next to the measuring the
+// calendar fits do (a new size on every pass, hundreds of passes per page), so a face is
+// resolved once per name, style and smoothing and scaled to each size as a raw font; the
+// numbers are the ones a freshly resolved font gives (the full font is made only to draw,
+// or to measure a character the face lacks, which the system fills from another font).
 struct CachedFont {
-  QFont font;
+  TFont32 spec;
+  bool antialiased = true;
+  QRawFont raw;  // the face at this size; invalid when the face could not be had
+  std::optional<QFont> font;
   int ascent = 0;
   int descent = 0;
   QHash<QString, int> advances;
+
+  const QFont& Font() {
+    if (!font) font = MakeFont(spec, antialiased);
+    return *font;
+  }
 };
 
+// A QFixed-style rounding of a metric: halves up.
+int RoundMetric(double v) { return std::isfinite(v) ? int(std::floor(v + 0.5)) : 0; }
+
 CachedFont& FontFor(const TFont32& f, bool antialiased) {
-  constexpr int kMaxFonts = 256;
+  constexpr int kMaxFonts = 512;
   // Never destroyed: fonts must not outlive the application object at exit.
   thread_local auto* fonts = new QHash<QString, std::shared_ptr<CachedFont>>;
+  thread_local auto* faces = new QHash<QString, QRawFont>;
   auto& cache = *fonts;
-  const QString key = f.Name + QChar(0x1F) + QString::number(f.Style) + QChar(0x1F) + QString::number(f.Height) +
-                      (antialiased ? QLatin1String("a") : QLatin1String("n"));
+  const QString face = f.Name + QChar(0x1F) + QString::number(f.Style) + (antialiased ? QLatin1String("a") : QLatin1String("n"));
+  const QString key = face + QChar(0x1F) + QString::number(f.Height);
   auto it = cache.find(key);
   if (it != cache.end()) return **it;
   if (cache.size() >= kMaxFonts) cache.clear();
   auto entry = std::make_shared<CachedFont>();
-  entry->font = MakeFont(f, antialiased);
-  const QFontMetrics m(entry->font);
-  entry->ascent = m.ascent();
-  entry->descent = m.descent();
+  entry->spec = f;
+  entry->antialiased = antialiased;
+  auto fc = faces->find(face);
+  if (fc == faces->end()) {
+    QFont ref = BaseFont(f, antialiased);
+    ref.setPixelSize(100);
+    fc = faces->insert(face, QRawFont::fromFont(ref));
+  }
+  if (fc->isValid()) {
+    entry->raw = *fc;
+    entry->raw.setPixelSize(std::max(1, EmPixels(f)));
+  }
+  if (entry->raw.isValid()) {
+    entry->ascent = RoundMetric(entry->raw.ascent());
+    entry->descent = RoundMetric(entry->raw.descent());
+  } else {
+    const QFontMetrics m(entry->Font());
+    entry->ascent = m.ascent();
+    entry->descent = m.descent();
+  }
   return *cache.insert(key, std::move(entry)).value();
 }
 
+int Advance(CachedFont& font, const QString& ch) {
+  if (font.raw.isValid()) {
+    const QList<quint32> glyphs = font.raw.glyphIndexesForString(ch);
+    if (!glyphs.isEmpty() && !glyphs.contains(0u)) {
+      double a = 0;
+      for (const QPointF& p : font.raw.advancesForGlyphIndexes(glyphs)) a += p.x();
+      return std::isfinite(a) ? int(std::nearbyint(a)) : 0;
+    }
+  }
+  const double a = QFontMetricsF(font.Font()).horizontalAdvance(ch);
+  return std::isfinite(a) ? int(std::nearbyint(a)) : 0;
+}
+
 std::vector<Glyph> Layout(CachedFont& font, const QString& text, int& width) {
-  std::unique_ptr<QFontMetricsF> m;
   std::vector<Glyph> out;
   int x = 0;
   for (qsizetype i = 0; i < text.size();) {
@@ -130,11 +174,7 @@ std::vector<Glyph> Layout(CachedFont& font, const QString& text, int& width) {
         (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2 : 1;
     QString ch = text.mid(i, len);
     auto adv = font.advances.constFind(ch);
-    if (adv == font.advances.constEnd()) {
-      if (!m) m = std::make_unique<QFontMetricsF>(font.font);
-      const double a = m->horizontalAdvance(ch);
-      adv = font.advances.insert(ch, std::isfinite(a) ? int(std::nearbyint(a)) : 0);
-    }
+    if (adv == font.advances.constEnd()) adv = font.advances.insert(ch, Advance(font, ch));
     out.push_back({std::move(ch), x});
     x += *adv;
     i += len;
@@ -149,7 +189,7 @@ enum class TextCombine { Blend, Merge };
 // (c's alpha * coverage) over every covered pixel.
 void DrawText(TBitmap32& b, int x, int y, const QString& text, CachedFont& cached, TColor32 c, TextCombine how) {
   if (b.Empty() || text.isEmpty() || AlphaComponent(c) == 0) return;
-  const QFont& font = cached.font;
+  const QFont& font = cached.Font();
   int w = 0;
   const std::vector<Glyph> glyphs = Layout(cached, text, w);
   const int h = cached.ascent + cached.descent;
