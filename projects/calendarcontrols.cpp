@@ -48,7 +48,7 @@ void TColorBox::SetSelected(TColor32 colour) {
   SetItemIndex(count() - 1);
 }
 
-TUpDown::TUpDown(TComponent* owner, const QString& name, TEdit* associate, int min, int max, QWidget* parent)
+TArrowUpDown::TArrowUpDown(TComponent* owner, const QString& name, TEdit* associate, int min, int max, QWidget* parent)
     : QWidget(parent), TControl(this, owner, name), Min(min), Max(max), FAssociate(associate) {
   auto* l = new QHBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
@@ -63,10 +63,10 @@ TUpDown::TUpDown(TComponent* owner, const QString& name, TEdit* associate, int m
   QObject::connect(up, &QToolButton::clicked, this, [this] { Step(1); });
 }
 
-int TUpDown::Position() const {
+int TArrowUpDown::Position() const {
   bool ok = false;
   const int v = FAssociate->text().trimmed().toInt(&ok);
   return ok ? std::clamp(v, Min, Max) : Min;
 }
 
-void TUpDown::Step(int delta) { FAssociate->SetText(QString::number(std::clamp(Position() + delta, Min, Max))); }
+void TArrowUpDown::Step(int delta) { FAssociate->SetText(QString::number(std::clamp(Position() + delta, Min, Max))); }

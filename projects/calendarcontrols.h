@@ -19,9 +19,9 @@ public:
 
 // Arrows beside an edit holding an integer: each click adds or subtracts 1 within
 // Min..Max and writes the number into the edit (its OnChange fires).
-class TUpDown : public QWidget, public TControl {
+class TArrowUpDown : public QWidget, public TControl {
 public:
-  TUpDown(TComponent* owner, const QString& name, TEdit* associate, int min, int max, QWidget* parent = nullptr);
+  TArrowUpDown(TComponent* owner, const QString& name, TEdit* associate, int min, int max, QWidget* parent = nullptr);
   int Position() const;
   void Step(int delta);
   int Min, Max;

@@ -205,13 +205,13 @@ void TMainForm::SetUpCalendar() {
   set->addWidget(label("CalGapLabel", "Отдалённость элементов", CalTabSettings), 1, 0);
   BetweenMonthHor = new TEdit(this, "BetweenMonthHor", CalTabSettings);
   BetweenMonthHor->SetText("3");
-  UpDown1 = new TUpDown(this, "UpDown1", BetweenMonthHor, 0, 20, CalTabSettings);
+  UpDown1 = new TArrowUpDown(this, "UpDown1", BetweenMonthHor, 0, 20, CalTabSettings);
   set->addWidget(BetweenMonthHor, 1, 1);
   set->addWidget(UpDown1, 1, 2);
   set->addWidget(label("CalMarginLabel", "Отступы от края листа", CalTabSettings), 2, 0);
   OtstupCalendar = new TEdit(this, "OtstupCalendar", CalTabSettings);
   OtstupCalendar->SetText("1");
-  UpDown2 = new TUpDown(this, "UpDown2", OtstupCalendar, 0, 20, CalTabSettings);
+  UpDown2 = new TArrowUpDown(this, "UpDown2", OtstupCalendar, 0, 20, CalTabSettings);
   set->addWidget(OtstupCalendar, 2, 1);
   set->addWidget(UpDown2, 2, 2);
   auto* titleBox = new TGroupBox(this, "CalTitleBox", CalTabSettings);
