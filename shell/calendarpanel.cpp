@@ -341,18 +341,12 @@ void TMainForm::SetUpCalendar() {
   NoPhotoClick(this);
   DSimpleClick(this);
 
-  // The command, its tool button, and the windows' hooks.
+  // The command (its tool button follows the menu item).
   N188->OnClick = [this](QObject* s) { N188Click(s); };
   N188->SetEnabled(!DocumentEmpty());
   if (mnDecor) {
     QObject::connect(mnDecor->SubMenu(), &QMenu::aboutToShow, this, [this] { N188->SetEnabled(!DocumentEmpty()); });
   }
-  ToolButton2 = new TSpeedButton(this, "ToolButton2", ToolBar1);
-  ToolButton2->SetCaption("Календарь");
-  ToolButton2->SetHint("Создать календарь");
-  ToolButton2->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  ToolBar1->addWidget(ToolButton2);
-  ToolButton2->OnClick = [this](QObject* s) { N188Click(s); };
 
 }
 

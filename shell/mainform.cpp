@@ -1,6 +1,8 @@
 #include "shell/mainform.h"
 
+#include "effects/curvesdlg.h"
 #include "effects/editorhost.h"
+#include "effects/levelsdlg.h"
 
 #include "platform/forms/modal.h"
 #include "platform/rtl/paths.h"
@@ -330,6 +332,7 @@ void TMainForm::BuildMenus() {
   N44 = item(mnHelp, "N44", "Задать вопрос", [this](QObject*) { OpenWebPage(&WebAddresses::support); });
   N45 = item(mnHelp, "N45", "О программе", {});
   SetUpDirectCommands();
+  SetUpToneCommands();
   // Items whose command is not built stay disabled (see HasCommand).
   DisableItemsWithoutCommand(MainMenu);
 }
@@ -353,6 +356,7 @@ void TMainForm::FormCreate(QObject*) {
   CheckRecentList();
   LoadLanguageStrings(LanguageIndex);
   SetUpCalendar();
+  UpdateToolButtons();
 }
 
 void TMainForm::TimaTimer(QObject*) {
@@ -576,7 +580,7 @@ QList<TForm*> TMainForm::TranslatedForms() const {
   // FinaBatch, ColorForm, BrushShape, FormEffect, WaitForm, MainWarpos, ImportNew, ENH,
   // SlideForm, SlideOpt, SelectCard, TexturesCat, Favor.
   QList<TForm*> forms;
-  for (TForm* f : std::initializer_list<TForm*>{Recents, JpegSimple, Setta})
+  for (TForm* f : std::initializer_list<TForm*>{Recents, JpegSimple, Setta, LevelsMod, CurvesMod})
     if (f) forms << f;
   return forms;
 }

@@ -416,8 +416,14 @@ public:
   TButton *Button4 = nullptr, *Cadros = nullptr, *AddDFrame = nullptr;
   TButton *Button1 = nullptr, *Button40 = nullptr, *Button41 = nullptr;
   TEdit *MKWidth = nullptr, *MKHeight = nullptr, *FontHeadCalendar = nullptr;
-  TSpeedButton* ToolButton2 = nullptr;
   TTimer* Cndmake = nullptr;
+  // ---- tone dialogs (tonecommands.cpp) ----
+  void SetUpToneCommands();
+  void N141Click(QObject* sender);
+  void N140Click(QObject* sender);
+
+  // Tool-bar buttons that run a menu item's command follow its enabling.
+  void UpdateToolButtons();
 
   // True when the item runs a command, or holds an item that does.
   static bool HasCommand(const TMenuItem* item);
@@ -446,6 +452,12 @@ private:
   void InstallEditorHost();
   void RemoveEditorHost();
   std::unique_ptr<TEditorHost> host_;
+  struct LinkedButton {
+    TSpeedButton* button;
+    TMenuItem* item;
+    bool needsPhoto;
+  };
+  std::vector<LinkedButton> linkedButtons_;
 
   bool startupFailed_ = false;
   bool optionsLoaded_ = false;

@@ -487,6 +487,18 @@ TEST_F(Document, MenuItemsWithoutACommandStayDisabledAndTheRestFollowTheDocument
   f.N75->OnClick = nullptr;
   f.mnFileClick(nullptr);
   EXPECT_FALSE(f.N75->Enabled());
+  // Tool-bar buttons run their item's command and follow its enabling.
+  auto* button = dynamic_cast<TSpeedButton*>(f.FindComponent("ToolButton73"));
+  ASSERT_TRUE(button);
+  f.mnPrint->OnClick = nullptr;
+  f.UpdateToolButtons();
+  EXPECT_FALSE(button->Enabled());
+  int prints = 0;
+  f.mnPrint->OnClick = [&prints](QObject*) { ++prints; };
+  f.UpdateToolButtons();
+  EXPECT_TRUE(button->Enabled());
+  button->Click();
+  EXPECT_EQ(prints, 1);
 }
 
 namespace {

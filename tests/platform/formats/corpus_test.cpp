@@ -5,17 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
-#include <zlib.h>
 
 #include <cstring>
 #include <functional>
 
 #include "platform/formats/formats.h"
 #include "platform/ieimage/iecodecs.h"
+#include "tests/platform/formats/fixtures.h"
 #include "tests/platform/ieimage/test_util.h"
 
 namespace {
 
+using namespace fixtures;
 using Reader = void (*)(std::span<const uint8_t>, TIEBitmap*, TIOParams&);
 
 struct NamedReader {
@@ -239,19 +240,6 @@ TEST(DamagedFiles, LoaderKeepsTheDocumentWhenAFileIsDamaged) {
 // ---- Hostile files: each class is a small generated file that must be refused without
 // taking memory for the picture it claims.
 
-std::vector<uint8_t> Bytes(std::initializer_list<int> v) {
-  std::vector<uint8_t> out;
-  for (int x : v) out.push_back(uint8_t(x));
-  return out;
-}
-void Append(std::vector<uint8_t>& d, const std::vector<uint8_t>& more) { d.insert(d.end(), more.begin(), more.end()); }
-void AppendBE(std::vector<uint8_t>& d, uint32_t v, int bytes) {
-  for (int i = bytes - 1; i >= 0; --i) d.push_back(uint8_t(v >> (8 * i)));
-}
-void AppendLE(std::vector<uint8_t>& d, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) d.push_back(uint8_t(v >> (8 * i)));
-}
-
 // The end of the segment that starts at `pos` of a JPEG (marker, length, payload).
 size_t SegmentEnd(const std::vector<uint8_t>& d, size_t pos) {
   return pos + 2 + ((size_t(d.at(pos + 2)) << 8) | d.at(pos + 3));
@@ -318,32 +306,6 @@ std::vector<uint8_t> JpegOfThousandsOfScans() {
   return out;
 }
 
-void PngChunk(std::vector<uint8_t>& f, const char* type, const std::vector<uint8_t>& body) {
-  AppendBE(f, uint32_t(body.size()), 4);
-  const size_t at = f.size();
-  f.insert(f.end(), type, type + 4);
-  Append(f, body);
-  AppendBE(f, uint32_t(crc32(0, f.data() + at, uInt(f.size() - at))), 4);
-}
-
-std::vector<uint8_t> PngHeader(uint32_t w, uint32_t h, int depth, int colourType, int interlace = 0) {
-  std::vector<uint8_t> f = Bytes({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A});
-  std::vector<uint8_t> ihdr;
-  AppendBE(ihdr, w, 4);
-  AppendBE(ihdr, h, 4);
-  Append(ihdr, Bytes({depth, colourType, 0, 0, interlace}));
-  PngChunk(f, "IHDR", ihdr);
-  return f;
-}
-
-std::vector<uint8_t> Deflate(const std::vector<uint8_t>& raw) {
-  uLongf n = compressBound(uLong(raw.size()));
-  std::vector<uint8_t> z(n);
-  compress2(z.data(), &n, raw.data(), uLong(raw.size()), 9);
-  z.resize(n);
-  return z;
-}
-
 std::vector<uint8_t> PngOfAlphaWithTinyData() {
   std::vector<uint8_t> f = PngHeader(20000, 20000, 8, 6);
   PngChunk(f, "IDAT", Deflate(std::vector<uint8_t>(200, 0)));
@@ -351,10 +313,27 @@ std::vector<uint8_t> PngOfAlphaWithTinyData() {
   return f;
 }
 
-std::vector<uint8_t> TiffSixteenBitWithTinyData() {
-  return HandTiff({{256, 4, {20000}}, {257, 4, {20000}}, {258, 3, {16, 16, 16, 16}}, {259, 3, {5}},
-                   {262, 3, {2}}, {277, 3, {4}}, {278, 4, {20000}}, {338, 3, {2}}},
-                  std::vector<uint8_t>(64, 0x80));
+// A small valid PNG with an ancillary chunk before its data that declares about 1 GB but
+// holds a few bytes.
+std::vector<uint8_t> PngOfAHugeChunk(const char* type) {
+  std::vector<uint8_t> f = PngHeader(2, 2, 8, 0);
+  AppendBE(f, 0x3FFFFFF0, 4);
+  f.insert(f.end(), type, type + 4);
+  Append(f, Bytes({'k', 'e', 'y', 0, 1, 2, 3, 4}));
+  PngChunk(f, "IDAT", Deflate({0, 1, 2, 0, 3, 4}));
+  PngChunk(f, "IEND", {});
+  return f;
+}
+
+// A TIFF of 20000 x 20000 pixels with 64 bytes of data: bits per sample, compression,
+// photometric interpretation, and planes (2: one strip per sample).
+std::vector<uint8_t> TiffOfTinyData(std::vector<uint32_t> bps, uint32_t compression, uint32_t photometric,
+                                    uint32_t planar = 1) {
+  std::vector<TiffTag> tags = {{256, 4, {20000}}, {257, 4, {20000}}, {258, 3, bps}, {259, 3, {compression}},
+                               {262, 3, {photometric}}, {277, 3, {uint32_t(bps.size())}}, {278, 4, {20000}},
+                               {284, 3, {planar}}};
+  if (bps.size() == 4 && photometric == 2) tags.push_back({338, 3, {2}});
+  return HandTiff(tags, std::vector<uint8_t>(64, 0x80), planar == 2 ? int(bps.size()) : 1);
 }
 
 std::vector<uint8_t> SgiRowsAtOneByte() {
@@ -447,7 +426,17 @@ TEST(DamagedFiles, HostileFilesAreRefusedWithoutTakingMemoryForTheirClaims) {
       {"jpeg cut inside its data, end marker added", JpegCutWithEndMarker(), IEReadJPEG, "ends too early"},
       {"jpeg of thousands of scans", JpegOfThousandsOfScans(), IEReadJPEG, "scans"},
       {"png alpha with tiny data", PngOfAlphaWithTinyData(), IEReadPNG, "truncated"},
-      {"tiff 16-bit rgba with tiny data", TiffSixteenBitWithTinyData(), IEReadTIFF, "truncated"},
+      {"png text chunk of 1 GB", PngOfAHugeChunk("tEXt"), IEReadPNG, "past the end"},
+      {"png zTXt chunk of 1 GB", PngOfAHugeChunk("zTXt"), IEReadPNG, "past the end"},
+      {"png iTXt chunk of 1 GB", PngOfAHugeChunk("iTXt"), IEReadPNG, "past the end"},
+      {"png sPLT chunk of 1 GB", PngOfAHugeChunk("sPLT"), IEReadPNG, "past the end"},
+      {"png sCAL chunk of 1 GB", PngOfAHugeChunk("sCAL"), IEReadPNG, "past the end"},
+      {"png pCAL chunk of 1 GB", PngOfAHugeChunk("pCAL"), IEReadPNG, "past the end"},
+      {"tiff 16-bit rgba lzw with tiny data", TiffOfTinyData({16, 16, 16, 16}, 5, 2), IEReadTIFF, "truncated"},
+      {"tiff cmyk packbits with tiny data", TiffOfTinyData({8, 8, 8, 8}, 32773, 5), IEReadTIFF, "truncated"},
+      {"tiff planar deflate with tiny data", TiffOfTinyData({8, 8, 8}, 8, 2, 2), IEReadTIFF, "truncated"},
+      {"tiff ycbcr with tiny data", TiffOfTinyData({8, 8, 8}, 1, 6), IEReadTIFF, "truncated"},
+      {"tiff palette lzw with tiny data", TiffOfTinyData({8}, 5, 3), IEReadTIFF, "truncated"},
       {"sgi rows at one byte", SgiRowsAtOneByte(), ReadSGI, "truncated"},
       {"bmp run-length ending at once", BmpRleEndingAtOnce(), IEReadBMP, "ends before"},
       {"pcx rows longer than the picture", PcxOfLongRows(), ReadPCX, "longer than"},
@@ -507,6 +496,21 @@ TEST(DamagedFiles, PaletteIndicesPastThePaletteAreClampedSoThePictureSavesAgain)
   EXPECT_EQ(io.IEBitmap().ScanLine(0)[1], 1);
   EXPECT_EQ(io.IEBitmap().PixelRGB(1, 0), MakeRGB(255, 255, 255));
   EXPECT_FALSE(io.SaveToBuffer(ioPNG).empty());
+}
+
+TEST(DamagedFiles, AGifScreenFarLargerThanItsFrameGivesTheFrameAlone) {
+  // A 30000 x 16000 screen around a frame of 2 x 1 pixels.
+  std::vector<uint8_t> f = Bytes({'G', 'I', 'F', '8', '9', 'a', 0x30, 0x75, 0x80, 0x3E, 0x81, 3, 0});
+  Append(f, Bytes({255, 0, 0, 0, 0, 255, 0, 255, 0, 255, 255, 255}));
+  Append(f, Bytes({0x2C, 1, 0, 1, 0, 2, 0, 1, 0, 0, 2, 2, 0x44, 0x0A, 0, 0x3B}));
+  const long before = MaxRssKb();
+  TIEBitmap b;
+  TIOParams p;
+  IEReadGIF(f, &b, p);
+  EXPECT_EQ(b.Width(), 2);
+  EXPECT_EQ(b.Height(), 1);
+  EXPECT_EQ(b.PixelRGB(0, 0), MakeRGB(255, 0, 0));
+  EXPECT_LT(MaxRssKb() - before, 64 * 1024) << "kilobytes taken";
 }
 
 }  // namespace

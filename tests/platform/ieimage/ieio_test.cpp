@@ -526,8 +526,19 @@ TEST(TImageEnIO, AWriteOverTheFileSizeLimitIsReportedAndLeavesNoTemporaryFile) {
   EXPECT_EQ(FilesIn(dir.Path()), 0);
 }
 
-TEST(TImageEnIO, OnlyRegularFilesAreRead) {
+TEST(TImageEnIO, OnlyRegularFilesOfASaneSizeAreRead) {
   TempDir dir;
+  // A sparse file of 3 GB takes no disk space and is refused before anything is read.
+  const std::string huge = dir.File("huge.bmp");
+  WriteBytes(huge, {'B', 'M'});
+  std::filesystem::resize_file(huge, uint64_t(3) << 30);
+  try {
+    TImageEnIO().LoadFromFile(huge);
+    ADD_FAILURE() << "read";
+  } catch (const EIEIOError& e) {
+    EXPECT_NE(std::string(e.what()).find("too large"), std::string::npos) << e.what();
+  }
+
   const std::string fifo = dir.File("pipe.png");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   TImageEnIO io;
