@@ -308,3 +308,30 @@ TEST_F(Calendar, OptionsMonthAndYearComeAndGo) {
   EXPECT_EQ(F().MonthBaseIndex, 9);
   EXPECT_EQ(F().YearBaseText, "abc");  // written as typed; read back as 2009
 }
+
+// A crop, another photo or a frame rebuilds the page through the preview: one photo on a
+// fresh page, never a second photo drawn over the flattened one.
+TEST_F(Calendar, CropRebuildsThePageWithTheCroppedPhoto) {
+  OpenPhoto();
+  F().ResetCanvas(600, 800, 0xFFFFFFFFu);
+  F().MKWidth->SetText("600");
+  F().MKHeight->SetText("800");
+  F().CalendarPan->SetVisible(true);
+  F().AddFilename->SetText(Path("photo.bmp"));
+  F().Button1Click(nullptr);
+  const TRect photo = F().CalendarGenerator->PhotoRect(0);
+  ASSERT_FALSE(photo.IsEmpty());
+  const TPoint mid{(photo.Left + photo.Right) / 2, (photo.Top + photo.Bottom) / 2};
+  F().ManualCrop->SetChecked(true);
+  CropLa->Cropped.SetSize(40, 30);
+  CropLa->Cropped.Clear(0xFFFF00FFu);
+  CropLa->OnCropped();
+  EXPECT_EQ(F().ImgView->Bitmap().Width(), 600);
+  EXPECT_EQ(F().ImgView->Layers().Count(), 0);
+  EXPECT_EQ(F().ImgView->Bitmap().Pixel(mid.X, mid.Y), 0xFFFF00FFu);
+  EXPECT_EQ(F().ImgView->Bitmap().Pixel(photo.Left + 2, photo.Top + 2), 0xFFFF00FFu);
+  // Back to the automatic fit: the photo file again, the crop left aside.
+  F().CaAuto->SetChecked(true);
+  Frama->OnPreview();
+  EXPECT_NE(F().ImgView->Bitmap().Pixel(mid.X, mid.Y), 0xFFFF00FFu);
+}
