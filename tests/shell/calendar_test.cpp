@@ -27,13 +27,7 @@ class Calendar : public ShellTest {
 protected:
   void SetUp() override {
     ShellTest::SetUp();
-    CreateWindows();
-    FontBrowser = new TFontBrowser;
-    KindBrowser = new TKindBrowser;
-    Frama = new TFrama;
-    Maska = new TMaska;
-    Templas = new TTemplas;
-    CropLa = new TCropLa;
+    CreateWindows();  // the calendar's windows too, as start-up makes them
     MainForm->ConnectCalendarWindows();
     MainForm->resize(1000, 760);
     MainForm->show();
@@ -42,16 +36,6 @@ protected:
       for (int n = 0; n < 10; ++n)
         WriteBitmap(Path(CalendarTemplateFolder(g) + QString("/%1.bmp").arg(n)), 4, 4,
                     [](int, int) { return 0xFF808080u; });
-  }
-  void TearDown() override {
-    for (TForm* w : std::initializer_list<TForm*>{FontBrowser, KindBrowser, Frama, Maska, Templas, CropLa}) delete w;
-    FontBrowser = nullptr;
-    KindBrowser = nullptr;
-    Frama = nullptr;
-    Maska = nullptr;
-    Templas = nullptr;
-    CropLa = nullptr;
-    ShellTest::TearDown();
   }
   TMainForm& F() { return *MainForm; }
   void OpenPhoto(int w = 300, int h = 200) {
