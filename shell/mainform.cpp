@@ -365,6 +365,7 @@ void TMainForm::FormCreate(QObject*) {
   RecentList->SetItems(recent.Lines());
   CheckRecentList();
   LoadLanguageStrings(LanguageIndex);
+  SetUpCalendar();
   UpdateToolButtons();
 }
 
@@ -400,6 +401,7 @@ void TMainForm::TimaTimer(QObject*) {
   }
   MonthBaseIndex = ParseOptionMonth(OptionLine(kOptionMonth));
   YearBaseText = QString::number(ParseOptionYear(OptionLine(kOptionYear)));
+  CalendarOptionsLoaded();
   Show();
   ForumMen->SetVisible(LanguageIndex == 0);
 
@@ -456,6 +458,7 @@ void TMainForm::FormClose(QObject*, TCloseAction&) {
   if (optionsLoaded_) {
     TStringList options = optionsFile_;
     options.Lines() = NSN->Items();
+    CalendarOptionsToSave();
     WriteOptionsAtClose(options, FreeModa, MonthBaseIndex, YearBaseText);
     if (!options.TrySaveToFile(ProgramPath(kOptionsFile))) failures << ProgramPath(kOptionsFile);
   }

@@ -142,8 +142,8 @@ TEST_F(Shutdown, WritesSettingsAndKeepsForeignKeys) {
   MainForm->showNormal();
   MainForm->resize(900, 650);
   MainForm->FreeModa = true;
-  MainForm->MonthBaseIndex = 6;
-  MainForm->YearBaseText = "2031";
+  MainForm->MonthBase->SetItemIndex(6);  // the calendar panel's month and year are written
+  MainForm->YearBase->SetText("2031");
   MainForm->ToolBar = ToolBarPlace::Side;
   MainForm->SavaModa->SetCaption("2");
   MainForm->French1Click(nullptr);
