@@ -70,6 +70,7 @@ std::vector<uint8_t> Bytes(const TPixBuf& b) {
 struct TOp {
   std::string name;
   std::function<std::vector<uint8_t>(TProgress& progress)> run;
+  bool reports = true;  // whether the operation reports progress
 };
 
 // An operation from src into dst on a 3-channel copy of the test picture.
@@ -80,17 +81,31 @@ template <class F> std::vector<uint8_t> Into24(F f, TProgress& progress) {
   return Bytes(dst);
 }
 
+std::vector<uint8_t> Resized(TResampleFilter filter, int w, int h, TProgress& progress) {
+  const TPixBuf src = Picture24();
+  TPixBuf dst(w, h, 3);
+  if (filter == rfFastLinear) ResampleFastLinear(src.View(), dst.View(), &progress);
+  else if (filter == rfBilinear || filter == rfBicubic) ResampleArea(src.View(), dst.View(), filter == rfBicubic, &progress);
+  else ResampleFiltered(src.View(), dst.View(), filter, &progress);
+  return Bytes(dst);
+}
+
 template <class F> std::vector<uint8_t> On32(F f) {
   TBitmap32 b = Picture32();
   f(b);
   return Bytes(b);
 }
 
-std::vector<TOp> Operations() {
+std::vector<TOp> Blurs() {
   return {
-      {"GaussianBlur32 2", [](TProgress&) { return On32([](TBitmap32& b) { GaussianBlur32(b, 2); }); }},
-      {"GaussianBlur32 10", [](TProgress&) { return On32([](TBitmap32& b) { GaussianBlur32(b, 10); }); }},
-      {"GaussianBlur32Single 3", [](TProgress&) { return On32([](TBitmap32& b) { GaussianBlur32Single(b, 3); }); }},
+      {"GaussianBlur32 2", [](TProgress&) { return On32([](TBitmap32& b) { GaussianBlur32(b, 2); }); }, false},
+      {"GaussianBlur32 10", [](TProgress&) { return On32([](TBitmap32& b) { GaussianBlur32(b, 10); }); }, false},
+      {"GaussianBlur32Single 3", [](TProgress&) { return On32([](TBitmap32& b) { GaussianBlur32Single(b, 3); }); }, false},
+  };
+}
+
+std::vector<TOp> NeighbourhoodFilters() {
+  return {
       {"Blur 2.5",
        [](TProgress& pr) {
          TPixBuf b = Picture24();
@@ -130,12 +145,22 @@ std::vector<TOp> Operations() {
   };
 }
 
+std::vector<TOp> Resampling() {
+  return {
+      {"Resample Lanczos3 to 61 %", [](TProgress& pr) { return Resized(rfLanczos3, 392, 257, pr); }},
+      {"Resample Mitchell to 110 %", [](TProgress& pr) { return Resized(rfMitchell, 707, 463, pr); }},
+      {"Resample bicubic (area) to 45 %", [](TProgress& pr) { return Resized(rfBicubic, 289, 189, pr); }},
+      {"Resample bilinear (area) to 125 x 80 %", [](TProgress& pr) { return Resized(rfBilinear, 803, 337, pr); }},
+      {"Resample fast linear to 70 x 130 %", [](TProgress& pr) { return Resized(rfFastLinear, 450, 547, pr); }},
+  };
+}
+
 }  // namespace
 
 // Each operation gives the same bytes and reports the same progress on 1, 2 and 8 threads.
-TEST(ThreadCount, OperationsGiveTheSameBytesAndProgress) {
+void ExpectSameAtEveryThreadCount(const std::vector<TOp>& ops) {
   const std::vector<uint8_t> original = Bytes(Picture24());
-  for (const TOp& op : Operations()) {
+  for (const TOp& op : ops) {
     SCOPED_TRACE(op.name);
     std::vector<uint8_t> first;
     std::vector<int> firstProgress;
@@ -148,6 +173,7 @@ TEST(ThreadCount, OperationsGiveTheSameBytesAndProgress) {
         first = bytes;
         firstProgress = seen;
         EXPECT_NE(bytes, original) << "the operation changed nothing";
+        EXPECT_EQ(seen.empty(), !op.reports) << "progress";
       } else {
         EXPECT_TRUE(bytes == first) << threads << " threads";
         EXPECT_EQ(seen, firstProgress) << threads << " threads";
@@ -155,3 +181,7 @@ TEST(ThreadCount, OperationsGiveTheSameBytesAndProgress) {
     }
   }
 }
+
+TEST(ThreadCount, GaussianBlurs) { ExpectSameAtEveryThreadCount(Blurs()); }
+TEST(ThreadCount, NeighbourhoodFilters) { ExpectSameAtEveryThreadCount(NeighbourhoodFilters()); }
+TEST(ThreadCount, Resampling) { ExpectSameAtEveryThreadCount(Resampling()); }
