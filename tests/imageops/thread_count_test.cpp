@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "imageops/gaussian_blur.h"
+#include "imageops/auto_levels.h"
 #include "imageops/neighbourhood.h"
+#include "imageops/pixel_filters.h"
+#include "imageops/proc_pixels.h"
 #include "imageops/resample.h"
 #include "platform/rtl/parallel.h"
 
@@ -81,6 +84,15 @@ template <class F> std::vector<uint8_t> Into24(F f, TProgress& progress) {
   return Bytes(dst);
 }
 
+// A colour operation on the rows of a 3-channel copy, with its progress.
+template <class F> std::vector<uint8_t> OnRows(F f, TProgress& progress) {
+  TPixBuf b = Picture24();
+  const TPixView v = b.View();
+  const TRgbRows rows{v.Bits, v.Width, v.Height, v.Stride};
+  f(rows, TRegion{3, 5, kW - 2, kH - 1}, [&](int percent) { progress(percent); });
+  return Bytes(b);
+}
+
 std::vector<uint8_t> Resized(TResampleFilter filter, int w, int h, TProgress& progress) {
   const TPixBuf src = Picture24();
   TPixBuf dst(w, h, 3);
@@ -145,6 +157,42 @@ std::vector<TOp> NeighbourhoodFilters() {
   };
 }
 
+std::vector<TOp> ColourAndAutomatic() {
+  using P = const TProgressFn&;
+  return {
+      {"Saturation", [](TProgress& pr) {
+         return OnRows([](const TRgbRows& r, const TRegion& g, P p) { SaturationRows(r, g, 40, p); }, pr); }},
+      {"Tint", [](TProgress& pr) {
+         return OnRows([](const TRgbRows& r, const TRegion& g, P p) { TintRows(r, g, 33, p); }, pr); }},
+      {"Brightness, contrast, saturation", [](TProgress& pr) {
+         return OnRows([](const TRgbRows& r, const TRegion& g, P p) {
+           BrightnessContrastSaturationRows(r, g, 10, 20, -30, p); }, pr); }},
+      {"Colorize", [](TProgress& pr) {
+         return OnRows([](const TRgbRows& r, const TRegion& g, P p) { ColorizeRows(r, g, 200, 60, 1.1, p); }, pr); }},
+      {"Histogram equalisation", [](TProgress& pr) {
+         return OnRows([](const TRgbRows& r, const TRegion&, P p) { HistEqualizeRows(r, p); }, pr); }},
+      {"Auto levels", [](TProgress&) { return On32([](TBitmap32& b) { TImaBest().AutoLevels(b); }); }, false},
+      {"Auto contrast", [](TProgress&) { return On32([](TBitmap32& b) { TImaBest().AutoContrast(b); }); }, false},
+      {"HLS", [](TProgress&) { return On32([](TBitmap32& b) { HLSCorrect(b, b, 25, 40, -20); }); }, false},
+      {"Unsharp mask in place", [](TProgress&) { return On32([](TBitmap32& b) { UnsharpMask32(b, b, 0, 3.0f); }); },
+       false},
+      {"Unsharp edges into a copy",
+       [](TProgress&) {
+         return On32([](TBitmap32& b) {
+           TBitmap32 out;
+           UnsharpMask32(out, b, 1, 0.7f);
+           b.Assign(out);
+         });
+       },
+       false},
+      {"Convolution 3x3 in place",
+       [](TProgress&) {
+         return On32([](TBitmap32& b) { ConvolveBitmap3x3({1, -2, 3, 0, 5, 1, -1, 2, 1}, 7, 9, b); });
+       },
+       false},
+  };
+}
+
 std::vector<TOp> Resampling() {
   return {
       {"Resample Lanczos3 to 61 %", [](TProgress& pr) { return Resized(rfLanczos3, 392, 257, pr); }},
@@ -185,3 +233,4 @@ void ExpectSameAtEveryThreadCount(const std::vector<TOp>& ops) {
 TEST(ThreadCount, GaussianBlurs) { ExpectSameAtEveryThreadCount(Blurs()); }
 TEST(ThreadCount, NeighbourhoodFilters) { ExpectSameAtEveryThreadCount(NeighbourhoodFilters()); }
 TEST(ThreadCount, Resampling) { ExpectSameAtEveryThreadCount(Resampling()); }
+TEST(ThreadCount, ColourAndAutomaticCorrections) { ExpectSameAtEveryThreadCount(ColourAndAutomatic()); }
