@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "imageops/gaussian_blur.h"
+#include "imageops/geometry.h"
 #include "imageops/auto_levels.h"
 #include "imageops/neighbourhood.h"
 #include "imageops/pixel_filters.h"
@@ -84,6 +85,15 @@ template <class F> std::vector<uint8_t> Into24(F f, TProgress& progress) {
   return Bytes(dst);
 }
 
+std::vector<uint8_t> Rotated(double degrees, bool antialias, TProgress& progress) {
+  const TPixBuf src = Picture24();
+  const TShearSizes z = ShearSizes(kW, kH, degrees);
+  TPixBuf dst(z.Wo, z.Ho, 3);
+  const uint8_t bg[3] = {10, 200, 30};
+  ShearRotate(src.View(), dst.View(), degrees, antialias, bg, &progress);
+  return Bytes(dst);
+}
+
 // A colour operation on the rows of a 3-channel copy, with its progress.
 template <class F> std::vector<uint8_t> OnRows(F f, TProgress& progress) {
   TPixBuf b = Picture24();
@@ -154,6 +164,8 @@ std::vector<TOp> NeighbourhoodFilters() {
          SobelInto(grey.View(), out.View(), &pr);
          return Bytes(out);
        }},
+      {"Rotate 17 degrees, antialiased", [](TProgress& pr) { return Rotated(17, true, pr); }},
+      {"Rotate -31 degrees", [](TProgress& pr) { return Rotated(-31, false, pr); }},
   };
 }
 
