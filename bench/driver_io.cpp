@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -29,10 +28,11 @@ int Usage() {
 }
 
 bool ReadFile(const std::string& path, std::vector<uint8_t>& data) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return false;
-  data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
+  data.resize(size_t(in.tellg()));
+  in.seekg(0);
+  return bool(in.read(reinterpret_cast<char*>(data.data()), std::streamsize(data.size())));
 }
 
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& data) {
