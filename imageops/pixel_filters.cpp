@@ -373,6 +373,48 @@ void TileImage(TIEBitmap& bitmap, int size) {
 
 namespace {
 
+// One convolved line from the input lines above (a), at (c) and below (d); the end values
+// are the input's. Everything arrives by value, so nothing the line writes can alias it and
+// the loop vectorises.
+template <class Acc>
+inline __attribute__((always_inline)) void ConvolveLine(const Acc* a, const Acc* c, const Acc* d, Acc* o, size_t w, Acc k0, Acc k1, Acc k2, Acc k3,
+                  Acc k4, Acc k5, Acc k6, Acc k7, Acc k8, int shift, Acc roundUp, int divisor, int bias) {
+  constexpr int kSignShift = int(sizeof(Acc) * 8 - 1);
+  o[0] = c[0];
+  o[w - 1] = c[w - 1];
+  if (shift > 0) {
+    for (size_t x = 1; x + 1 < w; ++x) {
+      Acc sum = k0 * a[x - 1] + k1 * a[x] + k2 * a[x + 1] + k3 * c[x - 1] + k4 * c[x] + k5 * c[x + 1] +
+                k6 * d[x - 1] + k7 * d[x] + k8 * d[x + 1];
+      sum = (sum + ((sum >> kSignShift) & roundUp)) >> shift;
+      const int64_t v = int64_t(bias) + int64_t(sum);
+      o[x] = Acc(v < 0 ? 0 : (v > 255 ? 255 : v));
+    }
+  } else {
+    for (size_t x = 1; x + 1 < w; ++x) {
+      const Acc sum = k0 * a[x - 1] + k1 * a[x] + k2 * a[x + 1] + k3 * c[x - 1] + k4 * c[x] + k5 * c[x + 1] +
+                      k6 * d[x - 1] + k7 * d[x] + k8 * d[x + 1];
+      const int64_t v = int64_t(bias) + int64_t(divisor == 1 ? sum : sum / divisor);
+      o[x] = Acc(v < 0 ? 0 : (v > 255 ? 255 : v));
+    }
+  }
+}
+
+// The line functor of Convolve3x3Rows for kernel k: division truncating toward zero; a power
+// of two takes a shift with the sign fix-up. A caller with a fixed kernel passes its own
+// functor with the numbers written out, so the compiler can fold them.
+template <class Acc>
+auto MakeConvolveLine(const TKernel3x3& k, int divisor, int bias) {
+  int shift = 0;
+  if (divisor > 1 && (divisor & (divisor - 1)) == 0)
+    while ((1 << shift) != divisor) ++shift;
+  const Acc roundUp = shift > 0 ? Acc(divisor - 1) : Acc(0);
+  return [=](const Acc* a, const Acc* c, const Acc* d, Acc* o, size_t w) {
+    ConvolveLine<Acc>(a, c, d, o, w, k[0], k[1], k[2], k[3], k[4], k[5], k[6], k[7], k[8], shift, roundUp, divisor,
+                      bias);
+  };
+}
+
 // Runs a 3 x 3 convolution row by row. The three input rows it needs are kept unpacked
 // into channel planes, so an output row may be written over its own input: row y is handed
 // out only after rows y - 1, y and y + 1 have been read. The rows go in a fixed number of
@@ -381,8 +423,8 @@ namespace {
 // sink(y, src, out) receives the input row y and the convolved row y as red, green and blue
 // planes (sinks of different rows run at the same time); the outermost rows and columns of
 // the result are the input's. Acc is int32_t when no sum can leave its range, else int64_t.
-template <class Acc, class RowFn, class Sink>
-void Convolve3x3Rows(const TKernel3x3& k, int divisor, int bias, int W, int H, RowFn row, Sink sink) {
+template <class Acc, class RowFn, class Sink, class Line>
+void Convolve3x3Rows(int W, int H, RowFn row, Sink sink, Line line) {
   if (W <= 0 || H <= 0) return;
   const size_t w = size_t(W);
   struct TPlanes {
@@ -412,15 +454,6 @@ void Convolve3x3Rows(const TKernel3x3& k, int divisor, int bias, int W, int H, R
     for (int y = 0; y < H; ++y) unchanged(t, y);
     return;
   }
-  // Division truncating toward zero; a power of two takes a shift with the sign fix-up.
-  int shift = 0;
-  if (divisor > 1 && (divisor & (divisor - 1)) == 0)
-    while ((1 << shift) != divisor) ++shift;
-  const Acc k0 = k[0], k1 = k[1], k2 = k[2], k3 = k[3], k4 = k[4], k5 = k[5], k6 = k[6],
-            k7 = k[7], k8 = k[8];
-  const Acc roundUp = shift > 0 ? Acc(divisor - 1) : Acc(0);
-  constexpr int kSignShift = int(sizeof(Acc) * 8 - 1);
-
   // Inner rows 1 .. H - 2 in chunks; each keeps copies of the rows around it.
   const int inner = H - 2;
   const int chunks = std::min(inner, 64);
@@ -449,24 +482,7 @@ void Convolve3x3Rows(const TKernel3x3& k, int divisor, int bias, int W, int H, R
           const Acc* c = t.plane(y, ch);
           const Acc* d = t.plane(y + 1, ch);
           Acc* o = t.out.data() + size_t(ch) * w;
-          o[0] = c[0];
-          o[w - 1] = c[w - 1];
-          if (shift > 0) {
-            for (size_t x = 1; x + 1 < w; ++x) {
-              Acc sum = k0 * a[x - 1] + k1 * a[x] + k2 * a[x + 1] + k3 * c[x - 1] + k4 * c[x] +
-                        k5 * c[x + 1] + k6 * d[x - 1] + k7 * d[x] + k8 * d[x + 1];
-              sum = (sum + ((sum >> kSignShift) & roundUp)) >> shift;
-              const int64_t v = int64_t(bias) + int64_t(sum);
-              o[x] = Acc(v < 0 ? 0 : (v > 255 ? 255 : v));
-            }
-          } else {
-            for (size_t x = 1; x + 1 < w; ++x) {
-              const Acc sum = k0 * a[x - 1] + k1 * a[x] + k2 * a[x + 1] + k3 * c[x - 1] + k4 * c[x] +
-                              k5 * c[x + 1] + k6 * d[x - 1] + k7 * d[x] + k8 * d[x + 1];
-              const int64_t v = int64_t(bias) + int64_t(divisor == 1 ? sum : sum / divisor);
-              o[x] = Acc(v < 0 ? 0 : (v > 255 ? 255 : v));
-            }
-          }
+          line(a, c, d, o, w);
           res[ch] = o;
         }
         sink(y, src, res);
@@ -490,14 +506,15 @@ bool FitsInt32(const TKernel3x3& k) {
 template <class Acc>
 void ConvolveInPlace(const TKernel3x3& k, int divisor, int bias, TBitmap32& bitmap) {
   Convolve3x3Rows<Acc>(
-      k, divisor, bias, bitmap.Width(), bitmap.Height(), [&](int y) { return bitmap.ScanLine(y); },
+      bitmap.Width(), bitmap.Height(), [&](int y) { return bitmap.ScanLine(y); },
       [&](int y, const Acc* const* src, const Acc* const* out) {
         if (src == out) return;  // an outer row: unchanged
         TColor32* p = bitmap.ScanLine(y);
         for (int x = 1; x + 1 < bitmap.Width(); ++x)
           p[x] = (p[x] & 0xFF000000u) | (TColor32(out[0][x]) << 16) | (TColor32(out[1][x]) << 8) |
                  TColor32(out[2][x]);
-      });
+      },
+      MakeConvolveLine<Acc>(k, divisor, bias));
 }
 
 }  // namespace
@@ -511,6 +528,44 @@ void ConvolveBitmap3x3(const TKernel3x3& k, int divisor, int bias, TBitmap32& bi
     ConvolveInPlace<int64_t>(k, divisor, bias, bitmap);
 }
 
+namespace {
+
+// The unsharp pass with the soft blur (Soften) or the edge kernel, the kernel's numbers
+// written out so the compiler folds them.
+template <bool Soften>
+void UnsharpPass(TBitmap32& target, const TBitmap32& source, const int* addAt) {
+  auto line = [](const int32_t* a, const int32_t* c, const int32_t* d, int32_t* o, size_t w) {
+    if constexpr (Soften) ConvolveLine<int32_t>(a, c, d, o, w, 1, 2, 1, 2, 4, 2, 1, 2, 1, 4, 15, 16, 0);
+    else ConvolveLine<int32_t>(a, c, d, o, w, 0, -1, 0, -1, 4, -1, 0, -1, 0, 0, 0, 1, 0);
+  };
+  Convolve3x3Rows<int32_t>(
+      source.Width(), source.Height(), [&](int y) { return source.ScanLine(y); },
+      [&](int y, const int32_t* const* src, const int32_t* const* work) {
+        const int W = source.Width();
+        const int* add = addAt;
+        const TColor32* s = source.ScanLine(y);
+        TColor32* t = target.ScanLine(y);
+        for (int x = 0; x < W; ++x) {
+          const int sr = src[0][x], sg = src[1][x], sb = src[2][x];
+          int r, g, b;
+          if constexpr (Soften) {
+            r = add[sr - work[0][x]] + sr;
+            g = add[sg - work[1][x]] + sg;
+            b = add[sb - work[2][x]] + sb;
+          } else {
+            r = add[work[0][x]] + sr;
+            g = add[work[1][x]] + sg;
+            b = add[work[2][x]] + sb;
+          }
+          t[x] = (s[x] & 0xFF000000u) | (TColor32(ClampByte(r)) << 16) |
+                 (TColor32(ClampByte(g)) << 8) | TColor32(ClampByte(b));
+        }
+      },
+      line);
+}
+
+}  // namespace
+
 void UnsharpMask32(TBitmap32& target, const TBitmap32& source, int mode, float amount) {
   if (&target != &source) target.SetSizeFrom(source);
   // round(amount * value) for every value the pass can meet: source minus blur (-255..255)
@@ -518,34 +573,10 @@ void UnsharpMask32(TBitmap32& target, const TBitmap32& source, int mode, float a
   // integer is exact in double, so the table gives the same result as the direct formula.
   int add[511];
   for (int v = -255; v <= 255; ++v) add[v + 255] = SafeRound(double(amount) * v);
-  const int* addAt = add + 255;
-
-  // The blurred (or edge) copy is made a row at a time, beside the pass that uses it.
-  const TKernel3x3 soft{1, 2, 1, 2, 4, 2, 1, 2, 1}, edges{0, -1, 0, -1, 4, -1, 0, -1, 0};
-  const bool soften = mode == 0;
-  const int W = source.Width();
-  Convolve3x3Rows<int32_t>(
-      soften ? soft : edges, soften ? 16 : 1, 0, W, source.Height(),
-      [&](int y) { return source.ScanLine(y); },
-      [&](int y, const int32_t* const* src, const int32_t* const* work) {
-        const TColor32* s = source.ScanLine(y);
-        TColor32* t = target.ScanLine(y);
-        for (int x = 0; x < W; ++x) {
-          const int sr = src[0][x], sg = src[1][x], sb = src[2][x];
-          int r, g, b;
-          if (soften) {
-            r = addAt[sr - work[0][x]] + sr;
-            g = addAt[sg - work[1][x]] + sg;
-            b = addAt[sb - work[2][x]] + sb;
-          } else {
-            r = addAt[work[0][x]] + sr;
-            g = addAt[work[1][x]] + sg;
-            b = addAt[work[2][x]] + sb;
-          }
-          t[x] = (s[x] & 0xFF000000u) | (TColor32(ClampByte(r)) << 16) |
-                 (TColor32(ClampByte(g)) << 8) | TColor32(ClampByte(b));
-        }
-      });
+  // The blurred (or edge) copy is made a row at a time, beside the pass that uses it:
+  // soft blur 1 2 1 / 2 4 2 / 1 2 1 over 16 in mode 0, edges 0 -1 0 / -1 4 -1 / 0 -1 0 else.
+  if (mode == 0) UnsharpPass<true>(target, source, add + 255);
+  else UnsharpPass<false>(target, source, add + 255);
   target.Changed();
 }
 
