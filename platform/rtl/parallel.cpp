@@ -22,13 +22,17 @@ int ParallelThreads() {
   return n > 0 ? n : std::max(1, omp_get_num_procs());
 }
 
-void SetParallelThreads(int threads) { gThreads.store(threads > 0 ? threads : 0); }
+// OpenMP's default team size follows the choice too: the pixel library's own loops use it.
+void SetParallelThreads(int threads) {
+  gThreads.store(threads > 0 ? threads : 0);
+  omp_set_num_threads(ParallelThreads());
+}
 
 TScopedParallelThreads::TScopedParallelThreads(int threads) : saved_(gThreads.load()) {
   SetParallelThreads(threads);
 }
 
-TScopedParallelThreads::~TScopedParallelThreads() { gThreads.store(saved_); }
+TScopedParallelThreads::~TScopedParallelThreads() { SetParallelThreads(saved_); }
 
 namespace {
 

@@ -27,7 +27,8 @@ constexpr int64_t kParallelMinWork = 256 * 1024;
 int ParallelThreads();
 
 // Sets the number of threads for later calls; 0 (or less) goes back to the machine's
-// processors. Tests use it to compare results at 1, 2 and 8 threads.
+// processors. OpenMP's default team size (which the pixel library's own loops use) follows.
+// Tests use it to compare results at 1, 2 and 8 threads.
 void SetParallelThreads(int threads);
 
 void ParallelRows(int count, int64_t workPerRow, const std::function<void(int first, int last)>& body);

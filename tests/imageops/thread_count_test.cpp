@@ -17,6 +17,7 @@
 #include "imageops/pixel_filters.h"
 #include "imageops/proc_pixels.h"
 #include "imageops/resample.h"
+#include "pixlode/pixlode.h"
 #include "platform/rtl/parallel.h"
 
 namespace {
@@ -123,6 +124,36 @@ std::vector<TOp> Blurs() {
       {"GaussianBlur32 2", [](TProgress&) { return On32([](TBitmap32& b) { GaussianBlur32(b, 2); }); }, false},
       {"GaussianBlur32 10", [](TProgress&) { return On32([](TBitmap32& b) { GaussianBlur32(b, 10); }); }, false},
       {"GaussianBlur32Single 3", [](TProgress&) { return On32([](TBitmap32& b) { GaussianBlur32Single(b, 3); }); }, false},
+      {"blur32 (library) 2.5",
+       [](TProgress&) { return On32([](TBitmap32& b) { blur32(b.Bits(), uint32_t(kW), uint32_t(kH), 2.5); }); }, false},
+      {"adjust_sh (library)",
+       [](TProgress&) {
+         return On32([](TBitmap32& b) {
+           TBitmap32 blurred;
+           blurred.Assign(b);
+           blur32(blurred.Bits(), uint32_t(kW), uint32_t(kH), 6);
+           TShadowHighlightParams p{40, 30, 50, 60, 70, 20, 6};
+           adjust_sh(b.Bits(), blurred.Bits(), kW, kH, &p);
+           b.Assign(blurred);
+         });
+       },
+       false},
+      {"blur32 (library) 2.5",
+       [](TProgress&) { return On32([](TBitmap32& b) { blur32(b.Bits(), uint32_t(kW), uint32_t(kH), 2.5); }); }, false},
+      {"adjust_sh (library)",
+       [](TProgress&) {
+         return On32([](TBitmap32& b) {
+           TBitmap32 blurred;
+           blurred.Assign(b);
+           blur32(blurred.Bits(), uint32_t(kW), uint32_t(kH), 6);
+           TShadowHighlightParams p{};
+           p.Shadows = 40;
+           p.Highlights = 30;
+           adjust_sh(b.Bits(), blurred.Bits(), kW, kH, &p);
+           b.Assign(blurred);
+         });
+       },
+       false},
   };
 }
 
