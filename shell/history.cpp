@@ -47,11 +47,9 @@ void TMainForm::CommitHistoryStep(const QString& caption) {
     selH = sel->Height();
   }
   SetUndoRedo(true, false);
-  if (BmpManager->Add(ImgView->Bitmap(), caption)) {
-    HList->SetItems(BmpManager->GetCaptionList());
-  } else {
-    ShowMessage(Messages("sm_HistoryFailed"));
-  }
+  const bool added = BmpManager->Add(ImgView->Bitmap(), caption);
+  HList->SetItems(BmpManager->GetCaptionList());  // a failed step may still drop the oldest
+  if (!added) ShowMessage(Messages("sm_HistoryFailed"));
   SelectLine(HList, HList->ItemCount() - 1);
   const QString undoText = Messages("sm_Undo") + " " + caption.left(TBmpManager::kMaxCaption);
   N2_UndoM->SetCaption(undoText);
