@@ -9,12 +9,19 @@
 
 #include <optional>
 
-// A spin edit as the windows address it by name.
+// A spin edit as the windows address it by name. A number typed outside the range is let
+// through while typing and brought to the nearest limit when committed (Enter, leaving the
+// box, or Value), never cut to its first digits.
 class TSpinEdit : public QSpinBox, public TControl {
 public:
   TSpinEdit(TComponent* owner, const QString& name, QWidget* parent = nullptr);
-  int Value() const { return value(); }
+  // The value, with the text typed so far committed first.
+  int Value();
   void SetValue(int v) { setValue(v); }
+
+protected:
+  QValidator::State validate(QString& input, int& pos) const override;
+  void fixup(QString& input) const override;
 };
 
 class TJpegSimple : public TForm {
