@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QTest>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -131,6 +132,21 @@ TEST_F(Document, HistoryKeepsSevenStatesAndDropsUndoneOnesOnANewStep) {
   EXPECT_EQ(MainForm->N2_UndoM->Caption(), "Отменить ");
   MainForm->N2_UndoMClick(nullptr);  // nothing below line 0
   EXPECT_EQ(MainForm->HList->ItemIndex(), 0);
+}
+
+// A click on the line already selected restores that state and marks the document modified.
+TEST_F(Document, ClickOnTheSelectedHistoryLineRestoresIt) {
+  WritePhoto(Path("photo.jpg"), false);
+  Open(Path("photo.jpg"));
+  Step("Поворот");
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(MainForm));
+  View().Bitmap().Rotate90();  // a change the history has not recorded
+  MainForm->IsModified = false;
+  TListBox* list = MainForm->HList;
+  ASSERT_EQ(list->ItemIndex(), 1);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+  EXPECT_EQ(View().Bitmap().Width(), 48);
+  EXPECT_TRUE(MainForm->IsModified);
 }
 
 TEST_F(Document, LongCaptionsAreCutAndAMissingSelectionRestoresNothing) {
