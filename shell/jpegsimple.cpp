@@ -54,6 +54,7 @@ void TSpinEdit::fixup(QString& input) const {
 
 TJpegSimple::TJpegSimple() : TForm("JpegSimple") {
   SetCaption(QString::fromUtf8("Настройка качества JPEG"));
+  Position = TPosition::MainFormCenter;
   auto* layout = new QVBoxLayout(this);
   auto* row = new QHBoxLayout;
   Label1 = new TLabel(this, "Label1", this);

@@ -404,8 +404,8 @@ void TMainForm::RestoreWindow(const ConfygSettings& s) {
     showMaximized();
   } else {
     showNormal();
-    move(s.left, s.top);
-    resize(std::max(s.width, 200), std::max(s.height, 150));
+    // The same rectangle that shutdown writes: the window's own area, without the frame.
+    setGeometry(s.left, s.top, std::max(s.width, 200), std::max(s.height, 150));
   }
 }
 
@@ -456,8 +456,8 @@ void TMainForm::FormClose(QObject*, TCloseAction&) {
   ConfygAtClose state;
   state.saveModeCaption = SavaModa->Caption();
   state.show = isMinimized() ? WindowShow::Minimized : isMaximized() ? WindowShow::Maximized : WindowShow::Normal;
-  state.left = pos().x();
-  state.top = pos().y();
+  state.left = geometry().x();
+  state.top = geometry().y();
   state.width = width();
   state.height = height();
   state.interpolate = ImageInterpolate;

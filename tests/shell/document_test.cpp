@@ -144,7 +144,10 @@ TEST_F(Document, ClickOnTheSelectedHistoryLineRestoresIt) {
   MainForm->IsModified = false;
   TListBox* list = MainForm->HList;
   ASSERT_EQ(list->ItemIndex(), 1);
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+  QCoreApplication::processEvents();  // the list lays its lines out
+  const QRect line = list->visualItemRect(list->item(1));
+  ASSERT_FALSE(line.isEmpty());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, line.center());
   EXPECT_EQ(View().Bitmap().Width(), 48);
   EXPECT_TRUE(MainForm->IsModified);
 }

@@ -2,6 +2,8 @@
 #include "platform/rtl/inifiles.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/registry.h"
+#include "shell/jpegsimple.h"
+#include "shell/recents.h"
 #include "tests/shell/shell_fixture.h"
 
 #include <QAction>
@@ -88,6 +90,43 @@ TEST_F(Startup, ShortOptionsListIsPaddedAndConfygRestoresTheWindow) {
   EXPECT_TRUE(MainForm->ImageInterpolate);
   EXPECT_EQ(MainForm->ToolBar, ToolBarPlace::Hidden);
   EXPECT_FALSE(MainForm->StatusBar1->PanelText(0).isEmpty());
+}
+
+// The window's rectangle goes to "Confyg.ini" and comes back the same at the next start.
+TEST_F(Startup, WindowRectangleRoundTrips) {
+  WriteBytes(Path("Fotos.lst"), CrLf(ShippedLines()));
+  WriteBytes(Path("Confyg.ini"), "[Form]\r\nWindow=1\r\nLeft=130\r\nTop=90\r\nWidth=700\r\nHeight=500\r\n");
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    CreateWindows();
+    MainForm->TimaTimer(nullptr);
+    EXPECT_EQ(MainForm->geometry(), QRect(130, 90, 700, 500));
+    MainForm->close();
+    TMemIniFile ini(Path("Confyg.ini"));
+    EXPECT_EQ(ini.ReadInteger("Form", "Left", -1), 130);
+    EXPECT_EQ(ini.ReadInteger("Form", "Top", -1), 90);
+    TearDown();
+    SetUp();
+  }
+}
+
+// The small windows appear centred on the main window, wide enough for their titles.
+TEST_F(Startup, SmallWindowsOpenCentredOnTheMainWindow) {
+  WriteBytes(Path("Fotos.lst"), CrLf(ShippedLines()));
+  CreateWindows();
+  MainForm->TimaTimer(nullptr);
+  MainForm->showNormal();
+  MainForm->setGeometry(60, 40, 640, 520);  // inside the test screen (800 x 600)
+  for (TForm* form : std::initializer_list<TForm*>{JpegSimple, Setta, Recents}) {
+    SCOPED_TRACE(form->Name().toStdString());
+    QRect placed;
+    script_->QueueModal(form->Name(), mrCancel, [&placed](TForm& f) { placed = f.frameGeometry(); });
+    form->ShowModal();
+    EXPECT_LE(std::abs(placed.center().x() - MainForm->frameGeometry().center().x()), 1);
+    EXPECT_LE(std::abs(placed.center().y() - MainForm->frameGeometry().center().y()), 1);
+    EXPECT_GE(placed.width(), form->fontMetrics().horizontalAdvance(form->Caption()) + 100);
+    EXPECT_GE(placed.height(), form->minimumSizeHint().height());
+  }
 }
 
 TEST_F(Startup, MissingOptionsListIsFatalAndNothingIsWritten) {
