@@ -152,6 +152,24 @@ TEST_F(Document, ClickOnTheSelectedHistoryLineRestoresIt) {
   EXPECT_TRUE(MainForm->IsModified);
 }
 
+// The original image's line takes the new language's caption; later steps keep theirs.
+TEST_F(Document, OriginalImageLineFollowsTheLanguage) {
+  for (const char* f : {"English.ini", "French.ini"}) CopyShipped(f);
+  WritePhoto(Path("photo.jpg"), false);
+  Open(Path("photo.jpg"));
+  EXPECT_EQ(HistoryLines(), QStringList{"Исходное изображение"});
+  MainForm->French1Click(nullptr);
+  EXPECT_EQ(HistoryLines(), QStringList{"Image d'origine"});
+  Step("Поворот");
+  MainForm->English1Click(nullptr);
+  EXPECT_EQ(HistoryLines(), QStringList({"Original image", "Поворот"}));
+  MainForm->N2_UndoMClick(nullptr);
+  EXPECT_EQ(MainForm->N2_RedoM->Caption(), "Redo Поворот");
+  for (int i = 0; i < 7; ++i) Step(QString("step %1").arg(i));  // the original drops out
+  MainForm->Russian1Click(nullptr);
+  EXPECT_EQ(HistoryLines().front(), "step 0");
+}
+
 TEST_F(Document, LongCaptionsAreCutAndAMissingSelectionRestoresNothing) {
   WritePhoto(Path("photo.jpg"), false);
   Open(Path("photo.jpg"));
@@ -677,6 +695,7 @@ TEST_F(Document, ReadingShowsTheWaitCursorAndTheBusyBar) {
   cursorDuring = crDefault;
   script_->QueueMessage(mrOk);
   EXPECT_FALSE(MainForm->LoadPhoto(Path("bad.busyprobe")));
+  EXPECT_EQ(script_->Asked().back().icon, TMsgIcon::Error);
   EXPECT_EQ(cursorDuring, crHourGlass);
   EXPECT_EQ(ScreenCursor(), crDefault);
   EXPECT_FALSE(bar->isVisibleTo(MainForm));

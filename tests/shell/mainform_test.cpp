@@ -11,9 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
+#include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -319,6 +321,47 @@ TEST_F(Language, SwitchAtRunTimeTranslatesAllBuiltWindows) {
   EXPECT_TRUE(MainForm->N219->Visible());
   EXPECT_TRUE(MainForm->N218->Visible());
   EXPECT_EQ(MainForm->OptionLine(18), "0");
+}
+
+// Qt's own texts follow the language menu: message-box buttons and the file dialog. Each
+// language is named in its own words in every language.
+TEST_F(Language, QtTextsAndLanguageNamesFollowTheSwitch) {
+  WriteBytes(Path("Fotos.lst"), CrLf(ShippedLines()));
+  for (const char* f : {"English.ini", "French.ini", "Spanish.ini", "Italian.ini"}) CopyShipped(f);
+  CreateWindows();
+  MainForm->TimaTimer(nullptr);
+  auto texts = [] {
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::Cancel);
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    auto* look = dialog.findChild<QLabel*>("lookInLabel");
+    return QStringList{box.button(QMessageBox::Yes)->text(), box.button(QMessageBox::Cancel)->text(),
+                       look ? look->text() : QString()};
+  };
+  const QStringList english = texts();
+  EXPECT_EQ(english, QStringList({"&Yes", "Cancel", "Look in:"}));
+  struct Case {
+    void (TMainForm::*select)(QObject*);
+    const char* yes;
+  } cases[] = {{&TMainForm::French1Click, "&Oui"},
+               {&TMainForm::Spanish1Click, "&Sí"},
+               {&TMainForm::Italian1Click, "&Sì"},
+               {&TMainForm::Russian1Click, "Да"},
+               {&TMainForm::English1Click, "&Yes"}};
+  for (const Case& c : cases) {
+    (MainForm->*c.select)(nullptr);
+    SCOPED_TRACE(MainForm->LanguageIndex);
+    const QStringList now = texts();
+    EXPECT_EQ(QString(now[0]).remove(u'&'), QString::fromUtf8(c.yes).remove(u'&'));
+    if (MainForm->LanguageIndex != 1) {
+      EXPECT_NE(now[1], english[1]);
+      EXPECT_NE(now[2], english[2]);
+    }
+    const QStringList names{MainForm->Russian1->Caption(), MainForm->English1->Caption(), MainForm->French1->Caption(),
+                            MainForm->Spanish1->Caption(), MainForm->Italian1->Caption()};
+    EXPECT_EQ(names, QStringList({"Русский", "English", "Français", "Español", "Italiano"}));
+  }
 }
 
 TEST_F(Language, MissingLanguageFileKeepsTextsAndFallsBackToBuiltInMessages) {
