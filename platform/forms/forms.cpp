@@ -8,6 +8,8 @@
 #include <QEventLoop>
 #include <QHideEvent>
 #include <QKeyEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
 #include <QShowEvent>
@@ -138,9 +140,15 @@ void TForm::PlaceForShowing() {
   TForm* main = app ? app->MainForm() : nullptr;
   if (layout()) layout()->activate();
   QSize size = this->size().expandedTo(sizeHint()).expandedTo(minimumSizeHint());
-  // The frame's title bar shows the caption beside its buttons: leave room for both.
-  constexpr int kTitleButtons = 120;
-  size.setWidth(std::max(size.width(), fontMetrics().horizontalAdvance(windowTitle()) + kTitleButtons));
+  // The frame's title bar shows the caption (followed by the program's name, often in bold)
+  // beside the frame's icon and buttons: leave room for all of them.
+  constexpr int kTitleButtons = 160;
+  QString title = windowTitle();
+  const QString program = QGuiApplication::applicationDisplayName();
+  if (!program.isEmpty() && title != program) title += QStringLiteral(" \u2014 ") + program;
+  QFont bold = font();
+  bold.setBold(true);
+  size.setWidth(std::max(size.width(), QFontMetrics(bold).horizontalAdvance(title) + kTitleButtons));
   resize(size.boundedTo(maximumSize()));
   if (!main || main == this || !main->isVisible()) return;
   const QRect over = main->frameGeometry();
