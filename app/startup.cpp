@@ -1,6 +1,8 @@
 #include "app/startup.h"
 
+#include "effects/curvesdlg.h"
 #include "platform/forms/forms.h"
+#include "platform/forms/gradient.h"
 #include "shell/jpegsimple.h"
 #include "shell/mainform.h"
 #include "shell/recents.h"
@@ -30,7 +32,7 @@ FormSlot Slot(const char* name, T*& instance) {
 // Full, VisualJPEG, CropLa, AddSome, GenWait, SetupCollage, Favor, Form1, OpenDir, BatList,
 // Rasm, Recents, JpegSimple, Setta, STC, ImaBest, TXSamples, LevelsMod, CurvesMod, ColorForm,
 // AIEffects, BrushShape, FilterGalery, FormEffect, FilterSetup, SelectMix, BrowseEffect,
-// WaitForm, MainWarpos, MainWater, SelectCard, FormGD, ImportNew, ENH, SlideForm, SlideOpt,
+// WaitForm, MainWarpos, MainWater, SelectCard, ImportNew, ENH, SlideForm, SlideOpt,
 // TexturesCat, SveMod, FinaBatch.
 std::vector<FormSlot>& FormTable() {
   static std::vector<FormSlot> table = {
@@ -38,6 +40,8 @@ std::vector<FormSlot>& FormTable() {
       Slot("Recents", Recents),
       Slot("JpegSimple", JpegSimple),
       Slot("Setta", Setta),
+      Slot("CurvesMod", CurvesMod),
+      Slot("FormGD", FormGD),
   };
   return table;
 }

@@ -1,5 +1,5 @@
 // Reading and writing binary PPM (P6, maxval 255) pictures for the command-line drivers that
-// bench/peers.sh runs, and a CPU clock for timing the kernel alone.
+// bench/peers.sh runs, the thread setting, and a clock for timing the kernel alone.
 //
 // The body moves in blocks of a few hundred kilobytes with pread/write, straight between the
 // file and the pixel rows: each block is converted (RGB to 0xAARRGGBB or to blue-green-red)
@@ -11,6 +11,7 @@
 #include <ctime>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 #include "platform/gr32/bitmap32.h"
+#include "platform/rtl/parallel.h"
 
 namespace bench_io {
 
@@ -165,11 +167,24 @@ inline bool WritePpmBgr(const std::string& path, int w, int h, const uint8_t* bg
 }
 
 // CPU seconds this thread spent in f(): steady when other work shares the machine.
+// The environment variable LUMEREL_THREADS=N runs the operations on N threads (peers.sh's
+// one-core mode sets 1); unset, they use every processor. Read once at start-up by every
+// driver that includes this header.
+inline int ApplyThreadSetting() {
+  const char* t = std::getenv("LUMEREL_THREADS");
+  if (t != nullptr && *t != '\0') SetParallelThreads(std::atoi(t));
+  return ParallelThreads();
+}
+inline const int kThreads = ApplyThreadSetting();
+
+// Seconds spent in f: CPU time of this thread when the operations run on one thread, else
+// wall-clock time.
 template <class F> double TimeSeconds(F&& f) {
+  const clockid_t clock = ParallelThreads() == 1 ? CLOCK_THREAD_CPUTIME_ID : CLOCK_MONOTONIC;
   timespec t0{}, t1{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
+  clock_gettime(clock, &t0);
   f();
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
+  clock_gettime(clock, &t1);
   return double(t1.tv_sec - t0.tv_sec) + 1e-9 * double(t1.tv_nsec - t0.tv_nsec);
 }
 

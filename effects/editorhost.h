@@ -39,6 +39,13 @@ public:
   virtual void Progress(int percent) { (void)percent; }
   // The main window, as a parent for dialogs; may be null in tests.
   virtual TForm* MainWindow() { return nullptr; }
+  // Opens a photo file as the document; false (document unchanged) when it cannot be read.
+  virtual bool LoadPhoto(const QString& path) {
+    (void)path;
+    return false;
+  }
+  // The document as it looks: the picture with its layers laid over it.
+  virtual void RenderComposite(TBitmap32& out);
 };
 
 // The installed host, or null before the main window exists.

@@ -2,10 +2,9 @@
 //
 // The sums are formed tap by tap from -Size to +Size, as
 //   s = w[-S] * p[j + S];  s = s + w[k] * p[j - k]  for k = -S + 1 .. S,
-// which fixes every result byte. Rows are blurred into a ring of planar double rows just
-// ahead of the column pass, which then runs row by row over sixteen pixels at a time; each lane
-// does the scalar sequence, so the bytes equal those of a plain row pass followed by a plain
-// column pass.
+// which fixes every result byte. The row pass leaves byte values; the column pass runs over
+// column strips, sixteen pixels at a time; each lane does the scalar sequence, so the bytes
+// equal those of a plain row pass followed by a plain column pass, on any number of threads.
 #include "imageops/gaussian_blur.h"
 
 #include <cmath>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "pixlode/lanes.h"
+#include "platform/rtl/parallel.h"
 
 using namespace pixlode_detail;
 
@@ -178,30 +178,62 @@ void ColumnPassRound(TColor32* row, size_t wd, const double* w, int S, const dou
   ColumnPassBody<true>(row, wd, w, S, rows);
 }
 
-// Both passes, streamed. `w` points at the weight of offset 0 of taps -S..S.
+// Column strips of the column pass are as wide as lets the strip's ring of double rows stay
+// within this many bytes (half the second-level cache of common processors).
+constexpr size_t kStripRingBytes = size_t(256) << 10;
+
+// Both passes. The row pass runs over every row first and leaves its byte values in the
+// bitmap (they are whole numbers 0..255, so bytes hold them exactly). The column pass then
+// runs over column strips: each strip streams its rows through a ring of 2S + 1 planar
+// double rows small enough for the cache, and writes each output row once the rows it needs
+// are in the ring. Rows and strips are independent, so both passes run on several threads.
+// `w` points at the weight of offset 0 of taps -S..S.
 void SeparableBlur(TBitmap32& bmp, const double* w, int S, bool round) {
   if (bmp.Empty()) return;
   const size_t wd = size_t(bmp.Width()), h = size_t(bmp.Height()), r = size_t(S);
-  const size_t ringRows = h < 2 * r + 1 ? h : 2 * r + 1;
-  std::vector<double> pad(3 * (wd + 2 * r));
-  std::vector<double> ring(ringRows * 3 * wd);
-  auto slot = [&](size_t y) { return ring.data() + (y % ringRows) * 3 * wd; };
-  const double* rows[2 * kGaussMaxSize + 1];
 
-  size_t next = 0;  // next row to go through the row pass
-  for (size_t y = 0; y < h; ++y) {
-    const size_t need = y + r < h ? y + r : h - 1;
-    for (; next <= need; ++next) {
-      if (round) RowPassRound(bmp.ScanLine(int(next)), wd, w, S, pad.data(), slot(next));
-      else RowPassTrunc(bmp.ScanLine(int(next)), wd, w, S, pad.data(), slot(next));
+  ParallelRows(int(h), int64_t(wd), [&](int first, int last) {
+    std::vector<double> pad(3 * (wd + 2 * r));
+    std::vector<double> out(3 * wd);
+    for (int y = first; y < last; ++y) {
+      TColor32* row = bmp.ScanLine(y);
+      if (round) RowPassRound(row, wd, w, S, pad.data(), out.data());
+      else RowPassTrunc(row, wd, w, S, pad.data(), out.data());
+      const double* b = out.data();
+      const double* g = b + wd;
+      const double* rd = g + wd;
+      for (size_t x = 0; x < wd; ++x)
+        row[x] = (row[x] & 0xFF000000u) | (uint32_t(rd[x]) << 16) | (uint32_t(g[x]) << 8) | uint32_t(b[x]);
     }
-    for (size_t t = 0; t <= 2 * r; ++t) {
-      const size_t src = t < r && y < r - t ? 0 : (y + t - r >= h ? h - 1 : y + t - r);
-      rows[t] = slot(src);
+  });
+
+  const size_t ringRows = h < 2 * r + 1 ? h : 2 * r + 1;
+  size_t strip = kStripRingBytes / (ringRows * 3 * sizeof(double));
+  strip = strip < size_t(kBlockPixels) ? size_t(kBlockPixels) : strip / kBlockPixels * kBlockPixels;
+  if (strip > wd) strip = wd;
+  const int strips = int((wd + strip - 1) / strip);
+  ParallelRows(strips, int64_t(strip * h), [&](int first, int last) {
+    std::vector<double> ring(ringRows * 3 * strip);
+    const double* rows[2 * kGaussMaxSize + 1];
+    for (int s = first; s < last; ++s) {
+      const size_t x0 = size_t(s) * strip, sw = wd - x0 < strip ? wd - x0 : strip;
+      auto slot = [&](size_t y) { return ring.data() + (y % ringRows) * 3 * sw; };
+      size_t next = 0;  // next row to enter the ring
+      for (size_t y = 0; y < h; ++y) {
+        const size_t need = y + r < h ? y + r : h - 1;
+        for (; next <= need; ++next) {
+          double* p = slot(next);
+          SplitChannels(bmp.ScanLine(int(next)) + x0, sw, 0, p, p + sw, p + 2 * sw);
+        }
+        for (size_t t = 0; t <= 2 * r; ++t) {
+          const size_t src = t < r && y < r - t ? 0 : (y + t - r >= h ? h - 1 : y + t - r);
+          rows[t] = slot(src);
+        }
+        if (round) ColumnPassRound(bmp.ScanLine(int(y)) + x0, sw, w, S, rows);
+        else ColumnPassTrunc(bmp.ScanLine(int(y)) + x0, sw, w, S, rows);
+      }
     }
-    if (round) ColumnPassRound(bmp.ScanLine(int(y)), wd, w, S, rows);
-    else ColumnPassTrunc(bmp.ScanLine(int(y)), wd, w, S, rows);
-  }
+  });
 }
 
 // The plain form of GaussianBlur32Single with sums in extended precision, for kernels whose

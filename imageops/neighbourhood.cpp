@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -11,6 +12,8 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
+
+#include "platform/rtl/parallel.h"
 
 // ---------------------------------------------------------------------------------------
 // Blur
@@ -178,46 +181,58 @@ void BlurPlane(const TPixView& img, const TBlurKernel& k, TProgress* progress) {
   const int W = img.Width, H = img.Height, ch = img.Channels, n = k.Half;
   const double total = double(H) + double(W);
   const int len = W * ch;
-  std::vector<const uint8_t*> up(size_t(n) + 1), dn(size_t(n) + 1);
 
   // rows: a padded copy of each row, edges repeated n times
-  std::vector<uint8_t> pad(size_t(W + 2 * n) * size_t(ch));
-  for (int y = 0; y < H; ++y) {
-    uint8_t* r = img.Row(y);
-    uint8_t* ctr = pad.data() + size_t(n) * ch;
-    std::memcpy(ctr, r, size_t(len));
-    for (int i = 1; i <= n; ++i) {
-      std::memcpy(ctr - size_t(i) * ch, r, size_t(ch));
-      std::memcpy(ctr + size_t(len) + size_t(i - 1) * ch, r + size_t(len - ch), size_t(ch));
+  std::function<void(int)> reportRow;
+  if (progress) reportRow = [&](int y) { (*progress)(int(y * 100.0 / total)); };
+  ParallelRows(H, W, [&](int first, int last) {
+    std::vector<const uint8_t*> up(size_t(n) + 1), dn(size_t(n) + 1);
+    std::vector<uint8_t> pad(size_t(W + 2 * n) * size_t(ch));
+    for (int y = first; y < last; ++y) {
+      uint8_t* r = img.Row(y);
+      uint8_t* ctr = pad.data() + size_t(n) * ch;
+      std::memcpy(ctr, r, size_t(len));
+      for (int i = 1; i <= n; ++i) {
+        std::memcpy(ctr - size_t(i) * ch, r, size_t(ch));
+        std::memcpy(ctr + size_t(len) + size_t(i - 1) * ch, r + size_t(len - ch), size_t(ch));
+      }
+      for (int i = 1; i <= n; ++i) {
+        up[size_t(i)] = ctr + size_t(i) * ch;
+        dn[size_t(i)] = ctr - size_t(i) * ch;
+      }
+      SymConv(ctr, up.data(), dn.data(), len, k, r);
     }
-    for (int i = 1; i <= n; ++i) {
-      up[size_t(i)] = ctr + size_t(i) * ch;
-      dn[size_t(i)] = ctr - size_t(i) * ch;
-    }
-    SymConv(ctr, up.data(), dn.data(), len, k, r);
-    if (progress) (*progress)(int(y * 100.0 / total));
-  }
+  }, reportRow);
 
   // columns: in strips narrow enough for the 2n + 1 rows of a strip to stay in cache; the
-  // original of each overwritten row is kept in a ring of n + 1 rows
+  // original of each overwritten row is kept in a ring of n + 1 rows; strips are independent
   constexpr int kStrip = 1024;
-  std::vector<uint8_t> ring(size_t(n + 1) * kStrip);
-  for (int x0 = 0; x0 < len; x0 += kStrip) {
-    const int sw = std::min(kStrip, len - x0);
-    for (int y = 0; y < H; ++y) {
-      uint8_t* r = img.Row(y) + x0;
-      uint8_t* slot = ring.data() + size_t(y % (n + 1)) * kStrip;
-      std::memcpy(slot, r, size_t(sw));
-      for (int i = 1; i <= n; ++i) {
-        const int yu = std::min(y + i, H - 1);
-        up[size_t(i)] = yu == y ? slot : img.Row(yu) + x0;
-        const int yd = std::max(y - i, 0);
-        dn[size_t(i)] = ring.data() + size_t(yd % (n + 1)) * kStrip;
+  const int strips = (len + kStrip - 1) / kStrip;
+  std::function<void(int)> reportStrip;
+  if (progress)
+    reportStrip = [&](int s) {
+      const int x0 = s * kStrip, sw = std::min(kStrip, len - x0);
+      (*progress)(int((H + double(x0 + sw) / ch) * 100.0 / total));
+    };
+  ParallelRows(strips, int64_t(kStrip / ch) * H, [&](int first, int last) {
+    std::vector<const uint8_t*> up(size_t(n) + 1), dn(size_t(n) + 1);
+    std::vector<uint8_t> ring(size_t(n + 1) * kStrip);
+    for (int s = first; s < last; ++s) {
+      const int x0 = s * kStrip, sw = std::min(kStrip, len - x0);
+      for (int y = 0; y < H; ++y) {
+        uint8_t* r = img.Row(y) + x0;
+        uint8_t* slot = ring.data() + size_t(y % (n + 1)) * kStrip;
+        std::memcpy(slot, r, size_t(sw));
+        for (int i = 1; i <= n; ++i) {
+          const int yu = std::min(y + i, H - 1);
+          up[size_t(i)] = yu == y ? slot : img.Row(yu) + x0;
+          const int yd = std::max(y - i, 0);
+          dn[size_t(i)] = ring.data() + size_t(yd % (n + 1)) * kStrip;
+        }
+        SymConv(slot, up.data(), dn.data(), sw, k, r);
       }
-      SymConv(slot, up.data(), dn.data(), sw, k, r);
     }
-    if (progress) (*progress)(int((H + double(x0 + sw) / ch) * 100.0 / total));
-  }
+  }, reportStrip);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -228,48 +243,51 @@ void SharpenInto(const TPixView& src, const TPixView& dst, int intensity, int ne
   const int W = src.Width, H = src.Height;
   const double k = intensity / 10.0;
   const int r = std::abs(neighbourhood / 2);
-  // column sums over the row window of the current row, per channel
-  std::vector<int64_t> col(size_t(W) * 3);
-  for (int y = 0; y < H; ++y) {
-    const int ya = std::max(0, y - r), yb = std::min(H - 1, y + r);
-    std::fill(col.begin(), col.end(), 0);
-    for (int yy = ya; yy <= yb; ++yy) {
-      const uint8_t* s = src.Row(yy);
-      for (int i = 0; i < W * 3; ++i) col[size_t(i)] += s[i];
-    }
-    const int nrows = yb - ya + 1;
-    const uint8_t* s = src.Row(y);
-    uint8_t* d = dst.Row(y);
-    // window sums over columns xa .. xb of the column sums and of row y
-    int64_t win[3] = {0, 0, 0}, rowWin[3] = {0, 0, 0};
-    int xa = 0, xb = -1;
-    for (int x = 0; x < W; ++x) {
-      const int na = std::max(0, x - r), nb = std::min(W - 1, x + r);
-      while (xb < nb) {
-        ++xb;
+  std::function<void(int)> report;
+  if (progress) report = [&](int y) { (*progress)(int((y + 1) * 100.0 / (H - 1 + 0.5))); };
+  ParallelRows(H, int64_t(W) * (2 * r + 1), [&](int first, int last) {
+    // column sums over the row window of the current row, per channel
+    std::vector<int64_t> col(size_t(W) * 3);
+    for (int y = first; y < last; ++y) {
+      const int ya = std::max(0, y - r), yb = std::min(H - 1, y + r);
+      std::fill(col.begin(), col.end(), 0);
+      for (int yy = ya; yy <= yb; ++yy) {
+        const uint8_t* s = src.Row(yy);
+        for (int i = 0; i < W * 3; ++i) col[size_t(i)] += s[i];
+      }
+      const int nrows = yb - ya + 1;
+      const uint8_t* s = src.Row(y);
+      uint8_t* d = dst.Row(y);
+      // window sums over columns xa .. xb of the column sums and of row y
+      int64_t win[3] = {0, 0, 0}, rowWin[3] = {0, 0, 0};
+      int xa = 0, xb = -1;
+      for (int x = 0; x < W; ++x) {
+        const int na = std::max(0, x - r), nb = std::min(W - 1, x + r);
+        while (xb < nb) {
+          ++xb;
+          for (int c = 0; c < 3; ++c) {
+            win[c] += col[size_t(xb) * 3 + c];
+            rowWin[c] += s[xb * 3 + c];
+          }
+        }
+        while (xa < na) {
+          for (int c = 0; c < 3; ++c) {
+            win[c] -= col[size_t(xa) * 3 + c];
+            rowWin[c] -= s[xa * 3 + c];
+          }
+          ++xa;
+        }
+        const int64_t count = int64_t(nb - na) * int64_t(nrows - 1);
         for (int c = 0; c < 3; ++c) {
-          win[c] += col[size_t(xb) * 3 + c];
-          rowWin[c] += s[xb * 3 + c];
+          const int v = s[x * 3 + c];
+          const int64_t sum = win[c] - rowWin[c] - col[size_t(x) * 3 + c] + v;
+          const int64_t mean = count > 0 ? sum / count : 0;
+          const double nv = v + double(v - mean) * k;
+          d[x * 3 + c] = uint8_t(nv <= 0.0 ? 0 : (nv >= 255.0 ? 255 : int(nv)));
         }
       }
-      while (xa < na) {
-        for (int c = 0; c < 3; ++c) {
-          win[c] -= col[size_t(xa) * 3 + c];
-          rowWin[c] -= s[xa * 3 + c];
-        }
-        ++xa;
-      }
-      const int64_t count = int64_t(nb - na) * int64_t(nrows - 1);
-      for (int c = 0; c < 3; ++c) {
-        const int v = s[x * 3 + c];
-        const int64_t sum = win[c] - rowWin[c] - col[size_t(x) * 3 + c] + v;
-        const int64_t mean = count > 0 ? sum / count : 0;
-        const double nv = v + double(v - mean) * k;
-        d[x * 3 + c] = uint8_t(nv <= 0.0 ? 0 : (nv >= 255.0 ? 255 : int(nv)));
-      }
     }
-    if (progress) (*progress)(int((y + 1) * 100.0 / (H - 1 + 0.5)));
-  }
+  }, report);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -369,7 +387,9 @@ void MedianFilterInto(const TPixView& src, const TPixView& dst, int w, int h, in
                       int threshold, int mode, TProgress* progress) {
   if (src.Empty()) return;
   const int W = src.Width, H = src.Height;
-  for (int y = 0; y < H; ++y) std::memcpy(dst.Row(y), src.Row(y), size_t(W) * 3);
+  ParallelRows(H, W, [&](int first, int last) {
+    for (int y = first; y < last; ++y) std::memcpy(dst.Row(y), src.Row(y), size_t(W) * 3);
+  });
   if (w <= 0 || h <= 0) return;
   const TMedianRanks rk = MedianRanks(w, h, threshold, mode);
   const int n = rk.N, qx = w / 2, qy = h / 2;
@@ -383,20 +403,6 @@ void MedianFilterInto(const TPixView& src, const TPixView& dst, int w, int h, in
     if (mode == 2)
       for (int x = std::max(0, x0); x < std::min(W, x1); ++x) std::memset(dst.Row(y) + x * 3, 255, 3);
   };
-  // grey levels of the window's rows, kept in a ring of h rows
-  std::vector<uint8_t> greyRing(size_t(W) * size_t(h));
-  std::vector<int> greyHeld(size_t(h), -1);
-  auto greyRow = [&](int yy) -> const uint8_t* {
-    uint8_t* g = greyRing.data() + size_t(yy % h) * W;
-    if (greyHeld[size_t(yy % h)] != yy) {
-      const uint8_t* s = src.Row(yy);
-      for (int x = 0; x < W; ++x) g[x] = uint8_t((54 * s[x * 3 + 2] + 182 * s[x * 3 + 1] + 20 * s[x * 3]) >> 8);
-      greyHeld[size_t(yy % h)] = yy;
-    }
-    return g;
-  };
-  std::vector<const uint8_t*> gwin(static_cast<size_t>(h));
-  std::vector<const uint8_t*> srows(static_cast<size_t>(h));
   // the mean without the centre divides by n - 1: by a reciprocal, exact while
   // (sum of the window) * (n - 1) < 2^32
   const bool meanFast = n > 1 && int64_t(n) * 255 * (n - 1) < (int64_t(1) << 32);
@@ -404,125 +410,143 @@ void MedianFilterInto(const TPixView& src, const TPixView& dst, int w, int h, in
 #if defined(LUMEREL_MEDIAN_SSE41)
   const bool fastSearch = w <= 5 && __builtin_cpu_supports("sse4.1");
 #endif
-  auto report = [&](int y) {
-    if (progress) (*progress)(int(double(y) / H * 100.0) + 1);
-  };
-  std::vector<int> colSum(size_t(W) * 3);
-  for (int y = 0; y < H; ++y) {
-    const bool inner = y >= qy && y < H - qy && H - qy > qy - 1 && W - qx > qx;
-    if (!inner) {
-      border(y, 0, W);
-      report(y);
-      continue;
-    }
-    border(y, 0, qx);
-    border(y, W - qx, W);
-    const int ytop = y - qy;
-    int hist[257] = {};
-    TRankTracker lo{rk.Lower}, md{rk.Median}, hi{rk.Upper};
-    auto add = [&](int g) {
-      ++hist[g];
-      lo.Add(g);
-      md.Add(g);
-      hi.Add(g);
+  // Rows are independent: each band keeps its own grey ring and column sums. Progress is
+  // reported on every border row and on every tenth inner row.
+  auto inner = [&](int y) { return y >= qy && y < H - qy && H - qy > qy - 1 && W - qx > qx; };
+  std::function<void(int)> report;
+  if (progress)
+    report = [&](int y) {
+      if (!inner(y) || (y - qy) % 10 == 0) (*progress)(int(double(y) / H * 100.0) + 1);
     };
-    auto remove = [&](int g) {
-      --hist[g];
-      lo.Remove(g);
-      md.Remove(g);
-      hi.Remove(g);
-    };
-    // column sums of the colour channels over the window's rows, for the mean colour
-    std::fill(colSum.begin(), colSum.end(), 0);
-    for (int yy = ytop; yy < ytop + h; ++yy) {
-      const uint8_t* s = src.Row(yy);
-      for (int i = 0; i < W * 3; ++i) colSum[size_t(i)] += s[i];
-    }
-    for (int r = 0; r < h; ++r) gwin[size_t(r)] = greyRow(ytop + r);
-    for (int r = 0; r < h; ++r)
-      for (int x = 0; x < w; ++x) add(gwin[size_t(r)][x]);
-    lo.Settle(hist);
-    md.Settle(hist);
-    hi.Settle(hist);
-    int64_t win[3] = {0, 0, 0};
-    for (int x = 0; x < w; ++x)
-      for (int c = 0; c < 3; ++c) win[c] += colSum[size_t(x) * 3 + c];
-    const uint8_t* srow = src.Row(y);
-    uint8_t* drow = dst.Row(y);
-    for (int x = qx; x < W - qx; ++x) {
-      const int xl = x - qx;  // window columns xl .. xl + w - 1
-      const uint8_t* p = srow + x * 3;
-      bool keep = false;
-      if (mode == 0 && tt != 0) {
-        const int spread = hi.Level - lo.Level;
-        keep = std::abs(p[0] - md.Level) < spread && std::abs(p[1] - md.Level) < spread &&
-               std::abs(p[2] - md.Level) < spread;
+  ParallelRows(H, int64_t(W) * n, [&](int first, int last) {
+    // grey levels of the window's rows, kept in a ring of h rows
+    std::vector<uint8_t> greyRing(size_t(W) * size_t(h));
+    std::vector<int> greyHeld(size_t(h), -1);
+    auto greyRow = [&](int yy) -> const uint8_t* {
+      uint8_t* g = greyRing.data() + size_t(yy % h) * W;
+      if (greyHeld[size_t(yy % h)] != yy) {
+        const uint8_t* s = src.Row(yy);
+        for (int x = 0; x < W; ++x) g[x] = uint8_t((54 * s[x * 3 + 2] + 182 * s[x * 3 + 1] + 20 * s[x * 3]) >> 8);
+        greyHeld[size_t(yy % h)] = yy;
       }
-      if (mode == 2) {
-        const int G = p[1];
-        const double qd = (G - md.Level) * q2 + off;
-        const int Q = ClampTrunc(qd);
-        std::memset(drow + x * 3, (255 - Q >= tt) ? 255 : 0, 3);
-      } else if (!keep) {
-        // nearest neighbour colour: the window pixel closest to the mean without the centre
-        uint8_t nn[3] = {p[0], p[1], p[2]};
-        if (n > 1) {
-          int mean[3];
-          for (int c = 0; c < 3; ++c) {
-            const uint64_t v = uint64_t(win[c] - p[c]);
-            mean[c] = std::min(255, int(meanFast ? (v * meanM) >> 32 : v / uint64_t(n - 1)));
-          }
+      return g;
+    };
+    std::vector<const uint8_t*> gwin(static_cast<size_t>(h));
+    std::vector<const uint8_t*> srows(static_cast<size_t>(h));
+    std::vector<int> colSum(size_t(W) * 3);
+    for (int y = first; y < last; ++y) {
+      if (!inner(y)) {
+        border(y, 0, W);
+        continue;
+      }
+      border(y, 0, qx);
+      border(y, W - qx, W);
+      const int ytop = y - qy;
+      int hist[257] = {};
+      TRankTracker lo{rk.Lower}, md{rk.Median}, hi{rk.Upper};
+      auto add = [&](int g) {
+        ++hist[g];
+        lo.Add(g);
+        md.Add(g);
+        hi.Add(g);
+      };
+      auto remove = [&](int g) {
+        --hist[g];
+        lo.Remove(g);
+        md.Remove(g);
+        hi.Remove(g);
+      };
+      // column sums of the colour channels over the window's rows, for the mean colour
+      std::fill(colSum.begin(), colSum.end(), 0);
+      for (int yy = ytop; yy < ytop + h; ++yy) {
+        const uint8_t* s = src.Row(yy);
+        for (int i = 0; i < W * 3; ++i) colSum[size_t(i)] += s[i];
+      }
+      for (int r = 0; r < h; ++r) gwin[size_t(r)] = greyRow(ytop + r);
+      for (int r = 0; r < h; ++r)
+        for (int x = 0; x < w; ++x) add(gwin[size_t(r)][x]);
+      lo.Settle(hist);
+      md.Settle(hist);
+      hi.Settle(hist);
+      int64_t win[3] = {0, 0, 0};
+      for (int x = 0; x < w; ++x)
+        for (int c = 0; c < 3; ++c) win[c] += colSum[size_t(x) * 3 + c];
+      const uint8_t* srow = src.Row(y);
+      uint8_t* drow = dst.Row(y);
+      for (int x = qx; x < W - qx; ++x) {
+        const int xl = x - qx;  // window columns xl .. xl + w - 1
+        const uint8_t* p = srow + x * 3;
+        bool keep = false;
+        if (mode == 0 && tt != 0) {
+          const int spread = hi.Level - lo.Level;
+          keep = std::abs(p[0] - md.Level) < spread && std::abs(p[1] - md.Level) < spread &&
+                 std::abs(p[2] - md.Level) < spread;
+        }
+        if (mode == 2) {
+          const int G = p[1];
+          const double qd = (G - md.Level) * q2 + off;
+          const int Q = ClampTrunc(qd);
+          std::memset(drow + x * 3, (255 - Q >= tt) ? 255 : 0, 3);
+        } else if (!keep) {
+          // nearest neighbour colour: the window pixel closest to the mean without the centre
+          uint8_t nn[3] = {p[0], p[1], p[2]};
+          if (n > 1) {
+            int mean[3];
+            for (int c = 0; c < 3; ++c) {
+              const uint64_t v = uint64_t(win[c] - p[c]);
+              mean[c] = std::min(255, int(meanFast ? (v * meanM) >> 32 : v / uint64_t(n - 1)));
+            }
 #if defined(LUMEREL_MEDIAN_SSE41)
-          if (fastSearch && xl * 3 + 16 <= W * 3) {
-            for (int r = 0; r < h; ++r) srows[size_t(r)] = src.Row(ytop + r) + xl * 3;
-            NearestInWindowSse41(srows.data(), h, w, qy, qx, mean, nn);
-            goto found;
-          }
+            if (fastSearch && xl * 3 + 16 <= W * 3) {
+              for (int r = 0; r < h; ++r) srows[size_t(r)] = src.Row(ytop + r) + xl * 3;
+              NearestInWindowSse41(srows.data(), h, w, qy, qx, mean, nn);
+              goto found;
+            }
 #endif
-          int best = INT32_MAX;
-          for (int yy = ytop; yy < ytop + h && best != 0; ++yy) {
-            const uint8_t* r = src.Row(yy) + xl * 3;
-            for (int xx = 0; xx < w; ++xx, r += 3) {
-              if (yy == y && xx + xl == x) continue;
-              const int d = std::abs(r[0] - mean[0]) + std::abs(r[1] - mean[1]) + std::abs(r[2] - mean[2]);
-              if (d < best) {
-                best = d;
-                nn[0] = r[0];
-                nn[1] = r[1];
-                nn[2] = r[2];
-                if (d == 0) break;
+            int best = INT32_MAX;
+            for (int yy = ytop; yy < ytop + h && best != 0; ++yy) {
+              const uint8_t* r = src.Row(yy) + xl * 3;
+              for (int xx = 0; xx < w; ++xx, r += 3) {
+                if (yy == y && xx + xl == x) continue;
+                const int d = std::abs(r[0] - mean[0]) + std::abs(r[1] - mean[1]) + std::abs(r[2] - mean[2]);
+                if (d < best) {
+                  best = d;
+                  nn[0] = r[0];
+                  nn[1] = r[1];
+                  nn[2] = r[2];
+                  if (d == 0) break;
+                }
               }
             }
           }
-        }
 #if defined(LUMEREL_MEDIAN_SSE41)
-      found:
+        found:
 #endif
-        if (mode == 0) {
-          std::memcpy(drow + x * 3, nn, 3);
-        } else {
-          for (int c = 0; c < 3; ++c) {
-            const double den = M - n;
-            double v = den != 0.0 ? (p[c] * M - nn[c] * double(n)) / den + off : double(p[c]);
-            drow[x * 3 + c] = ClampTrunc(v);
+          if (mode == 0) {
+            std::memcpy(drow + x * 3, nn, 3);
+          } else {
+            for (int c = 0; c < 3; ++c) {
+              const double den = M - n;
+              double v = den != 0.0 ? (p[c] * M - nn[c] * double(n)) / den + off : double(p[c]);
+              drow[x * 3 + c] = ClampTrunc(v);
+            }
           }
         }
-      }
-      // slide the window one column to the right
-      if (x + 1 < W - qx) {
-        const int xo = xl, xn = xl + w;
-        for (int r = 0; r < h; ++r) {
-          remove(gwin[size_t(r)][xo]);
-          add(gwin[size_t(r)][xn]);
+        // slide the window one column to the right
+        if (x + 1 < W - qx) {
+          const int xo = xl, xn = xl + w;
+          for (int r = 0; r < h; ++r) {
+            remove(gwin[size_t(r)][xo]);
+            add(gwin[size_t(r)][xn]);
+          }
+          lo.Settle(hist);
+          md.Settle(hist);
+          hi.Settle(hist);
+          for (int c = 0; c < 3; ++c) win[c] += colSum[size_t(xn) * 3 + c] - colSum[size_t(xo) * 3 + c];
         }
-        lo.Settle(hist);
-        md.Settle(hist);
-        hi.Settle(hist);
-        for (int c = 0; c < 3; ++c) win[c] += colSum[size_t(xn) * 3 + c] - colSum[size_t(xo) * 3 + c];
       }
     }
-    if ((y - qy) % 10 == 0) report(y);
-  }
+  }, report);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -531,19 +555,22 @@ void MedianFilterInto(const TPixView& src, const TPixView& dst, int w, int h, in
 void SobelInto(const TPixView& p, const TPixView& dst, TProgress* progress) {
   const int W = p.Width, H = p.Height;
   for (int y = 0; y < dst.Height; ++y) std::memset(dst.Row(y), 0, size_t(dst.Width));
-  for (int y = 1; y < H - 1; ++y) {
-    const uint8_t* a = p.Row(y - 1);
-    const uint8_t* b = p.Row(y);
-    const uint8_t* c = p.Row(y + 1);
-    uint8_t* d = dst.Row(y);
-    for (int x = 1; x < W - 1; ++x) {
-      const int gx = a[x + 1] + 2 * b[x + 1] + c[x + 1] - a[x - 1] - 2 * b[x - 1] - c[x - 1];
-      const int gy = c[x - 1] + 2 * c[x] + c[x + 1] - a[x - 1] - 2 * a[x] - a[x + 1];
-      const double v = std::sqrt(double(gx * gx + gy * gy)) / 4.0;
-      d[x] = uint8_t(std::min(255, int(v)));
+  std::function<void(int)> report;
+  if (progress) report = [&](int i) { (*progress)(int(double(i + 1) / H * 100.0)); };
+  ParallelRows(H - 2, W, [&](int first, int last) {
+    for (int y = first + 1; y < last + 1; ++y) {
+      const uint8_t* a = p.Row(y - 1);
+      const uint8_t* b = p.Row(y);
+      const uint8_t* c = p.Row(y + 1);
+      uint8_t* d = dst.Row(y);
+      for (int x = 1; x < W - 1; ++x) {
+        const int gx = a[x + 1] + 2 * b[x + 1] + c[x + 1] - a[x - 1] - 2 * b[x - 1] - c[x - 1];
+        const int gy = c[x - 1] + 2 * c[x] + c[x + 1] - a[x - 1] - 2 * a[x] - a[x + 1];
+        const double v = std::sqrt(double(gx * gx + gy * gy)) / 4.0;
+        d[x] = uint8_t(std::min(255, int(v)));
+      }
     }
-    if (progress) (*progress)(int(double(y) / H * 100.0));
-  }
+  }, report);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -585,21 +612,24 @@ void ApplyFilterInto(const TPixView& src, const TPixView& dst, const TGraphFilte
   if (src.Empty()) return;
   const int W = src.Width, H = src.Height;
   const int64_t div = f.Divisor == 0 ? 1 : f.Divisor;
-  for (int y = 0; y < H; ++y) {
-    const uint8_t* rows[3] = {src.Row(std::max(0, y - 1)), src.Row(y), src.Row(std::min(H - 1, y + 1))};
-    uint8_t* d = dst.Row(y);
-    for (int x = 0; x < W; ++x) {
-      const int xs[3] = {std::max(0, x - 1), x, std::min(W - 1, x + 1)};
-      for (int c = 0; c < 3; ++c) {
-        int64_t s = 0;
-        for (int j = 0; j < 3; ++j)
-          for (int i = 0; i < 3; ++i) s += int64_t(f.Values[j][i]) * rows[j][xs[i] * 3 + c];
-        const int64_t q = (s < 0 ? -s : s) / div;
-        d[x * 3 + c] = uint8_t(std::clamp<int64_t>(q, 0, 255));
+  std::function<void(int)> report;
+  if (progress) report = [&](int y) { (*progress)(int((y + 1) * 100.0 / (H - 1 + 0.5))); };
+  ParallelRows(H, W, [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      const uint8_t* rows[3] = {src.Row(std::max(0, y - 1)), src.Row(y), src.Row(std::min(H - 1, y + 1))};
+      uint8_t* d = dst.Row(y);
+      for (int x = 0; x < W; ++x) {
+        const int xs[3] = {std::max(0, x - 1), x, std::min(W - 1, x + 1)};
+        for (int c = 0; c < 3; ++c) {
+          int64_t s = 0;
+          for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i) s += int64_t(f.Values[j][i]) * rows[j][xs[i] * 3 + c];
+          const int64_t q = (s < 0 ? -s : s) / div;
+          d[x * 3 + c] = uint8_t(std::clamp<int64_t>(q, 0, 255));
+        }
       }
     }
-    if (progress) (*progress)(int((y + 1) * 100.0 / (H - 1 + 0.5)));
-  }
+  }, report);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -270,6 +270,15 @@ struct TContribList {
   int MaxCount = 0;
 };
 
+}  // namespace
+
+int ResampleMirrorIndex(int k, int n) {
+  const int m = k < 0 ? -k : (k >= n ? 2 * n - 1 - k : k);
+  return std::clamp(m, 0, n - 1);
+}
+
+namespace {
+
 TContribList BuildContribs(int srcN, int dstN, TResampleFilter filter) {
   TContribList list;
   list.Items.resize(size_t(dstN));
@@ -291,11 +300,7 @@ TContribList BuildContribs(int srcN, int dstN, TResampleFilter filter) {
       else
         w = std::nearbyint(ResampleKernel(filter, (centre - kk) * scale) * 256.0 * scale);
       if (w == 0.0) continue;
-      int n = k;
-      if (n < 0) n = -n;
-      if (n >= srcN) n = 2 * srcN - 1 - n;
-      n = std::clamp(n, 0, srcN - 1);
-      list.Index.push_back(n);
+      list.Index.push_back(ResampleMirrorIndex(k, srcN));
       list.Weight.push_back(int32_t(w));
       sum += int32_t(w);
     }

@@ -114,6 +114,11 @@ bool ResampleNewSize(int srcW, int srcH, int w, int h, int& newW, int& newH);
 double ResampleKernel(TResampleFilter filter, double x);
 double ResampleSupport(TResampleFilter filter);
 
+// Source index of filter tap k for a source of n pixels: mirrored once at the edge it passes
+// (-k below 0, 2n - 1 - k from n up), then kept within 0..n-1, so a kernel reaching past the
+// whole source takes the far edge pixel.
+int ResampleMirrorIndex(int k, int n);
+
 // Nearest pixel: destination column i takes source column trunc(i * (W / W')), rows alike.
 // bytesPerPixel may be anything from 1 up.
 void ResampleNearest(const TPixView& src, const TPixView& dst, int bytesPerPixel, TProgress* progress = nullptr);

@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra fontconfig
   xvfb xauth
+  tango-icon-theme
 )
 
 exec bash "$(dirname "$0")/apt-install.sh" install-deps "${PACKAGES[@]}"

@@ -13,6 +13,7 @@
 
 #include <QActionGroup>
 #include <QBoxLayout>
+#include <QIcon>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -28,11 +29,20 @@ void SetResampler(TBitmap32& bitmap, bool smooth) {
   else bitmap.NewResampler<TNearestResampler>();
 }
 
-TSpeedButton* ToolButton(TForm* owner, QToolBar* bar, const char* name, const QString& text, const QString& hint) {
+// A button of the main tool bar: the desktop theme's icon of a standard name when there is
+// one (the installed fallback theme otherwise), else its text.
+TSpeedButton* ToolButton(TForm* owner, QToolBar* bar, const char* name, const QString& text, const QString& hint,
+                         const char* icon = nullptr) {
   auto* b = new TSpeedButton(owner, name, bar);
   b->SetCaption(text);
   b->SetHint(hint);
-  b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  const QIcon picture = icon ? QIcon::fromTheme(QString::fromLatin1(icon)) : QIcon();
+  if (picture.isNull()) {
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  } else {
+    b->setIcon(picture);
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  }
   bar->addWidget(b);
   return b;
 }
@@ -40,6 +50,9 @@ TSpeedButton* ToolButton(TForm* owner, QToolBar* bar, const char* name, const QS
 }  // namespace
 
 void TMainForm::BuildDocument(QBoxLayout* layout) {
+  // Icons by their standard names come from the desktop's theme; on a bare machine from the
+  // theme the installer brings.
+  QIcon::setFallbackThemeName(QStringLiteral("Tango"));
   mainLayout_ = layout;
   workLayout_ = new QHBoxLayout(Workspace);
   workLayout_->setContentsMargins(0, 0, 0, 0);
@@ -48,17 +61,40 @@ void TMainForm::BuildDocument(QBoxLayout* layout) {
   // Main tool bar: the commands that exist so far.
   ToolBar1 = new QToolBar(this);
   ToolBar1->setObjectName("ToolBar1");
-  ToolButton10 = ToolButton(this, ToolBar1, "ToolButton10", "Открыть", "Открыть");
+  // A button that runs a menu item's command: it is enabled as the item would be (a command
+  // exists and, for commands on the photo, a photo is open).
+  auto linked = [this](const char* name, const char* text, const char* icon, TMenuItem* item, bool needsPhoto) {
+    TSpeedButton* b = ToolButton(this, ToolBar1, name, QString::fromUtf8(text), QString::fromUtf8(text), icon);
+    b->OnClick = [this, item, needsPhoto](QObject*) {
+      if (item->OnClick && (!needsPhoto || !DocumentEmpty())) item->OnClick(item);
+    };
+    linkedButtons_.push_back({b, item, needsPhoto});
+    return b;
+  };
+  ToolButton10 = ToolButton(this, ToolBar1, "ToolButton10", "Открыть", "Открыть", "document-open");
   ToolButton10->OnClick = [this](QObject* s) { N68Click(s); };
-  ToolButton34 = ToolButton(this, ToolBar1, "ToolButton34", "Сохранить", "Сохранить");
+  linked("ToolButton3", "Просмотр и слайд-шоу", "system-file-manager", N75, false);
+  ToolButton34 = ToolButton(this, ToolBar1, "ToolButton34", "Сохранить", "Сохранить", "document-save");
   ToolButton34->OnClick = [this](QObject* s) { mnSaveClick(s); };
+  linked("ToolButton73", "Печать", "document-print", mnPrint, true);
+  linked("ToolButton55", "Полноэкранный просмотр", "view-fullscreen", N11, true);
   ToolBar1->addSeparator();
-  ToolButton4 = ToolButton(this, ToolBar1, "ToolButton4", "Отменить", "Отменить");
+  ToolButton4 = ToolButton(this, ToolBar1, "ToolButton4", "Отменить", "Отменить", "edit-undo");
   ToolButton4->OnClick = [this](QObject* s) { N2_UndoMClick(s); };
-  ToolButton5 = ToolButton(this, ToolBar1, "ToolButton5", "Повторить", "Повторить");
+  ToolButton5 = ToolButton(this, ToolBar1, "ToolButton5", "Повторить", "Повторить", "edit-redo");
   ToolButton5->OnClick = [this](QObject* s) { N2_RedoMClick(s); };
   ToolButton4->SetEnabled(false);
   ToolButton5->SetEnabled(false);
+  ToolBar1->addSeparator();
+  linked("ToolButton6", "Добавить надпись", "accessories-text-editor", N76, true);
+  linked("ToolButton1", "Каталог эффектов", "applications-graphics", N107, true);
+  ToolBar1->addSeparator();
+  linked("ToolButton8", "Добавить рамку", "image-x-generic", N35, true);
+  linked("ToolButton2", "Создать календарь", "x-office-calendar", N188, true);
+  linked("ToolButton18", "Шаблоны открыток", "mail-message-new", N25, true);
+  ToolBar1->addSeparator();
+  linked("ToolButton11", "Справка", "help-browser", N40, false);
+  linked("ToolButton12", "Сайт программы", "go-home", N41, false);
   ToolBar1->addSeparator();
   SBFit = ToolButton(this, ToolBar1, "SBFit", "Уместить", "Уместить в окне");
   SBFit->OnClick = [this](QObject* s) { N10Click(s); };
@@ -550,7 +586,13 @@ void TMainForm::ImgViewDblClick() {
     if (auto* ok = dynamic_cast<TButton*>(FindComponent("EditOK"))) ok->Click();
 }
 
+void TMainForm::UpdateToolButtons() {
+  const bool has = !DocumentEmpty();
+  for (const LinkedButton& l : linkedButtons_) l.button->SetEnabled(l.item->OnClick && (has || !l.needsPhoto));
+}
+
 void TMainForm::ImgViewChange() {
+  UpdateToolButtons();
   if (StatusBar1->PanelCount() > 1)
     StatusBar1->SetPanelText(1, QString("%1x%2").arg(ImgView->Bitmap().Width()).arg(ImgView->Bitmap().Height()));
 }
@@ -605,7 +647,9 @@ void TMainForm::DisableItemsWithoutCommand(TMainMenu* menu) {
     if (m->Caption() != QLatin1String("-") && !HasCommand(m)) m->SetEnabled(false);
     for (int i = 0; i < m->Count(); ++i) walk(m->Items(i));
   };
-  for (int i = 0; i < menu->Count(); ++i) walk(menu->Items(i));
+  // The menus of the bar stay open to the eye: their items show what is there.
+  for (int i = 0; i < menu->Count(); ++i)
+    for (int j = 0; j < menu->Items(i)->Count(); ++j) walk(menu->Items(i)->Items(j));
 }
 
 void TMainForm::N4Click(TMenuItem* menu) {

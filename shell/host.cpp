@@ -22,6 +22,11 @@ public:
     form_->LanguageRebuilds.push_back(std::move(rebuild));
   }
   TForm* MainWindow() override { return form_; }
+  bool LoadPhoto(const QString& path) override { return form_->LoadPhoto(path); }
+  void RenderComposite(TBitmap32& out) override {
+    form_->RenderComposite();
+    out.Assign(*form_->RenderTarget);
+  }
 
 private:
   TMainForm* form_;

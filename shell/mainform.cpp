@@ -1,5 +1,6 @@
 #include "shell/mainform.h"
 
+#include "effects/curvesdlg.h"
 #include "effects/editorhost.h"
 
 #include "platform/forms/modal.h"
@@ -330,6 +331,8 @@ void TMainForm::BuildMenus() {
   N219 = item(mnHelp, "N219", "Предложить новую функцию", [this](QObject*) { OpenWebPage(&WebAddresses::feedback); });
   N44 = item(mnHelp, "N44", "Задать вопрос", [this](QObject*) { OpenWebPage(&WebAddresses::support); });
   N45 = item(mnHelp, "N45", "О программе", {});
+  SetUpDirectCommands();
+  SetUpToneCommands();
   // Items whose command is not built stay disabled (see HasCommand).
   DisableItemsWithoutCommand(MainMenu);
 }
@@ -352,6 +355,7 @@ void TMainForm::FormCreate(QObject*) {
   RecentList->SetItems(recent.Lines());
   CheckRecentList();
   LoadLanguageStrings(LanguageIndex);
+  UpdateToolButtons();
 }
 
 void TMainForm::TimaTimer(QObject*) {
@@ -575,7 +579,7 @@ QList<TForm*> TMainForm::TranslatedForms() const {
   // FinaBatch, ColorForm, BrushShape, FormEffect, WaitForm, MainWarpos, ImportNew, ENH,
   // SlideForm, SlideOpt, SelectCard, TexturesCat, Favor.
   QList<TForm*> forms;
-  for (TForm* f : std::initializer_list<TForm*>{Recents, JpegSimple, Setta})
+  for (TForm* f : std::initializer_list<TForm*>{Recents, JpegSimple, Setta, CurvesMod})
     if (f) forms << f;
   return forms;
 }

@@ -9,6 +9,7 @@
 #include "platform/gr32/views/image32.h"
 #include "platform/gr32/views/layers32.h"
 #include "platform/rtl/stringlist.h"
+#include "pixlode/pixlode.h"
 #include "shell/messages.h"
 #include "shell/options.h"
 
@@ -23,6 +24,8 @@ class TSaveImageEnDialog;
 class TPopupMenu;
 class TBmpManager;
 class TEditorHost;
+class TIEBitmap;
+class TImageEnProc;
 struct TResizeContext;
 
 #include <functional>
@@ -293,6 +296,57 @@ public:
   TPopupMenu* LayerPopup;
   TMenuItem* N53;
 
+  // ---- one-step commands of the menus (directcommands.cpp) ----
+  void SetUpDirectCommands();
+  TBitmap32& Photo();
+  // Refreshes the view and records a history step.
+  void PhotoChanged(const QString& caption);
+  // The photo through IEN as 24 bits, an operation of its processing object, and back.
+  void RunThroughIEN(const std::function<void(TImageEnProc&)>& operation);
+  void ShadowsHighlightsFromHistory(const TShadowHighlightParams& record);
+  void SharpenPhoto(float alpha);
+  void N93Click(QObject* sender);
+  void N79Click(QObject* sender);
+  void N150Click(QObject* sender);
+  void N152Click(QObject* sender);
+  void N155Click(QObject* sender);
+  void N154Click(QObject* sender);
+  void N156Click(QObject* sender);
+  void N153Click(QObject* sender);
+  void N903Click(QObject* sender);
+  void N904Click(QObject* sender);
+  void N1802Click(QObject* sender);
+  void N82Click(QObject* sender);
+  void N159Click(QObject* sender);
+  void N160Click(QObject* sender);
+  void N161Click(QObject* sender);
+  void N164Click(QObject* sender);
+  void N165Click(QObject* sender);
+  void N166Click(QObject* sender);
+  void N173Click(QObject* sender);  // also "Цветной рельеф" (N178)
+  void N174Click(QObject* sender);  // also N176 and N180, by their maps
+  void N177Click(QObject* sender);
+  void N184Click(QObject* sender);
+  void N187Click(QObject* sender);
+  void N185Click(QObject* sender);
+  void HDR2Click(QObject* sender);
+  void HDR3Click(QObject* sender);
+  void N216Click(QObject* sender);
+  void Fade1Click(QObject* sender);
+  // Routines other features call (they record no history step).
+  void CorrectLighting(TBitmap32& bitmap, int highlights, int shadows);
+  void Sharpen3x3(TIEBitmap& bitmap, float alpha);
+  void SetAlphaFromRed(TIEBitmap& dst, const TIEBitmap& src);
+  void SetAlphaFromMask(TBitmap32& mask, TBitmap32& target);
+  void TileBitmap(const TBitmap32& tile, TBitmap32& target);
+
+  // ---- tone dialogs (tonecommands.cpp) ----
+  void SetUpToneCommands();
+  void N141Click(QObject* sender);
+
+  // Tool-bar buttons that run a menu item's command follow its enabling.
+  void UpdateToolButtons();
+
   // True when the item runs a command, or holds an item that does.
   static bool HasCommand(const TMenuItem* item);
   // Disables, under `menu`, every item that has no command.
@@ -320,6 +374,12 @@ private:
   void InstallEditorHost();
   void RemoveEditorHost();
   std::unique_ptr<TEditorHost> host_;
+  struct LinkedButton {
+    TSpeedButton* button;
+    TMenuItem* item;
+    bool needsPhoto;
+  };
+  std::vector<LinkedButton> linkedButtons_;
 
   bool startupFailed_ = false;
   bool optionsLoaded_ = false;

@@ -1,5 +1,7 @@
 #include "shell/messages.h"
 
+#include "platform/ieimage/ieio.h"
+
 const std::vector<MessageEntry>& BuiltInMessages() {
   static const std::vector<MessageEntry> table = {
       {"sm_Undo", "Отменить"},
@@ -32,6 +34,7 @@ const std::vector<MessageEntry>& BuiltInMessages() {
       {"sm_Fade", "Приглушение эффекта"},
       {"sm_Effect", "Применение эффекта"},
       {"sm_Shadow", "Добавление тени"},
+      {"sm_MissingFile", "Файл не найден или не читается:"},
       {"sm_Svit", "Старинный свиток"},
       {"sm_Calend", "Создание календаря"},
       {"sm_Blur", "Размытие"},
@@ -76,6 +79,8 @@ const std::vector<MessageEntry>& BuiltInMessages() {
       {"sm_SaveFailed", "Не удалось сохранить файл:"},
       {"sm_HistoryFailed", "Не удалось запомнить шаг в истории действий."},
       {"sm_WriteFailed", "Не удалось сохранить настройки в файлы:"},
+      {"sm_NoMemoryPicture", "Недостаточно памяти для этой картинки."},
+      {"sm_WriteProtected", "Файл защищён от записи и не был заменён."},
       // Titles of the open and save dialogs.
       {"sm_OpenTitle", "Открыть"},
       {"sm_SaveAsTitle", "Сохранить как"},
@@ -84,6 +89,14 @@ const std::vector<MessageEntry>& BuiltInMessages() {
 }
 
 TMessageTable::TMessageTable() { Load(nullptr); }
+
+QString TMessageTable::ErrorText(const std::exception& e) const {
+  if (const auto* io = dynamic_cast<const EIEIOError*>(&e); io && io->Key()) {
+    const QString text = Text(QString::fromLatin1(io->Key()));
+    if (!text.isEmpty()) return text;
+  }
+  return QString::fromUtf8(e.what());
+}
 
 void TMessageTable::Load(const TCustomIniFile* file) {
   texts_.clear();

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QString>
 
+#include <exception>
 #include <vector>
 
 struct MessageEntry {
@@ -34,6 +35,9 @@ public:
   QString Text(const QString& key) const { return texts_.value(key); }
   QString operator()(const QString& key) const { return Text(key); }
   QString Title() const { return QString::fromLatin1(kApplicationTitle); }
+  // The text of an error for the user: the translation of an image file error that has a
+  // message key, else the error's own text.
+  QString ErrorText(const std::exception& e) const;
 
 private:
   QHash<QString, QString> texts_;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/formats/bytes.h"
+#include "platform/gr32/pixelmem.h"
 #include "platform/formats/formats.h"
 
 bool IsPCX(std::span<const uint8_t> d) {
@@ -27,6 +28,9 @@ void ReadPCX(std::span<const uint8_t> data, TIEBitmap* bitmap, TIOParams& params
                   (bpp == 4 && planes == 1) || (bpp == 2 && planes == 1);
   if (!ok) r.Damaged("unsupported bit depth and plane count");
   if (int64_t(bytesPerLine) * 8 < int64_t(w) * bpp) r.Damaged("the rows are too short");
+  // Writers pad a row to an even (at most a 4-byte) length; a row much longer than its
+  // pixels is no real file and would only cost memory.
+  if (int64_t(bytesPerLine) > (int64_t(w) * bpp + 7) / 8 + 4) r.Damaged("the rows are longer than the picture");
   params.Width = w;
   params.Height = ht;
   params.BitsPerSample = bpp;
@@ -40,7 +44,7 @@ void ReadPCX(std::span<const uint8_t> data, TIEBitmap* bitmap, TIOParams& params
   // Every encoded byte yields at most 63 bytes.
   if (h[2] == 1 && r.Left() * 63 < total) r.Truncated();
   if (h[2] == 0 && r.Left() < total) r.Truncated();
-  std::vector<uint8_t> raw(total);
+  TPixelStore<uint8_t> raw(total);
   if (h[2] == 0) {
     std::memcpy(raw.data(), r.Take(total), total);
   } else {

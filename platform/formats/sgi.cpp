@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "platform/formats/bytes.h"
+#include "platform/gr32/pixelmem.h"
 #include "platform/formats/formats.h"
 
 bool IsSGI(std::span<const uint8_t> d) { return d.size() >= 512 && d[0] == 0x01 && d[1] == 0xDA; }
@@ -34,7 +35,8 @@ void ReadSGI(std::span<const uint8_t> data, TIEBitmap* bitmap, TIOParams& params
   if (storage == 0 && data.size() - 512 < planeSize * z * bpc) r.Truncated();
   if (storage == 1 && data.size() - 512 < size_t(h) * z * 8) r.Truncated();
   // The planes as 8-bit samples, rows bottom-up as in the file.
-  std::vector<uint8_t> planes(planeSize * z);
+  // Zero pages are only mapped here; a file that cannot fill them fails on its first rows.
+  TPixelStore<uint8_t> planes(planeSize * z);
   // 16-bit samples are big-endian: their first byte is the 8-bit value.
   auto sample = [](const uint8_t* p) { return p[0]; };
   if (storage == 0) {
@@ -55,7 +57,11 @@ void ReadSGI(std::span<const uint8_t> data, TIEBitmap* bitmap, TIOParams& params
         const uint8_t* hp = rr.Take(bpc);
         const uint8_t head = bpc == 1 ? hp[0] : hp[1];
         const size_t n = head & 0x7F;
-        if (!n) break;
+        if (!n) {
+          // Every row must be filled by its own runs.
+          if (x != rowSamples) rr.Truncated();
+          break;
+        }
         if (n > rowSamples - x) rr.Damaged("a run goes past the end of a row");
         if (head & 0x80) {
           for (size_t k = 0; k < n; ++k) out[x++] = sample(rr.Take(bpc));

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "platform/formats/bytes.h"
+#include "platform/gr32/pixelmem.h"
 #include "platform/formats/formats.h"
 
 namespace {
@@ -33,15 +34,17 @@ void ReadTGA(std::span<const uint8_t> data, TIEBitmap* bitmap, TIOParams& params
   if (type > 11 || cmapType > 1) r.Damaged("unknown picture type");
   if (base == 1 && (cmapType != 1 || depth != 8)) r.Damaged("bad colour map");
   if (base == 2 && depth != 15 && depth != 16 && depth != 24 && depth != 32) r.Damaged("unsupported bit depth");
-  if (base == 3 && depth != 8) r.Damaged("unsupported bit depth");
+  if (base == 3 && depth != 8 && depth != 16) r.Damaged("unsupported bit depth");
   if (cmapType == 1 && cmapBits != 15 && cmapBits != 16 && cmapBits != 24 && cmapBits != 32)
     r.Damaged("bad colour map");
   IECheckDimensions(w, h);
-  const bool alpha = (desc & 0x0F) != 0 && (depth == 32 || depth == 16);
+  // 16-bit grey pixels are a grey byte and an alpha byte.
+  const bool greyAlpha = base == 3 && depth == 16;
+  const bool alpha = ((desc & 0x0F) != 0 && (depth == 32 || depth == 16)) || greyAlpha;
   params.Width = w;
   params.Height = h;
   params.BitsPerSample = 8;
-  params.SamplesPerPixel = base == 2 ? (alpha ? 4 : 3) : 1;
+  params.SamplesPerPixel = base == 2 ? (alpha ? 4 : 3) : greyAlpha ? 2 : 1;
   params.DpiX = params.DpiY = 96;
   if (!bitmap) return;
 
@@ -63,7 +66,7 @@ void ReadTGA(std::span<const uint8_t> data, TIEBitmap* bitmap, TIOParams& params
   if (!rle && r.Left() < total * bpp) r.Truncated();
   if (rle && r.Left() < (total + 127) / 128 * (1 + bpp)) r.Truncated();
   // Pixels in file order.
-  std::vector<uint8_t> px(total * bpp);
+  TPixelStore<uint8_t> px(total * bpp);
   if (!rle) {
     std::memcpy(px.data(), r.Take(px.size()), px.size());
   } else {
@@ -93,6 +96,7 @@ void ReadTGA(std::span<const uint8_t> data, TIEBitmap* bitmap, TIOParams& params
       const uint8_t* p = &px[(size_t(fy) * size_t(w) + size_t(fx)) * bpp];
       if (base == 3) {
         d[x] = p[0];
+        if (greyAlpha) al[size_t(y) * size_t(w) + size_t(x)] = p[1];
         continue;
       }
       TRGB c;

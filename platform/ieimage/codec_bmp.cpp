@@ -40,14 +40,53 @@ struct Field {
 
 }  // namespace
 
+namespace {
+
+bool KnownHeaderSize(uint32_t hdr) {
+  return hdr == 12 || hdr == 40 || hdr == 52 || hdr == 56 || hdr == 64 || hdr == 108 || hdr == 124;
+}
+
+// A bare device-independent bitmap (clipboard data, ".dib" files) is a BMP file without its
+// 14-byte file header: the header is put back, with the pixels right after the colour masks
+// and the palette. Empty when the data does not start with a plausible info header.
+std::vector<uint8_t> WithFileHeader(std::span<const uint8_t> data) {
+  if (data.size() < 16) return {};
+  const uint8_t* h = data.data();
+  const uint32_t hdr = U32(h);
+  if (!KnownHeaderSize(hdr) || data.size() < hdr) return {};
+  const bool core = hdr == 12;
+  const int planes = core ? U16(h + 8) : U16(h + 12);
+  const int bpp = core ? U16(h + 10) : U16(h + 14);
+  if (planes != 1 || (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)) return {};
+  const uint32_t compression = core ? 0 : U32(h + 16);
+  const uint32_t clrUsed = core ? 0 : U32(h + 32);
+  size_t off = 14 + hdr;
+  if (hdr == 40 && compression == 3) off += 12;
+  if (hdr == 40 && compression == 6) off += 16;
+  if (bpp <= 8) off += size_t(clrUsed && clrUsed < (1u << bpp) ? clrUsed : 1u << bpp) * (core ? 3 : 4);
+  std::vector<uint8_t> out = {'B', 'M'};
+  for (uint32_t v : {uint32_t(data.size() + 14), 0u, uint32_t(off)})
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+  out.insert(out.end(), data.begin(), data.end());
+  return out;
+}
+
+}  // namespace
+
 void IEReadBMP(std::span<const uint8_t> data, TIEBitmap* bitmap, TIOParams& params) {
+  if (data.size() >= 2 && !(data[0] == 'B' && data[1] == 'M')) {
+    const std::vector<uint8_t> file = WithFileHeader(data);
+    if (!file.empty()) {
+      IEReadBMP(file, bitmap, params);
+      return;
+    }
+  }
   const uint8_t* d = data.data();
   const size_t size = data.size();
   if (size < 14 + 12 || d[0] != 'B' || d[1] != 'M') Bad("the header is missing or truncated");
   const uint32_t offBits = U32(d + 10);
   const uint32_t hdr = U32(d + 14);
-  if (hdr != 12 && hdr != 40 && hdr != 52 && hdr != 56 && hdr != 64 && hdr != 108 && hdr != 124)
-    Bad("unknown header size");
+  if (!KnownHeaderSize(hdr)) Bad("unknown header size");
   if (14 + size_t(hdr) > size) Bad("the header is truncated");
   const uint8_t* h = d + 14;
   int64_t width, height;
@@ -132,15 +171,18 @@ void IEReadBMP(std::span<const uint8_t> data, TIEBitmap* bitmap, TIOParams& para
   auto rowOf = [&](int fileRow) { return topDown ? fileRow : ht - 1 - fileRow; };
 
   if (compression == 1 || compression == 2) {
-    // Run-length data; pixels not reached stay at index 0.
+    // Run-length data; pixels skipped by a delta stay at index 0. A stream that ends before
+    // its last row, or codes no pixel at all, cannot fill the picture: the file is truncated.
     size_t i = 0;
     int x = 0, y = 0;
     bool done = false;
+    bool anyPixel = false;
     while (!done) {
       if (i + 2 > avail) Bad("the compressed data is truncated");
       const uint8_t a = px[i], b = px[i + 1];
       i += 2;
       if (a) {
+        anyPixel = true;
         for (int k = 0; k < a; ++k, ++x) {
           if (x >= w || y >= ht) continue;
           const uint8_t v = compression == 1 ? b : ((k & 1) ? (b & 0x0F) : (b >> 4));
@@ -159,6 +201,7 @@ void IEReadBMP(std::span<const uint8_t> data, TIEBitmap* bitmap, TIOParams& para
       } else {
         const size_t bytes = compression == 1 ? b : (size_t(b) + 1) / 2;
         if (i + bytes > avail) Bad("the compressed data is truncated");
+        anyPixel = true;
         for (int k = 0; k < b; ++k, ++x) {
           const uint8_t v = compression == 1 ? px[i + size_t(k)]
                                              : ((k & 1) ? (px[i + size_t(k) / 2] & 0x0F) : (px[i + size_t(k) / 2] >> 4));
@@ -168,6 +211,7 @@ void IEReadBMP(std::span<const uint8_t> data, TIEBitmap* bitmap, TIOParams& para
       }
       if (y >= ht) done = true;
     }
+    if (y < ht - 1 || !anyPixel) Bad("the compressed data ends before the picture is complete");
   } else {
     const size_t stride = ((size_t(w) * size_t(bpp) + 31) / 32) * 4;
     if (stride * size_t(ht) > avail) Bad("the pixel data is truncated");

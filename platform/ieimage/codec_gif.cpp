@@ -78,24 +78,44 @@ void IEReadGIF(std::span<const uint8_t> data, TIEBitmap* bitmap, TIOParams& para
     }
     if (type != IMAGE_DESC_RECORD_TYPE) continue;
     if (DGifGetImageDesc(gif.get()) == GIF_ERROR) Fail(gif->Error);
-    const GifImageDesc& desc = gif->Image;
+    GifImageDesc desc = gif->Image;
+    // The picture is the logical screen with the first frame drawn at its offset; a frame
+    // reaching past the screen widens it rather than being cut. A screen vastly larger than
+    // its frame (over 16 megapixels and 64 times the frame) would cost memory for pixels the
+    // file does not hold: the frame alone is the picture then.
+    if (desc.Left < 0 || desc.Top < 0) Fail(D_GIF_ERR_WRONG_RECORD);
+    int64_t sw = std::max<int64_t>(gif->SWidth, int64_t(desc.Left) + desc.Width);
+    int64_t sh = std::max<int64_t>(gif->SHeight, int64_t(desc.Top) + desc.Height);
+    const int64_t frameArea = int64_t(desc.Width) * desc.Height;
+    if (sw * sh > (int64_t(16) << 20) && sw * sh > 64 * frameArea) {
+      sw = desc.Width;
+      sh = desc.Height;
+      desc.Left = desc.Top = 0;
+    }
     IECheckDimensions(desc.Width, desc.Height);
+    IECheckDimensions(sw, sh);
     const ColorMapObject* cmap = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
     if (!cmap || cmap->ColorCount <= 0) throw EIEIOError("The GIF file cannot be read: it has no colour table.");
     params.FileType = ioGIF;
-    params.Width = desc.Width;
-    params.Height = desc.Height;
+    params.Width = int(sw);
+    params.Height = int(sh);
     params.BitsPerSample = cmap->BitsPerPixel;
     params.SamplesPerPixel = 1;
     params.DpiX = params.DpiY = 96;
     if (!bitmap) return;
 
     const int w = desc.Width, h = desc.Height;
-    TIEBitmap out(w, h, ie8p);
+    TIEBitmap out(int(sw), int(sh), ie8p);
     std::vector<TRGB> pal;
     for (int i = 0; i < cmap->ColorCount && i < 256; ++i)
       pal.push_back(MakeRGB(cmap->Colors[i].Red, cmap->Colors[i].Green, cmap->Colors[i].Blue));
     out.SetPalette(pal);
+    // Outside the frame: transparent when the file has transparency, else the background.
+    const bool covers = desc.Left == 0 && desc.Top == 0 && w == sw && h == sh;
+    if (!covers) {
+      const int fill = transparent >= 0 ? transparent : std::min<int>(gif->SBackGroundColor, int(pal.size()) - 1);
+      for (int y = 0; y < int(sh); ++y) std::memset(out.ScanLine(y), fill, size_t(sw));
+    }
     std::vector<int> order;
     if (desc.Interlace) {
       for (int y = 0; y < h; y += 8) order.push_back(y);
@@ -106,11 +126,11 @@ void IEReadGIF(std::span<const uint8_t> data, TIEBitmap* bitmap, TIOParams& para
       for (int y = 0; y < h; ++y) order.push_back(y);
     }
     for (int y : order)
-      if (DGifGetLine(gif.get(), out.ScanLine(y), w) == GIF_ERROR) Fail(gif->Error);
+      if (DGifGetLine(gif.get(), out.ScanLine(desc.Top + y) + desc.Left, w) == GIF_ERROR) Fail(gif->Error);
     if (transparent >= 0) {
       TIEBitmap& a = out.AlphaChannel();
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
+      for (int y = 0; y < int(sh); ++y)
+        for (int x = 0; x < int(sw); ++x)
           if (out.ScanLine(y)[x] == transparent) a.ScanLine(y)[x] = 0;
       a.SyncFull();
       if (a.Full()) out.RemoveAlphaChannel();

@@ -90,6 +90,9 @@ std::unique_ptr<opj_stream_t, StreamFree> MakeStream(Mem& m, bool input) {
   return std::unique_ptr<opj_stream_t, StreamFree>(s);
 }
 
+// Pictures of more components than this (multispectral data) are not read.
+constexpr uint32_t kMaxComponents = 16;
+
 uint8_t To8(int v, int prec, bool sgnd) {
   if (sgnd) v += 1 << (prec - 1);
   if (prec > 8) v >>= (prec - 8);
@@ -97,11 +100,87 @@ uint8_t To8(int v, int prec, bool sgnd) {
   return uint8_t(std::clamp(v, 0, 255));
 }
 
+uint32_t Be(const uint8_t* p, int bytes) {
+  uint32_t v = 0;
+  for (int i = 0; i < bytes; ++i) v = (v << 8) | p[i];
+  return v;
+}
+
+// The code stream of a JP2 file (its "jp2c" box), or the data itself for a bare stream.
+std::span<const uint8_t> CodeStream(std::span<const uint8_t> d, bool jp2) {
+  if (!jp2) return d;
+  size_t pos = 0;
+  while (pos + 8 <= d.size()) {
+    uint64_t len = Be(&d[pos], 4);
+    size_t head = 8;
+    if (len == 1) {
+      if (pos + 16 > d.size()) break;
+      len = (uint64_t(Be(&d[pos + 8], 4)) << 32) | Be(&d[pos + 12], 4);
+      head = 16;
+    } else if (len == 0) {
+      len = d.size() - pos;
+    }
+    if (len < head || len > d.size() - pos) len = d.size() - pos;  // a cut file: what is there
+    if (std::memcmp(&d[pos + 4], "jp2c", 4) == 0) return d.subspan(pos + head, size_t(len) - head);
+    pos += size_t(len);
+  }
+  return {};
+}
+
+// Checks the main header and tile-parts of a code stream before OpenJPEG sets anything up:
+// the decoder takes memory for every component of every tile as it reads the header, and
+// decodes a picture whose tiles carry no data into a black one at full cost.
+void CheckCodeStream(std::span<const uint8_t> cs) {
+  auto bad = [](const std::string& why) { return EIEIOError("The JPEG 2000 file cannot be read: " + why + "."); };
+  if (cs.size() < 4 || Be(cs.data(), 2) != 0xFF4F) throw bad("the code stream is missing");
+  size_t pos = 2;
+  bool siz = false;
+  uint64_t data = 0;
+  while (pos + 4 <= cs.size()) {
+    const uint32_t marker = Be(&cs[pos], 2);
+    if (marker == 0xFFD9) break;  // end of code stream
+    const uint32_t len = Be(&cs[pos + 2], 2);
+    if (marker == 0xFF51) {
+      if (len < 41 || pos + 2 + len > cs.size()) throw bad("the size header is damaged");
+      const uint8_t* p = &cs[pos + 4];
+      const uint64_t x1 = Be(p + 2, 4), y1 = Be(p + 6, 4), x0 = Be(p + 10, 4), y0 = Be(p + 14, 4);
+      const uint64_t tw = Be(p + 18, 4), th = Be(p + 22, 4), tx0 = Be(p + 26, 4), ty0 = Be(p + 30, 4);
+      const uint32_t comps = Be(p + 34, 2);
+      if (comps == 0 || comps > kMaxComponents)
+        throw bad("the picture has " + std::to_string(comps) + " components; at most " +
+                  std::to_string(kMaxComponents) + " are read");
+      if (tw == 0 || th == 0 || x1 <= x0 || y1 <= y0 || tx0 > x0 || ty0 > y0) throw bad("the size header is damaged");
+      // Tile indices have 16 bits: more tiles cannot be addressed by any file.
+      const uint64_t tiles = ((x1 - tx0 + tw - 1) / tw) * ((y1 - ty0 + th - 1) / th);
+      if (tiles > 65535) throw bad("the picture has too many tiles");
+      siz = true;
+    } else if (marker == 0xFF90) {  // a tile-part: SOT, its header, SOD, its data
+      if (!siz || len != 10 || pos + 12 > cs.size()) throw bad("a tile header is damaged");
+      const uint64_t psot = Be(&cs[pos + 6], 4);
+      const size_t end = psot == 0 || pos + psot > cs.size() ? cs.size() : size_t(pos + psot);
+      size_t q = pos + 12;
+      while (q + 2 <= end && Be(&cs[q], 2) != 0xFF93) {
+        if (q + 4 > end) break;
+        q += 2 + Be(&cs[q + 2], 2);
+      }
+      if (q + 2 <= end) data += end - (q + 2);
+      if (psot == 0 || end <= pos) break;
+      pos = end;
+      continue;
+    }
+    if (len < 2) throw bad("a marker is damaged");
+    pos += 2 + len;
+  }
+  if (!siz) throw bad("the size header is missing");
+  if (data == 0) throw bad("the file holds no image data");
+}
+
 }  // namespace
 
 void IEReadJP2(std::span<const uint8_t> data, TIEBitmap* bitmap, TIOParams& params) {
   if (data.size() < 16) throw EIEIOError("The JPEG 2000 file is empty or truncated.");
   const bool jp2 = IEFileTypeFromContent(data) == ioJP2;
+  CheckCodeStream(CodeStream(data, jp2));
   std::string err;
   std::unique_ptr<opj_codec_t, CodecFree> codec(opj_create_decompress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
   if (!codec) throw EIEIOError("Not enough memory for the JPEG 2000 file.");

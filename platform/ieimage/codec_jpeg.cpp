@@ -46,9 +46,31 @@ std::string Fail(const char* what, const char* why) {
   return std::string(what) + ": " + why;
 }
 
+void ReadJpeg(std::span<const uint8_t> data, TIEBitmap* bitmap, TIOParams& params, bool exif);
+
 }  // namespace
 
 void IEReadJPEG(std::span<const uint8_t> data, TIEBitmap* bitmap, TIOParams& params) {
+  ReadJpeg(data, bitmap, params, true);
+}
+
+bool IEReadExifThumbnail(std::span<const uint8_t> data, TIEBitmap& thumbnail) {
+  try {
+    TIOParams p;
+    ReadJpeg(data, nullptr, p, false);
+    if (p.Width > kIEMaxThumbnailSide || p.Height > kIEMaxThumbnailSide) return false;
+    TIEBitmap b;
+    ReadJpeg(data, &b, p, false);
+    thumbnail = std::move(b);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+namespace {
+
+void ReadJpeg(std::span<const uint8_t> data, TIEBitmap* bitmap, TIOParams& params, bool exif) {
   if (data.size() < 4) throw EIEIOError("The JPEG file is empty or truncated.");
   // Files that lack only their end marker are common and complete; the marker is added so
   // that the decoder can tell them from files cut inside their data.
@@ -63,7 +85,6 @@ void IEReadJPEG(std::span<const uint8_t> data, TIEBitmap* bitmap, TIOParams& par
   }
   std::unique_ptr<lumj_dec, DecDeleter> dec(lumj_dec_create(data.data(), data.size()));
   if (!dec) throw EIEIOError("Not enough memory to read the JPEG file.");
-  if (addEnd) lumj_dec_set_added_eoi(dec.get());
   lumj_info info;
   if (!lumj_dec_header(dec.get(), &info))
     throw EIEIOError(Fail("The JPEG file cannot be read", lumj_dec_error(dec.get())));
@@ -86,7 +107,7 @@ void IEReadJPEG(std::span<const uint8_t> data, TIEBitmap* bitmap, TIOParams& par
   if (info.has_qtable0) params.JPEG_Quality = EstimateQuality(info.qtable0);
 
   params.ClearEXIF();
-  const int markers = lumj_dec_marker_count(dec.get());
+  const int markers = exif ? lumj_dec_marker_count(dec.get()) : 0;
   for (int i = 0; i < markers; ++i) {
     int code = 0;
     const unsigned char* m = nullptr;
@@ -98,6 +119,12 @@ void IEReadJPEG(std::span<const uint8_t> data, TIEBitmap* bitmap, TIOParams& par
     }
   }
   if (!bitmap) return;
+  // Huffman coding spends at least one bit on every block (its DC difference), so a file
+  // shorter than that cannot fill its picture: it is refused before anything is allocated.
+  if (!info.arithmetic && info.blocks > double(data.size()) * 8)
+    throw EIEIOError("The JPEG file cannot be decoded: the data is too short for a picture of " +
+                     std::to_string(info.width) + " x " + std::to_string(info.height) +
+                     " pixels (truncated or damaged file).");
 
   const bool grey = info.color_space == kJCS_GRAYSCALE;
   const bool cmyk = info.color_space == kJCS_CMYK || info.color_space == kJCS_YCCK;
@@ -134,6 +161,8 @@ void IEReadJPEG(std::span<const uint8_t> data, TIEBitmap* bitmap, TIOParams& par
     throw EIEIOError(Fail("The JPEG file cannot be decoded", lumj_dec_error(dec.get())));
   *bitmap = std::move(out);
 }
+
+}  // namespace
 
 std::vector<uint8_t> IEWriteJPEG(const TIEBitmap& bitmap, const TIOParams& params, bool withExif) {
   if (bitmap.IsEmpty()) throw EIEIOError("There is no picture to save.");

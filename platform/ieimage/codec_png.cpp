@@ -1,12 +1,17 @@
-// PNG through libpng's simplified interface, which reports errors by return value (it keeps
-// libpng's own longjmp inside libpng). The resolution chunk is read and written here.
+// PNG: reading through libpng's full interface (in the C layer of png_glue.c), writing
+// through its simplified one, which reports errors by return value. The resolution chunk
+// is read and written here.
 #include <png.h>
 #include <zlib.h>
 
 #include <cmath>
 #include <cstring>
+#include <memory>
+
+#include "platform/gr32/pixelmem.h"
 
 #include "platform/ieimage/iecodecs.h"
+#include "platform/ieimage/png_glue.h"
 
 namespace {
 
@@ -16,6 +21,10 @@ uint32_t BE32(const uint8_t* p) {
 void PutBE32(std::vector<uint8_t>& v, uint32_t x) {
   for (int s = 24; s >= 0; s -= 8) v.push_back(uint8_t(x >> s));
 }
+
+struct PngFree {
+  void operator()(lump_png* p) const { lump_png_destroy(p); }
+};
 
 struct PngImage {
   png_image img;
@@ -42,13 +51,12 @@ void IEReadPNG(std::span<const uint8_t> data, TIEBitmap* bitmap, TIOParams& para
   params.SamplesPerPixel = colorType == 2 ? 3 : colorType == 4 ? 2 : colorType == 6 ? 4 : 1;
   params.DpiX = params.DpiY = 96;
   // Resolution and colour-space chunks (ahead of the image data).
-  bool colourSpace = false;
+  bool iccProfile = false;
   for (size_t pos = 8; pos + 12 <= data.size();) {
     const uint32_t len = BE32(d + pos);
     if (len > data.size() - pos - 12) break;
     if (std::memcmp(d + pos + 4, "IDAT", 4) == 0) break;
-    for (const char* tag : {"gAMA", "sRGB", "iCCP", "cHRM"})
-      if (std::memcmp(d + pos + 4, tag, 4) == 0) colourSpace = true;
+    if (std::memcmp(d + pos + 4, "iCCP", 4) == 0) iccProfile = true;
     if (std::memcmp(d + pos + 4, "pHYs", 4) == 0 && len == 9 && d[pos + 16] == 1) {
       const uint32_t px = BE32(d + pos + 8), py = BE32(d + pos + 12);
       if (px && py) {
@@ -60,75 +68,89 @@ void IEReadPNG(std::span<const uint8_t> data, TIEBitmap* bitmap, TIOParams& para
   }
   if (!bitmap) return;
 
-  // Without colour-space information libpng takes 16-bit samples as linear light and would
-  // brighten them on the way to 8 bits; such files are in practice sRGB-encoded, so an sRGB
-  // chunk is put in front of the pixels to say so.
-  std::vector<uint8_t> tagged;
-  if (bitDepth == 16 && !colourSpace) {
-    tagged.assign(data.begin(), data.end());
-    std::vector<uint8_t> chunk;
-    PutBE32(chunk, 1);
-    for (char c : {'s', 'R', 'G', 'B'}) chunk.push_back(uint8_t(c));
-    chunk.push_back(0);
-    PutBE32(chunk, uint32_t(crc32(0, chunk.data() + 4, 5)));
-    tagged.insert(tagged.begin() + 33, chunk.begin(), chunk.end());
-    d = tagged.data();
+  // Deflate turns one byte into at most 1032: image data shorter than that share of the
+  // picture cannot fill it, and the file is refused before any memory is taken for it.
+  uint64_t idat = 0;
+  for (size_t pos = 8; pos + 12 <= data.size();) {
+    const uint32_t len = BE32(d + pos);
+    if (len > data.size() - pos - 12)
+      throw EIEIOError("The PNG file is truncated: a chunk runs past the end of the file.");
+    if (std::memcmp(d + pos + 4, "IDAT", 4) == 0) idat += len;
+    if (std::memcmp(d + pos + 4, "IEND", 4) == 0) break;
+    pos += 12 + size_t(len);
   }
-  const size_t dataSize = tagged.empty() ? data.size() : tagged.size();
+  const uint64_t pixelBytes = uint64_t(h) * ((uint64_t(w) * uint64_t(params.SamplesPerPixel) * uint64_t(bitDepth) + 7) / 8);
+  if (idat * 1032 < pixelBytes)
+    throw EIEIOError("The PNG file is truncated: its image data cannot fill a picture of " +
+                     std::to_string(w) + " x " + std::to_string(h) + " pixels.");
 
-  PngImage png;
-  if (!png_image_begin_read_from_memory(&png.img, d, dataSize))
-    throw EIEIOError(std::string("The PNG file cannot be read: ") + png.img.message);
-  if (int64_t(png.img.width) != w || int64_t(png.img.height) != h)
+  std::unique_ptr<lump_png, PngFree> png(lump_png_create(data.data(), data.size()));
+  if (!png) throw IENoMemoryError();
+  auto fail = [&] { return EIEIOError(std::string("The PNG file cannot be read: ") + lump_png_error(png.get()) + "."); };
+  lump_png_info info;
+  if (!lump_png_header(png.get(), &info)) throw fail();
+  if (int64_t(info.width) != w || int64_t(info.height) != h)
     throw EIEIOError("The PNG file cannot be read: inconsistent header.");
-  const bool hasAlpha = (png.img.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-  const bool isColor = (png.img.format & PNG_FORMAT_FLAG_COLOR) != 0;
-  const bool palette = colorType == 3 && !hasAlpha;
-  TIEBitmap out;
+  // Samples are taken as they are, unless a gamma chunk (without an sRGB chunk or an ICC
+  // profile, which take precedence) says they are encoded otherwise than sRGB.
+  const double gamma = info.has_gama && !info.has_srgb && !iccProfile && info.gamma > 0 ? info.gamma : 0;
+  int channels = 0, passes = 0;
+  if (!lump_png_start(png.get(), 1, gamma, &channels, &passes)) throw fail();
+  const bool palette = colorType == 3 && channels == 1;
+  const bool alpha = channels == 2 || channels == 4;
+  const bool colour = channels >= 3;
+  TIEBitmap out(int(w), int(h), palette ? ie8p : colour ? ie24RGB : ie8g);
   if (palette) {
-    png.img.format = PNG_FORMAT_RGB_COLORMAP;
-    out.Allocate(int(w), int(h), ie8p);
-    std::vector<uint8_t> cmap(PNG_IMAGE_COLORMAP_SIZE(png.img));
-    if (!png_image_finish_read(&png.img, nullptr, out.ScanLine(0), png_int_32(out.RowLen()), cmap.data()))
-      throw EIEIOError(std::string("The PNG file cannot be read: ") + png.img.message);
+    uint8_t rgb[768];
+    int n = 0;
+    lump_png_palette(png.get(), rgb, &n);
     std::vector<TRGB> pal;
-    for (png_uint_32 i = 0; i < png.img.colormap_entries && i < 256; ++i)
-      pal.push_back(MakeRGB(cmap[i * 3], cmap[i * 3 + 1], cmap[i * 3 + 2]));
+    for (int i = 0; i < n; ++i) pal.push_back(MakeRGB(rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2]));
     out.SetPalette(pal);
-  } else if (!isColor && !hasAlpha) {
-    png.img.format = PNG_FORMAT_GRAY;
-    out.Allocate(int(w), int(h), ie8g);
-    if (!png_image_finish_read(&png.img, nullptr, out.ScanLine(0), png_int_32(out.RowLen()), nullptr))
-      throw EIEIOError(std::string("The PNG file cannot be read: ") + png.img.message);
-    if (bitDepth == 1) out.SetPixelFormat(ie1g);
-  } else if (!hasAlpha) {
-    png.img.format = PNG_FORMAT_BGR;
-    out.Allocate(int(w), int(h), ie24RGB);
-    if (!png_image_finish_read(&png.img, nullptr, out.ScanLine(0), png_int_32(out.RowLen()), nullptr))
-      throw EIEIOError(std::string("The PNG file cannot be read: ") + png.img.message);
-  } else {
-    png.img.format = PNG_FORMAT_BGRA;
-    std::vector<uint8_t> buf;
-    try {
-      buf.resize(size_t(w) * size_t(h) * 4);
-    } catch (const std::bad_alloc&) {
-      throw EBitmapAllocError();
-    }
-    if (!png_image_finish_read(&png.img, nullptr, buf.data(), png_int_32(w * 4), nullptr))
-      throw EIEIOError(std::string("The PNG file cannot be read: ") + png.img.message);
-    out.Allocate(int(w), int(h), ie24RGB);
-    TIEBitmap& a = out.AlphaChannel();
-    for (int y = 0; y < int(h); ++y) {
-      const uint8_t* s = &buf[size_t(y) * size_t(w) * 4];
-      uint8_t* rgb = out.ScanLine(y);
-      uint8_t* al = a.ScanLine(y);
-      for (int x = 0; x < int(w); ++x) {
-        std::memcpy(rgb + size_t(x) * 3, s + size_t(x) * 4, 3);
-        al[x] = s[size_t(x) * 4 + 3];
-      }
-    }
-    a.SyncFull();
   }
+  TIEBitmap* a = alpha ? &out.AlphaChannel() : nullptr;
+  const size_t rowLen = size_t(w) * size_t(channels);
+  // Splits a row of samples with alpha into the picture and its alpha plane.
+  auto split = [&](const uint8_t* s, int y) {
+    uint8_t* d = out.ScanLine(y);
+    uint8_t* al = a->ScanLine(y);
+    const int c = channels - 1;
+    for (size_t x = 0; x < size_t(w); ++x) {
+      std::memcpy(d + x * size_t(c), s + x * size_t(channels), size_t(c));
+      al[x] = s[x * size_t(channels) + size_t(c)];
+    }
+  };
+  if (!alpha) {
+    // Straight into the picture, row by row and pass by pass.
+    for (int pass = 0; pass < passes; ++pass)
+      for (int y = 0; y < int(h); ++y) {
+        uint8_t* row = out.ScanLine(y);
+        if (!lump_png_read_rows(png.get(), &row, 1)) throw fail();
+      }
+  } else if (passes == 1) {
+    std::vector<uint8_t> row(rowLen);
+    for (int y = 0; y < int(h); ++y) {
+      uint8_t* r = row.data();
+      if (!lump_png_read_rows(png.get(), &r, 1)) throw fail();
+      split(r, y);
+    }
+  } else {
+    // Interlaced passes fill every row bit by bit: the rows with alpha wait in a store of
+    // their own until the last pass.
+    TPixelStore<uint8_t> rows(rowLen * size_t(h));
+    for (int pass = 0; pass < passes; ++pass)
+      for (int y = 0; y < int(h); ++y) {
+        uint8_t* r = rows.data() + size_t(y) * rowLen;
+        if (!lump_png_read_rows(png.get(), &r, 1)) throw fail();
+      }
+    for (int y = 0; y < int(h); ++y) split(rows.data() + size_t(y) * rowLen, y);
+  }
+  lump_png_finish(png.get());  // a damaged chunk after the pixels costs nothing that was read
+  if (a) {
+    a->SyncFull();
+    if (a->Full()) out.RemoveAlphaChannel();
+  }
+  if (bitDepth == 1 && colorType == 0 && !out.HasAlphaChannel()) out.SetPixelFormat(ie1g);
   *bitmap = std::move(out);
 }
 

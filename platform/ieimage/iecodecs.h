@@ -25,11 +25,19 @@ std::vector<uint8_t> IEWriteGIF(const TIEBitmap& bitmap, const TIOParams& params
 void IEReadJP2(std::span<const uint8_t> data, TIEBitmap* bitmap, TIOParams& params);
 std::vector<uint8_t> IEWriteJP2(const TIEBitmap& bitmap, const TIOParams& params, bool codestream);
 
+// EXIF thumbnails larger than this on either side are ignored.
+constexpr int kIEMaxThumbnailSide = 1024;
+// Decodes an EXIF thumbnail (a JPEG) into `thumbnail`; false, leaving it untouched, when the
+// data is no readable JPEG or is larger than kIEMaxThumbnailSide. The thumbnail's own EXIF
+// block is not read, so nested thumbnails are never decoded.
+bool IEReadExifThumbnail(std::span<const uint8_t> data, TIEBitmap& thumbnail);
+
 // EXIF: fills the EXIF fields of params from an APP1 payload ("Exif\0\0" + TIFF structure);
 // a block that cannot be parsed leaves the fields clear.
 void IEParseExif(std::span<const uint8_t> app1Payload, TIOParams& params);
 // Builds the APP1 payload ("Exif\0\0" + TIFF structure) from params: the raw block of the
 // last read with the fields of params written over it and the thumbnail (EXIF_Bitmap) as a
 // JPEG. Pixel dimensions already recorded in the block are set to width x height when those
-// are given. Throws EIEIOError when it cannot be built within one JPEG segment.
+// are given. Empty when the block would hold no tag at all (no segment is written then).
+// Throws EIEIOError when it cannot be built within one JPEG segment.
 std::vector<uint8_t> IEBuildExifApp1(const TIOParams& params, int width = 0, int height = 0);

@@ -106,16 +106,15 @@ void IEParseExif(std::span<const uint8_t> payload, TIOParams& params) {
     params.EXIF_ISOSpeedRatings[0] = int(Integer(d, "Exif.Photo.ISOSpeedRatings", 0));
     params.EXIF_ISOSpeedRatings[1] = int(Integer(d, "Exif.Photo.ISOSpeedRatings", 1));
     params.EXIF_ExposureProgram = int(Integer(d, "Exif.Photo.ExposureProgram"));
-    const Exiv2::DataBuf thumb = Exiv2::ExifThumbC(d).copy();
-    if (thumb.size_ > 0 && thumb.pData_) {
-      try {
-        TIOParams tp;
+    // A broken or oversized thumbnail is dropped alone; the rest of the block stays.
+    try {
+      const Exiv2::DataBuf thumb = Exiv2::ExifThumbC(d).copy();
+      if (thumb.size_ > 0 && thumb.pData_) {
         TIEBitmap bmp;
-        IEReadJPEG(std::span<const uint8_t>(thumb.pData_, size_t(thumb.size_)), &bmp, tp);
-        params.EXIF_Bitmap = std::move(bmp);
-      } catch (const EIEIOError&) {
-        // A broken thumbnail does not spoil the rest of the block.
+        if (IEReadExifThumbnail(std::span<const uint8_t>(thumb.pData_, size_t(thumb.size_)), bmp))
+          params.EXIF_Bitmap = std::move(bmp);
       }
+    } catch (const std::exception&) {
     }
   } catch (const Exiv2::AnyError&) {
     params.ClearEXIF();
@@ -162,6 +161,8 @@ std::vector<uint8_t> IEBuildExifApp1(const TIOParams& params, int width, int hei
       if (y != d.end()) y->setValue(std::to_string(height));
     }
 
+    // A block without a single tag is not worth a segment.
+    if (d.empty() && thumbJpeg.empty()) return {};
     for (int attempt = 0; attempt < 2; ++attempt) {
       Exiv2::ExifThumb thumb(d);
       thumb.erase();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <istream>
@@ -93,61 +94,158 @@ const TIEFormatReader* IEFindFormatReader(TIOFileType type) {
   return nullptr;
 }
 
-std::vector<uint8_t> IEReadFile(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) throw EIEIOError("The file \"" + path + "\" cannot be opened: " + ErrnoText() + ".");
-  std::vector<uint8_t> data;
-  uint8_t buf[65536];
-  size_t n;
-  bool failed = false;
-  try {
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.insert(data.end(), buf, buf + n);
-    failed = std::ferror(f) != 0;
-  } catch (const std::bad_alloc&) {
-    std::fclose(f);
-    throw EIEIOError("Not enough memory to read \"" + path + "\".");
+EIEIOError IENoMemoryError() {
+  return EIEIOError("Not enough memory for this picture.", kIEKeyNoMemory);
+}
+
+namespace {
+
+struct FdCloser {
+  int fd;
+  ~FdCloser() {
+    if (fd >= 0) ::close(fd);
   }
-  std::fclose(f);
-  if (failed) throw EIEIOError("The file \"" + path + "\" cannot be read.");
+};
+
+}  // namespace
+
+std::vector<uint8_t> IEReadFile(const std::string& path) {
+  // Non-blocking, so that opening a named pipe never waits for a writer; whatever is no
+  // regular file is refused before anything is read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) throw EIEIOError("The file \"" + path + "\" cannot be opened: " + ErrnoText() + ".");
+  FdCloser closer{fd};
+  struct stat st;
+  if (::fstat(fd, &st) != 0)
+    throw EIEIOError("The file \"" + path + "\" cannot be read: " + ErrnoText() + ".");
+  if (!S_ISREG(st.st_mode))
+    throw EIEIOError("\"" + path + "\" is not a file that holds a picture (it is a folder, a device or a pipe).");
+  const auto tooLarge = [&] {
+    return EIEIOError("The file \"" + path + "\" is too large; files of at most 2 GB are read.");
+  };
+  if (st.st_size > kIEMaxFileBytes) throw tooLarge();
+  std::vector<uint8_t> data;
+  try {
+    data.resize(size_t(st.st_size));
+    size_t done = 0;
+    while (true) {
+      if (done == data.size()) {
+        // The file may have grown since it was measured.
+        if (int64_t(data.size()) >= kIEMaxFileBytes) {
+          uint8_t probe;
+          const ssize_t more = ::read(fd, &probe, 1);
+          if (more > 0) throw tooLarge();
+          if (more < 0 && errno == EINTR) continue;
+          break;
+        }
+        data.resize(std::min<size_t>(data.size() + 65536, size_t(kIEMaxFileBytes)));
+      }
+      const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw EIEIOError("The file \"" + path + "\" cannot be read: " + ErrnoText() + ".");
+      if (n == 0) break;
+      done += size_t(n);
+    }
+    data.resize(done);
+  } catch (const std::bad_alloc&) {
+    throw IENoMemoryError();
+  }
   return data;
 }
 
+namespace {
+
+// The file a path names once symbolic links are followed (the path itself when it is no
+// link, or when the chain ends at a name that does not exist yet).
+std::string FollowLinks(const std::string& path) {
+  std::string p = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+    std::vector<char> buf(size_t(st.st_size > 0 ? st.st_size : 255) + 2);
+    ssize_t n;
+    while ((n = ::readlink(p.c_str(), buf.data(), buf.size())) >= ssize_t(buf.size())) buf.resize(buf.size() * 2);
+    if (n <= 0) return p;
+    const std::string target(buf.data(), size_t(n));
+    if (target[0] == '/') {
+      p = target;
+    } else {
+      const size_t slash = p.find_last_of('/');
+      p = slash == std::string::npos ? target : p.substr(0, slash + 1) + target;
+    }
+  }
+  throw EIEIOError("The file \"" + path + "\" cannot be written: too many levels of symbolic links.");
+}
+
+// A file too large for the process's file-size limit ends the process by a signal unless
+// the signal is ignored; ignored, the write fails with EFBIG and is reported.
+void IgnoreFileSizeSignal() {
+  static const bool once = [] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    return true;
+  }();
+  (void)once;
+}
+
+}  // namespace
+
 void IEWriteFileReplacing(const std::string& path, std::span<const uint8_t> data) {
-  std::string tmpl = path + ".tmpXXXXXX";
+  IgnoreFileSizeSignal();
+  const std::string target = FollowLinks(path);
+  struct stat st;
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists) {
+    if (!S_ISREG(st.st_mode))
+      throw EIEIOError("\"" + path + "\" is not a picture file and cannot be replaced.");
+    if (::access(target.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0)
+      throw EIEIOError("The file \"" + path + "\" is write-protected and was not replaced.",
+                       kIEKeyWriteProtected);
+  }
+  // The temporary name has a fixed length, so that any name the folder allows can be saved.
+  const size_t slash = target.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  std::string tmpl = folder + ".lumerel-XXXXXX";
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back('\0');
   const int fd = mkstemp(name.data());
   if (fd < 0)
     throw EIEIOError("The file \"" + path + "\" cannot be written: " + ErrnoText() + ".");
   const std::string tmp(name.data());
+  auto fail = [&](const std::string& why) {
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    return EIEIOError("The file \"" + path + "\" cannot be written: " + why + ".");
+  };
   size_t done = 0;
   while (done < data.size()) {
     const ssize_t w = ::write(fd, data.data() + done, data.size() - done);
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      const std::string why = ErrnoText();
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      throw EIEIOError("The file \"" + path + "\" cannot be written: " + why + ".");
-    }
+    if (w < 0) throw fail(ErrnoText());
+    if (w == 0) throw fail("nothing more could be written (the disk may be full)");
     done += size_t(w);
   }
-  // mkstemp makes the file private: a replaced file keeps its own permissions, a new one
-  // gets the usual ones.
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0) {
+  // mkstemp makes the file private: a replaced file keeps its own permissions and owner, a
+  // new one gets the usual permissions.
+  if (exists) {
+    // The owner is kept where the user may give files away (root); else at least the group
+    // when the user belongs to it.
+    if ((st.st_uid != ::geteuid() || st.st_gid != ::getegid()) && ::fchown(fd, st.st_uid, st.st_gid) != 0) {
+      const int groupKept = ::fchown(fd, uid_t(-1), st.st_gid);
+      (void)groupKept;
+    }
     ::fchmod(fd, st.st_mode & 07777);
   } else {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+  if (::fsync(fd) != 0) throw fail(ErrnoText());
+  if (::close(fd) != 0) {
     const std::string why = ErrnoText();
     ::unlink(tmp.c_str());
     throw EIEIOError("The file \"" + path + "\" cannot be written: " + why + ".");
   }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+  if (std::rename(tmp.c_str(), target.c_str()) != 0) {
     const std::string why = ErrnoText();
     ::unlink(tmp.c_str());
     throw EIEIOError("The file \"" + path + "\" cannot be replaced: " + why + ".");
@@ -176,8 +274,23 @@ void TIOParams::ClearEXIF() {
 
 namespace {
 
-// Formats other than the ones the program works in become 24 bits on loading.
+// Formats other than the ones the program works in become 24 bits on loading. Palette
+// indices past the end of the palette (damaged files) are clamped to its last entry, so that
+// every loaded picture can be saved again.
 void Normalise(TIEBitmap& b) {
+  if (b.PixelFormat() == ie8p && !b.IsEmpty()) {
+    if (b.PaletteLength() == 0) {
+      std::vector<TRGB> grey(256);
+      for (int i = 0; i < 256; ++i) grey[size_t(i)] = MakeRGB(uint8_t(i), uint8_t(i), uint8_t(i));
+      b.SetPalette(std::move(grey));
+    }
+    const uint8_t last = uint8_t(b.PaletteLength() - 1);
+    if (last < 255)
+      for (int y = 0; y < b.Height(); ++y) {
+        uint8_t* row = b.ScanLine(y);
+        for (int x = 0; x < b.Width(); ++x) row[x] = std::min(row[x], last);
+      }
+  }
   switch (b.PixelFormat()) {
     case ie1g:
     case ie8p:
@@ -212,9 +325,11 @@ void Decode(std::span<const uint8_t> data, TIOFileType type, TIEBitmap* bitmap, 
   try {
     DecodeUnguarded(data, type, bitmap, params);
   } catch (const std::bad_alloc&) {
-    throw EIEIOError("Not enough memory to read the picture.");
+    throw IENoMemoryError();
   } catch (const std::length_error&) {
-    throw EIEIOError("Not enough memory to read the picture.");
+    throw IENoMemoryError();
+  } catch (const EBitmapAllocError&) {
+    throw IENoMemoryError();
   }
 }
 

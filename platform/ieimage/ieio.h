@@ -20,7 +20,21 @@
 class EIEIOError : public std::runtime_error {
 public:
   using std::runtime_error::runtime_error;
+  // An error whose text the program shows in the user's language: `key` names it in the
+  // message table (the English text stays the what() of the error).
+  EIEIOError(const std::string& text, const char* key) : std::runtime_error(text), FKey(key) {}
+  // The message key, or nullptr when the text has none.
+  const char* Key() const { return FKey; }
+
+private:
+  const char* FKey = nullptr;
 };
+
+// Message keys of the image file errors that have a translation.
+inline constexpr const char* kIEKeyNoMemory = "sm_NoMemoryPicture";
+inline constexpr const char* kIEKeyWriteProtected = "sm_WriteProtected";
+// The error a reader raises when the memory for a picture cannot be had.
+EIEIOError IENoMemoryError();
 
 enum TIOFileType {
   ioUnknown = 0,
@@ -150,10 +164,17 @@ struct TIEFormatReader {
 void IERegisterFormatReader(TIEFormatReader reader);
 const TIEFormatReader* IEFindFormatReader(TIOFileType type);
 
-// Reads a whole file; throws EIEIOError with the reason.
+// The largest file any reader takes in.
+constexpr int64_t kIEMaxFileBytes = int64_t(2) << 30;
+// Reads a whole regular file of at most kIEMaxFileBytes; throws EIEIOError with the reason
+// (also for folders, devices and pipes, which are refused without being read).
 std::vector<uint8_t> IEReadFile(const std::string& path);
 // Writes a whole file through a temporary file in the same folder renamed over the target;
-// throws EIEIOError and leaves the target untouched on failure.
+// throws EIEIOError and leaves the target untouched on failure. A symbolic link is followed:
+// the file it points at is replaced and the link stays. An existing target that is not a
+// regular file, or that is write-protected (no write permission for the user, or none at
+// all), is refused. The replacement keeps the target's permissions and, where allowed, its
+// owner.
 void IEWriteFileReplacing(const std::string& path, std::span<const uint8_t> data);
 
 // A 24-bit copy of a bitmap (alpha plane kept).

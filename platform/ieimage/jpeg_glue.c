@@ -12,7 +12,6 @@ struct lumj_err {
   struct jpeg_error_mgr pub;
   jmp_buf jb;
   int eof_ok;     /* every row is decoded: running out of data no longer matters */
-  int added_eoi;  /* the caller appended the end marker the data lacked */
   char text[JMSG_LENGTH_MAX + 64];
 };
 
@@ -25,14 +24,14 @@ static void lumj_error_exit(j_common_ptr cinfo) {
 }
 
 /* Warnings are kept quiet, except that running out of data means the file is truncated:
- * libjpeg would fill the rest of the picture with grey, and we refuse such a file. When the
- * caller appended a missing end marker, meeting that marker inside the compressed data says
- * the same. */
+ * libjpeg would fill the rest of the picture with grey, and we refuse such a file. Meeting a
+ * marker (the end marker, real or appended by the caller) inside the compressed data before
+ * the picture is complete says the same. */
 static void lumj_emit_message(j_common_ptr cinfo, int level) {
   if (level < 0) {
     struct lumj_err* err = (struct lumj_err*)cinfo->err;
     if ((cinfo->err->msg_code == JWRN_JPEG_EOF && !err->eof_ok) ||
-        (cinfo->err->msg_code == JWRN_HIT_MARKER && err->added_eoi)) {
+        (cinfo->err->msg_code == JWRN_HIT_MARKER && !err->eof_ok)) {
       snprintf(err->text, sizeof err->text, "the JPEG data ends too early (truncated file)");
       longjmp(err->jb, 1);
     }
@@ -49,17 +48,30 @@ static void lumj_init_err(struct lumj_err* err) {
   err->pub.output_message = lumj_output_message;
   err->text[0] = 0;
   err->eof_ok = 0;
-  err->added_eoi = 0;
 }
+
+/* No camera or program writes more than a few dozen scans; thousands of tiny scans make a
+ * progressive file of some kilobytes decode for minutes. */
+#define LUMJ_MAX_SCANS 500
 
 struct lumj_dec {
   struct jpeg_decompress_struct cinfo;
   struct lumj_err err;
+  struct jpeg_progress_mgr progress;
   int created;
   int failed;
   const unsigned char* data;
   size_t size;
 };
+
+static void lumj_progress(j_common_ptr cinfo) {
+  if (!cinfo->is_decompressor) return;
+  if (((j_decompress_ptr)cinfo)->input_scan_number > LUMJ_MAX_SCANS) {
+    struct lumj_err* err = (struct lumj_err*)cinfo->err;
+    snprintf(err->text, sizeof err->text, "the JPEG data has more than %d scans", LUMJ_MAX_SCANS);
+    longjmp(err->jb, 1);
+  }
+}
 
 lumj_dec* lumj_dec_create(const unsigned char* data, size_t size) {
   lumj_dec* d = (lumj_dec*)calloc(1, sizeof *d);
@@ -74,6 +86,8 @@ lumj_dec* lumj_dec_create(const unsigned char* data, size_t size) {
   }
   jpeg_create_decompress(&d->cinfo);
   d->created = 1;
+  d->progress.progress_monitor = lumj_progress;
+  d->cinfo.progress = &d->progress;
   return d;
 }
 
@@ -100,16 +114,18 @@ int lumj_dec_header(lumj_dec* d, lumj_info* info) {
   info->x_density = d->cinfo.X_density;
   info->y_density = d->cinfo.Y_density;
   info->adobe_marker = d->cinfo.saw_Adobe_marker;
+  info->arithmetic = d->cinfo.arith_code;
+  {
+    int c;
+    for (c = 0; c < d->cinfo.num_components; ++c)
+      info->blocks += (double)d->cinfo.comp_info[c].width_in_blocks * (double)d->cinfo.comp_info[c].height_in_blocks;
+  }
   if (d->cinfo.quant_tbl_ptrs[0]) {
     int i;
     info->has_qtable0 = 1;
     for (i = 0; i < 64; ++i) info->qtable0[i] = d->cinfo.quant_tbl_ptrs[0]->quantval[i];
   }
   return 1;
-}
-
-void lumj_dec_set_added_eoi(lumj_dec* d) {
-  if (d) d->err.added_eoi = 1;
 }
 
 int lumj_dec_marker_count(lumj_dec* d) {

@@ -20,6 +20,8 @@ typedef struct lumj_info {
   int x_density, y_density;
   int adobe_marker;  /* an Adobe APP14 marker was seen (inverted CMYK) */
   int has_qtable0;
+  int arithmetic;    /* arithmetic entropy coding */
+  double blocks;     /* 8 x 8 blocks of all components together */
   unsigned short qtable0[64]; /* luminance quantisation table, natural order */
 } lumj_info;
 
@@ -27,8 +29,6 @@ typedef struct lumj_info {
 lumj_dec* lumj_dec_create(const unsigned char* data, size_t size);
 /* Reads the markers up to the first scan; APP1 markers are kept. */
 int lumj_dec_header(lumj_dec* d, lumj_info* info);
-/* Tells the decoder that the caller appended the end marker the data lacked. */
-void lumj_dec_set_added_eoi(lumj_dec* d);
 int lumj_dec_marker_count(lumj_dec* d);
 int lumj_dec_marker(lumj_dec* d, int index, int* code, const unsigned char** data, unsigned* length);
 /* out_space: 1 grey, 2 RGB, 4 CMYK. scale_denom: 1, 2, 4 or 8. */

@@ -100,11 +100,12 @@ TEST(GaussianKernelSingle, SizeIsTwiceTheRadiusWithinOneTo99) {
 }
 
 // Shapes that reach every edge of the streamed passes: single rows and columns, pictures
-// smaller than the kernel, portrait and landscape, widths that are not multiples of four.
+// smaller than the kernel, portrait and landscape, widths that are not multiples of four,
+// and a width of more than one column strip that ends in a part strip.
 // Radius 0.15 takes GaussianBlur32Single's extended-precision path.
 TEST(GaussianBlur32, BothBlursMatchThePlainDefinition) {
   std::mt19937 rng(17);
-  const int shapes[][2] = {{1, 1}, {1, 41}, {41, 1}, {13, 50}, {50, 13}, {3, 120}, {66, 7}};
+  const int shapes[][2] = {{1, 1}, {1, 41}, {41, 1}, {13, 50}, {50, 13}, {3, 120}, {66, 7}, {300, 40}};
   const double radii[] = {0.15, 0.5, 1.3, 2, 5, 10.01, 30};
   for (const auto& s : shapes) {
     for (double radius : radii) {

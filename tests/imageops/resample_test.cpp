@@ -114,7 +114,9 @@ TEST(ResampleFiltered, MatchesPlainComputation) {
   struct Case {
     int W, H, W2, H2;
   };
-  const Case sizes[] = {{61, 40, 30, 20}, {40, 33, 97, 71}, {50, 50, 7, 3}, {2, 2, 9, 5}, {33, 1, 12, 4}};
+  const Case sizes[] = {{61, 40, 30, 20}, {40, 33, 97, 71}, {50, 50, 7, 3}, {2, 2, 9, 5}, {33, 1, 12, 4},
+                        // kernels reaching past the whole source on both sides
+                        {5, 4, 1, 1}, {6, 5, 2, 1}};
   for (int f = rfTriangle; f <= rfLinear; ++f)
     for (const Case& c : sizes)
       for (int ch : {1, 3}) {
@@ -125,6 +127,16 @@ TEST(ResampleFiltered, MatchesPlainComputation) {
         ResampleFiltered(src.View(), dst.View(), TResampleFilter(f));
         EXPECT_TRUE(SamePixels(dst, ReferenceFiltered(src, c.W2, c.H2, TResampleFilter(f))));
       }
+}
+
+// A tap index is mirrored once at the edge it passes, then kept inside the source.
+TEST(ResampleFiltered, TapIndexMirrorsOnceThenClamps) {
+  struct Case {
+    int k, n, index;
+  };
+  const Case cases[] = {{-6, 5, 4}, {-5, 5, 4}, {-4, 5, 4}, {-1, 5, 1}, {0, 5, 0}, {4, 5, 4},
+                        {5, 5, 4}, {7, 5, 2}, {12, 5, 0}, {-3, 1, 0}, {2, 1, 0}};
+  for (const Case& c : cases) EXPECT_EQ(ResampleMirrorIndex(c.k, c.n), c.index) << c.k << " of " << c.n;
 }
 
 TEST(ResampleAllMethods, UniformPictureStaysUniform) {

@@ -568,6 +568,43 @@ TEST_F(Document, DeletingALayer) {
   EXPECT_EQ(layers(), count - 1);
 }
 
+TEST_F(Document, MenuItemsWithoutACommandStayDisabledAndTheRestFollowTheDocument) {
+  TMainForm& f = *MainForm;
+  // A sub-menu whose items have no command yet, and one item given a command here.
+  for (TMenuItem* m : {f.N98, f.N99, f.N85}) m->OnClick = nullptr;
+  int runs = 0;
+  f.N904->OnClick = [&runs](QObject*) { ++runs; };
+  // The menus of the bar stay enabled so their items can be seen.
+  EXPECT_TRUE(f.mnImage->Enabled());
+  f.N4Click(f.mnImage);
+  EXPECT_FALSE(f.N904->Enabled()) << "no photo";
+  const QString path = Path("photo.jpg");
+  WritePhoto(path, false);
+  Open(path);
+  f.N4Click(f.mnImage);
+  EXPECT_FALSE(f.N85->Enabled()) << "an item without a command is never enabled";
+  EXPECT_FALSE(f.mnMirror->Enabled()) << "a sub-menu without any command is never enabled";
+  EXPECT_TRUE(f.mnRotate->Enabled());
+  EXPECT_TRUE(f.N904->Enabled());
+  f.N904->Click();
+  EXPECT_EQ(runs, 1);
+  f.N75->OnClick = nullptr;
+  f.mnFileClick(nullptr);
+  EXPECT_FALSE(f.N75->Enabled());
+  // Tool-bar buttons run their item's command and follow its enabling.
+  auto* button = dynamic_cast<TSpeedButton*>(f.FindComponent("ToolButton73"));
+  ASSERT_TRUE(button);
+  f.mnPrint->OnClick = nullptr;
+  f.UpdateToolButtons();
+  EXPECT_FALSE(button->Enabled());
+  int prints = 0;
+  f.mnPrint->OnClick = [&prints](QObject*) { ++prints; };
+  f.UpdateToolButtons();
+  EXPECT_TRUE(button->Enabled());
+  button->Click();
+  EXPECT_EQ(prints, 1);
+}
+
 namespace {
 
 TIOFileType ContentType(const QString& path) {

@@ -1,3 +1,4 @@
+#include "platform/ieimage/ieio.h"
 #include "platform/rtl/inifiles.h"
 #include "platform/rtl/paths.h"
 #include "shell/langfile.h"
@@ -138,6 +139,18 @@ TEST(MessageTable, BuiltInTextsAndFallbackForMissingKeys) {
     keys.insert(e.key);
     EXPECT_STRNE(e.russian, "");
   }
+}
+
+TEST(MessageTable, ImageFileErrorsWithAKeyAreShownInTheLanguage) {
+  TMessageTable table;
+  const EIEIOError memory("Not enough memory for this picture.", kIEKeyNoMemory);
+  EXPECT_EQ(table.ErrorText(memory), "Недостаточно памяти для этой картинки.");
+  Ini file({"[Messages]", "sm_NoMemoryPicture=Mémoire insuffisante pour cette image."});
+  table.Load(&file);
+  EXPECT_EQ(table.ErrorText(memory), "Mémoire insuffisante pour cette image.");
+  // Errors without a key keep their own text.
+  EXPECT_EQ(table.ErrorText(EIEIOError("The PNG file is truncated.")), "The PNG file is truncated.");
+  EXPECT_EQ(table.ErrorText(std::runtime_error("other")), "other");
 }
 
 TEST(WebAddressSets, FrenchHasItsOwnSetAndTheOthersShareOne) {

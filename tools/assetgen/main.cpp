@@ -29,6 +29,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -293,6 +294,39 @@ QImage noiseImage(int w, int h, uint32_t seed, QColor a, QColor b) {
   return img;
 }
 
+// Smooth grey clouds: value noise on a grid of `cell` pixels, eased between the grid
+// points, with a second octave at half the cell. Used as displacement maps.
+QImage plasmaImage(int w, int h, uint32_t seed, int cell) {
+  QImage img = blank(w, h);
+  cell = std::max(cell, 2);
+  auto grid = [seed](int c, int gw, int gh) {
+    Lcg rnd{seed + uint32_t(c)};
+    std::vector<int> g(size_t(gw) * size_t(gh));
+    for (int& v : g) v = int(rnd.next(256));
+    return g;
+  };
+  auto sample = [](const std::vector<int>& g, int gw, int c, int x, int y) {
+    const int gx = x / c, gy = y / c;
+    const double fx = double(x % c) / c, fy = double(y % c) / c;
+    const double sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
+    auto at = [&](int i, int j) { return double(g[size_t(j) * size_t(gw) + size_t(i)]); };
+    const double top = at(gx, gy) + (at(gx + 1, gy) - at(gx, gy)) * sx;
+    const double bottom = at(gx, gy + 1) + (at(gx + 1, gy + 1) - at(gx, gy + 1)) * sx;
+    return top + (bottom - top) * sy;
+  };
+  const int c2 = std::max(cell / 2, 1);
+  const int gw1 = w / cell + 2, gh1 = h / cell + 2, gw2 = w / c2 + 2, gh2 = h / c2 + 2;
+  const std::vector<int> g1 = grid(cell, gw1, gh1), g2 = grid(c2, gw2, gh2);
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      const int v = std::clamp(int(sample(g1, gw1, cell, x, y) * 0.7 + sample(g2, gw2, c2, x, y) * 0.3), 0, 255);
+      row[x] = qRgb(v, v, v);
+    }
+  }
+  return img;
+}
+
 QImage checkerImage(int w, int h, int cell, QColor a, QColor b) {
   if (cell <= 0) throw std::runtime_error("bad cell size");
   QImage img = blank(w, h);
@@ -369,6 +403,7 @@ QImage draw(const QString& recipe, const Args& a, QPoint& hot, bool& hasHot) {
   if (recipe == "gradient")
     return gradientImage(a.num(0), a.num(1), a.colour(2), a.colour(3), a.v.value(4) != "h");
   if (recipe == "noise") return noiseImage(a.num(0), a.num(1), uint32_t(a.num(2)), a.colour(3), a.colour(4));
+  if (recipe == "plasma") return plasmaImage(a.num(0), a.num(1), uint32_t(a.num(2)), a.num(3));
   if (recipe == "checker") return checkerImage(a.num(0), a.num(1), a.num(2), a.colour(3), a.colour(4));
   if (recipe == "ellipse") return ellipseImage(a.num(0), a.num(1), a.colour(2), a.colour(3), a.v.size() > 4 ? a.num(4) : 0);
   if (recipe == "radial") return radialImage(a.num(0), a.num(1), a.colour(2), a.colour(3));

@@ -5,6 +5,11 @@
 #include <exiv2/exiv2.hpp>
 #include <zlib.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -445,6 +450,136 @@ TEST(TImageEnIO, SavingReplacesAnExistingFileWholeOrNotAtAll) {
   int files = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path())) ++files;
   EXPECT_EQ(files, 1);
+}
+
+int FilesIn(const std::filesystem::path& dir) {
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++files;
+  return files;
+}
+
+TEST(TImageEnIO, SavingOverAFileRespectsProtectionLinksAndLongNames) {
+  TempDir dir;
+  TIEBitmap pic = TestPicture(5, 5);
+  TImageEnIO io(&pic);
+  namespace fs = std::filesystem;
+
+  // A write-protected file is refused with a translatable message and stays as it was.
+  const std::string locked = dir.File("locked.bmp");
+  WriteBytes(locked, {'o', 'l', 'd'});
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read);
+  try {
+    io.SaveToFile(locked);
+    ADD_FAILURE() << "a write-protected file was replaced";
+  } catch (const EIEIOError& e) {
+    ASSERT_NE(e.Key(), nullptr);
+    EXPECT_STREQ(e.Key(), kIEKeyWriteProtected);
+  }
+  EXPECT_EQ(ReadBytes(locked), (std::vector<uint8_t>{'o', 'l', 'd'}));
+  EXPECT_EQ(FilesIn(dir.Path()), 1);
+
+  // A link keeps being a link; the file it points at (relative to the link) gets the picture.
+  fs::create_directory(dir.Path() / "real");
+  WriteBytes(dir.File("real/target.bmp"), {'o', 'l', 'd'});
+  fs::create_symlink("real/target.bmp", dir.Path() / "link.bmp");
+  io.SaveToFile(dir.File("link.bmp"));
+  EXPECT_TRUE(fs::is_symlink(dir.Path() / "link.bmp"));
+  TImageEnIO in;
+  in.LoadFromFile(dir.File("real/target.bmp"));
+  EXPECT_EQ(in.IEBitmap().Width(), 5);
+
+  // A name of the longest length the folder allows (255 bytes) can be saved.
+  const std::string longName = std::string(251, 'n') + ".bmp";
+  io.SaveToFile(dir.File(longName));
+  EXPECT_EQ(fs::file_size(dir.File(longName)), ReadBytes(dir.File(longName)).size());
+  EXPECT_GT(fs::file_size(dir.File(longName)), 50u);
+
+  // Something that is no regular file is not replaced.
+  fs::create_directory(dir.Path() / "folder.bmp");
+  EXPECT_THROW(io.SaveToFile(dir.File("folder.bmp")), EIEIOError);
+  EXPECT_TRUE(fs::is_directory(dir.Path() / "folder.bmp"));
+}
+
+TEST(TImageEnIO, AWriteOverTheFileSizeLimitIsReportedAndLeavesNoTemporaryFile) {
+  TempDir dir;
+  const std::string path = dir.File("big.bmp");
+  // In a child process: without the signal ignored, the limit would end it.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rlimit lim{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &lim);
+    std::vector<uint8_t> data(100000, 7);
+    int code = 0;
+    try {
+      IEWriteFileReplacing(path, data);
+      code = 2;
+    } catch (const EIEIOError& e) {
+      code = std::string(e.what()).find("too large") != std::string::npos ? 0 : 3;
+    }
+    _exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(FilesIn(dir.Path()), 0);
+}
+
+TEST(TImageEnIO, OnlyRegularFilesOfASaneSizeAreRead) {
+  TempDir dir;
+  // A sparse file of 3 GB takes no disk space and is refused before anything is read.
+  const std::string huge = dir.File("huge.bmp");
+  WriteBytes(huge, {'B', 'M'});
+  std::filesystem::resize_file(huge, uint64_t(3) << 30);
+  try {
+    TImageEnIO().LoadFromFile(huge);
+    ADD_FAILURE() << "read";
+  } catch (const EIEIOError& e) {
+    EXPECT_NE(std::string(e.what()).find("too large"), std::string::npos) << e.what();
+  }
+
+  const std::string fifo = dir.File("pipe.png");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  TImageEnIO io;
+  for (const std::string& path : {fifo, std::string("/dev/zero"), dir.Path().string()}) {
+    SCOPED_TRACE(path);
+    try {
+      io.LoadFromFile(path);
+      ADD_FAILURE() << "read";
+    } catch (const EIEIOError& e) {
+      EXPECT_NE(std::string(e.what()).find("not a file that holds a picture"), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(TImageEnIO, AnExifBlockWithoutTagsIsNotWritten) {
+  TIEBitmap pic = TestPicture(8, 8);
+  TImageEnIO io(&pic);
+  io.Params.EXIF_HasEXIFData = true;  // but not one field, no thumbnail, no raw block
+  const std::vector<uint8_t> j = io.SaveToBuffer(ioJPEG);
+  const std::vector<uint8_t> exif = {'E', 'x', 'i', 'f', 0, 0};
+  EXPECT_EQ(std::search(j.begin(), j.end(), exif.begin(), exif.end()), j.end());
+}
+
+TEST(TImageEnIO, RunningOutOfMemoryWhileReadingIsAnImageFileErrorWithItsOwnText) {
+  TIEFormatReader greedy;
+  greedy.type = ioPSD;
+  greedy.extensions = {"greedy"};
+  greedy.read = [](std::span<const uint8_t>, TIEBitmap*, TIOParams&) { throw EBitmapAllocError(); };
+  const TIEFormatReader* old = IEFindFormatReader(ioPSD);
+  const TIEFormatReader saved = old ? *old : TIEFormatReader{};
+  IERegisterFormatReader(greedy);
+  TImageEnIO io;
+  try {
+    io.LoadFromBuffer(std::vector<uint8_t>{1, 2, 3}, ioPSD);
+    ADD_FAILURE() << "read";
+  } catch (const EIEIOError& e) {
+    ASSERT_NE(e.Key(), nullptr);
+    EXPECT_STREQ(e.Key(), kIEKeyNoMemory);
+    EXPECT_STREQ(e.what(), "Not enough memory for this picture.");
+  }
+  if (old) IERegisterFormatReader(saved);
 }
 
 }  // namespace

@@ -1,0 +1,264 @@
+#include "browser/batch.h"
+
+#include "imageops/imageenproc.h"
+#include "platform/ieimage/ieio.h"
+#include "platform/ieimage/views/imageenview.h"
+#include "platform/rtl/paths.h"
+#include "platform/rtl/stringlist.h"
+#include "platform/rtl/sysutils.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+
+TResampleFilter BatchFilterCode(int item) {
+  static const TResampleFilter codes[] = {
+      TResampleFilter(0), TResampleFilter(1), TResampleFilter(3),  TResampleFilter(4),
+      TResampleFilter(5), TResampleFilter(9), TResampleFilter(10), TResampleFilter(11)};
+  if (item < 0 || item > 7) item = 4;
+  return codes[item];
+}
+
+QString BatchNumber(int position) {
+  if (position < 100) return QString::number(position).rightJustified(3, '0');
+  return QString::number(position);
+}
+
+QString BatchExtension(bool onlyName, int format, const QString& source) {
+  if (onlyName) return ExtractFileExt(source);
+  switch (format) {
+    case bfBMP: return ".bmp";
+    case bfTIFF: return ".tif";
+    case bfPNG: return ".png";
+    case bfGIF: return ".gif";
+    default: return ".jpg";
+  }
+}
+
+QString BatchNamePart(const TBatchNaming& naming, int index, const QString& source) {
+  const QString name = ExtractFileName(source);
+  const QString bare = name.left(name.size() - ExtractFileExt(name).size());
+  switch (naming.scheme) {
+    case TNameScheme::Same: return bare;
+    case TNameScheme::Add: return bare + " " + naming.addWord;
+    case TNameScheme::Sequence:
+      if (naming.addSeq == kOnlyNumber) return BatchNumber(index + 1);
+      return naming.addSeq + BatchNumber(index + 1);
+  }
+  return bare;
+}
+
+QStringList BatchOutputPaths(const TBatchNaming& naming, const QStringList& sources) {
+  QStringList out;
+  for (int i = 0; i < sources.size(); ++i)
+    out << JoinPath(naming.folder, BatchNamePart(naming, i, sources[i]) +
+                                       BatchExtension(naming.onlyName, naming.format, sources[i]));
+  return out;
+}
+
+namespace {
+
+// One spelling per file, so that two names of the same file compare equal.
+QString Canonical(const QString& path) {
+  if (path.isEmpty()) return {};
+  return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+}  // namespace
+
+std::vector<int> BatchCollisions(const QStringList& sources, const QStringList& outputs) {
+  QSet<QString> sourceSet, seen;
+  for (const QString& s : sources) sourceSet.insert(Canonical(s));
+  std::vector<int> clashes;
+  for (int i = 0; i < outputs.size(); ++i) {
+    const QString out = Canonical(outputs[i]);
+    if (out.isEmpty()) continue;
+    if (sourceSet.contains(out) || seen.contains(out) || QFileInfo::exists(out))
+      clashes.push_back(i);
+    seen.insert(out);
+  }
+  return clashes;
+}
+
+QStringList ResolveCollisions(const QStringList& sources, const QStringList& outputs,
+                              TClashAnswer answer) {
+  const std::vector<int> clashes = BatchCollisions(sources, outputs);
+  QStringList result = outputs;
+  if (answer == TClashAnswer::Overwrite) return result;
+  if (answer == TClashAnswer::Skip) {
+    for (int i : clashes) result[i].clear();
+    return result;
+  }
+  // Number: names already taken are the sources, every output that keeps its name, and
+  // each new name as it is given.
+  QSet<QString> taken;
+  for (const QString& s : sources) taken.insert(Canonical(s));
+  std::vector<bool> clashing(size_t(outputs.size()), false);
+  for (int i : clashes) clashing[size_t(i)] = true;
+  for (int i = 0; i < outputs.size(); ++i)
+    if (!clashing[size_t(i)]) taken.insert(Canonical(outputs[i]));
+  for (int i : clashes) {
+    const QString ext = ExtractFileExt(outputs[i]);
+    const QString stem = outputs[i].left(outputs[i].size() - ext.size());
+    for (int n = 2;; ++n) {
+      const QString candidate = stem + " (" + QString::number(n) + ")" + ext;
+      const QString key = Canonical(candidate);
+      if (!taken.contains(key) && !QFileInfo::exists(key)) {
+        result[i] = candidate;
+        taken.insert(key);
+        break;
+      }
+    }
+  }
+  return result;
+}
+
+bool IsBatchListName(const QString& name) {
+  return IsPlainFileName(name) && name != "." && !name.contains("..");
+}
+
+bool SaveBatchList(const QString& folder, const QString& name, const QStringList& paths,
+                   QString* error) {
+  if (!IsBatchListName(name)) {
+    if (error) *error = name;
+    return false;
+  }
+  if (!DirectoryExists(folder) && !ForceDirectories(folder)) {
+    if (error) *error = folder;
+    return false;
+  }
+  return TStringList(paths).TrySaveToFile(JoinPath(folder, name), error);
+}
+
+bool LoadBatchList(const QString& fileName, QStringList& paths, QString* error) {
+  TStringList list;
+  if (!list.TryLoadFromFile(fileName, error)) return false;
+  paths = list.Lines();
+  return true;
+}
+
+void Masker(TIEBitmap& layer, const TIEBitmap& mask) {
+  const int w = std::min(layer.Width(), mask.Width()), h = std::min(layer.Height(), mask.Height());
+  TIEBitmap& alpha = layer.AlphaChannel();
+  for (int y = 0; y < h; ++y) {
+    uint8_t* a = alpha.ScanLine(y);
+    if (mask.PixelFormat() == ie8g) {
+      std::copy_n(mask.ScanLine(y), w, a);
+    } else if (mask.PixelFormat() == ie24RGB) {
+      const TRGB* m = mask.RGBLine(y);
+      for (int x = 0; x < w; ++x) a[x] = m[x].r;
+    } else {
+      for (int x = 0; x < w; ++x) a[x] = mask.PixelRGB(x, y).r;
+    }
+  }
+}
+
+void AdaptiveSharpen(TIEBitmap& bitmap) {
+  if (bitmap.IsEmpty()) return;
+  if (bitmap.PixelFormat() != ie24RGB) bitmap.SetPixelFormat(ie24RGB);
+  const int w = bitmap.Width(), h = bitmap.Height();
+  // The soft edge map: edges, blurred, with more contrast.
+  TImageEnProc edges;
+  *edges.IEBitmap() = bitmap;
+  edges.IEBitmap()->RemoveAlphaChannel();
+  edges.Sobel();
+  edges.Blur(double(Round((w + h) / 350.0)));
+  edges.Contrast(50);
+  // The sharpened copy, shown through the edge map.
+  TImageEnProc sharp;
+  *sharp.IEBitmap() = bitmap;
+  sharp.IEBitmap()->RemoveAlphaChannel();
+  sharp.Sharpen(Round((w + h) / 68.0), 5);
+  Masker(*sharp.IEBitmap(), *edges.IEBitmap());
+  TIELayer base, top;
+  base.Bitmap = std::move(bitmap);
+  base.Bitmap.RemoveAlphaChannel();
+  top.Bitmap = std::move(*sharp.IEBitmap());
+  TIEBitmap merged;
+  IEMergeLayers({&base, &top}, clBlack, merged);
+  bitmap = std::move(merged);
+}
+
+void BatchResize(TIEBitmap& bitmap, const TBatchSettings& s) {
+  TImageEnProc proc;
+  *proc.IEBitmap() = std::move(bitmap);
+  const TResampleFilter f = BatchFilterCode(s.filterItem);
+  if (!s.keepProportions) proc.Resample(s.width, s.height, f);
+  else if (s.alignWidth) proc.Resample(s.width, -1, f);
+  else proc.Resample(-1, s.height, f);
+  bitmap = std::move(*proc.IEBitmap());
+  if (s.sharpen) AdaptiveSharpen(bitmap);
+}
+
+TIEBitmap ExifThumbnail160(const TIEBitmap& bitmap) {
+  const int w = bitmap.Width(), h = bitmap.Height();
+  if (w <= 0 || h <= 0) return {};
+  int tw = 160, th = std::max(1, Round(160.0 * h / w));
+  if (th > 160) {
+    th = 160;
+    tw = std::max(1, Round(160.0 * w / h));
+  }
+  TImageEnProc proc;
+  *proc.IEBitmap() = bitmap;
+  proc.Resample(tw, th, TResampleFilter(1));
+  return std::move(*proc.IEBitmap());
+}
+
+namespace {
+
+QString Reason(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+}  // namespace
+
+TBatchReport RunBatch(const TBatchSettings& s, const QStringList& sources,
+                      const QStringList& outputs, TImageEnIO& io,
+                      const std::function<void(int)>& progress) {
+  TBatchReport report;
+  for (int i = 0; i < sources.size(); ++i) {
+    const QString source = sources[i];
+    const QString target = i < outputs.size() ? outputs[i] : QString();
+    if (target.isEmpty()) {
+      ++report.skipped;
+    } else if (s.onlyName) {
+      // A copy under the new name; the source stays where it is.
+      try {
+        if (Canonical(source) != Canonical(target)) {
+          const std::vector<uint8_t> bytes = IEReadFile(source.toStdString());
+          IEWriteFileReplacing(target.toStdString(), bytes);
+        }
+        ++report.written;
+      } catch (const std::exception& e) {
+        report.failed << target + ": " + Reason(e);
+      }
+    } else {
+      bool decoded = false;
+      try {
+        io.LoadFromFile(source.toStdString());
+        decoded = true;
+      } catch (const std::exception& e) {
+        report.unreadable << source + ": " + Reason(e);
+      }
+      if (decoded) {
+        try {
+          TIEBitmap& bmp = io.IEBitmap();
+          if (s.resize) BatchResize(bmp, s);
+          if (s.format == bfJPEG) {
+            if (bmp.PixelFormat() != ie24RGB) bmp.SetPixelFormat(ie24RGB);
+            io.Params.JPEG_Quality = s.quality;
+            io.Params.EXIF_HasEXIFData = true;
+            io.Params.EXIF_Software = "Quintora";
+            io.Params.EXIF_Bitmap = ExifThumbnail160(bmp);
+          }
+          io.SaveToFile(target.toStdString());
+          ++report.written;
+        } catch (const std::exception& e) {
+          report.failed << target + ": " + Reason(e);
+        }
+      }
+    }
+    if (progress) progress(i);
+  }
+  return report;
+}

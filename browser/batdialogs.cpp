@@ -1,0 +1,117 @@
+#include "browser/batdialogs.h"
+
+#include "browser/form1.h"
+#include "platform/rtl/paths.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+TBatList* BatList = nullptr;
+TOpenDir* OpenDir = nullptr;
+TFinaBatch* FinaBatch = nullptr;
+
+namespace {
+QString U(const char* s) { return QString::fromUtf8(s); }
+}  // namespace
+
+TBatList::TBatList() : TForm("BatList") {
+  SetCaption(U("Сохранённые пакеты"));
+  resize(360, 320);
+  auto* layout = new QVBoxLayout(this);
+  Label1 = new TLabel(this, "Label1", this);
+  Label1->SetCaption(U("Выберите пакет:"));
+  FLD = new TListBox(this, "FLD", this);
+  Button1 = new TButton(this, "Button1", this);
+  Button1->SetCaption(U("Открыть пакет"));
+  Button1->ModalResult = mrOk;
+  Button1->Default = true;
+  Button2 = new TButton(this, "Button2", this);
+  Button2->SetCaption(U("Закрыть"));
+  Button2->ModalResult = mrCancel;
+  Button2->Cancel = true;
+  layout->addWidget(Label1);
+  layout->addWidget(FLD, 1);
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  row->addWidget(Button1);
+  row->addWidget(Button2);
+  layout->addLayout(row);
+  OnActivate = [this](QObject* s) { FormActivate(s); };
+  Button1->OnClick = [this](QObject* s) { Button1Click(s); };
+  FLD->OnDblClick = [this](QObject*) { Button1->Click(); };
+}
+
+void TBatList::FormActivate(QObject*) {
+  FLD->SetItems(ListFiles(TForm1::BatchFolder()));
+  if (FLD->ItemCount() > 0) FLD->SetItemIndex(0);
+}
+
+void TBatList::Button1Click(QObject*) {
+  const int i = FLD->ItemIndex();
+  if (i < 0 || !Form1) return;
+  Form1->OpenBatchFile(JoinPath(TForm1::BatchFolder(), FLD->Item(i)));
+}
+
+TOpenDir::TOpenDir() : TForm("OpenDir") {
+  SetCaption(U("Открыть папку"));
+  resize(380, 480);
+  auto* layout = new QVBoxLayout(this);
+  ShellTreeView1 = new TShellTreeView(this, "ShellTreeView1", this);
+  ShellTreeView1->SetPath(QDir::homePath());
+  Button1 = new TButton(this, "Button1", this);
+  Button1->SetCaption(U("Открыть папку"));
+  Button1->ModalResult = mrOk;
+  Button1->Default = true;
+  layout->addWidget(ShellTreeView1, 1);
+  layout->addWidget(Button1);
+}
+
+TFinaBatch::TFinaBatch() : TForm("FinaBatch") {
+  SetCaption(U("Обработка завершена"));
+  auto* layout = new QVBoxLayout(this);
+  Label1 = new TLabel(this, "Label1", this);
+  Label1->SetCaption(U("Фотографии сохранены."));
+  Label2 = new TLabel(this, "Label2", this);
+  Label2->setCursor(Qt::PointingHandCursor);
+  Label2->setStyleSheet("color: #0645ad; text-decoration: underline;");
+  Label3 = new TLabel(this, "Label3", this);
+  Label3->SetCaption(U("Не обработаны:"));
+  Report = new TMemo(this, "Report", this);
+  Report->setReadOnly(true);
+  Button1 = new TButton(this, "Button1", this);
+  Button1->SetCaption(U("Открыть папку"));
+  Button2 = new TButton(this, "Button2", this);
+  Button2->SetCaption(U("Закрыть"));
+  Button2->ModalResult = mrCancel;
+  Button2->Cancel = true;
+  Button2->Default = true;
+  layout->addWidget(Label1);
+  layout->addWidget(Label2);
+  layout->addWidget(Label3);
+  layout->addWidget(Report, 1);
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  row->addWidget(Button1);
+  row->addWidget(Button2);
+  layout->addLayout(row);
+  Label2->OnClick = [this](QObject* s) { Button1Click(s); };
+  Button1->OnClick = [this](QObject* s) { Button1Click(s); };
+  Label3->SetVisible(false);
+  Report->SetVisible(false);
+}
+
+void TFinaBatch::SetResult(const QString& folder, const TBatchReport& report) {
+  Label2->SetCaption(folder);
+  const QStringList problems = report.unreadable + report.failed;
+  Report->SetLines(problems);
+  Label3->SetVisible(!problems.isEmpty());
+  Report->SetVisible(!problems.isEmpty());
+  resize(problems.isEmpty() ? QSize(380, 140) : QSize(560, 320));
+}
+
+void TFinaBatch::Button1Click(QObject*) {
+  FolderOpener()(Label2->Caption());
+  if (InModal()) SetModalResult(mrOk);
+  else Close();
+}

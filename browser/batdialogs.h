@@ -1,0 +1,47 @@
+// The batch page's dialogs: the saved lists "Сохранённые пакеты", the folder chooser
+// "Открыть папку" and the closing report "Обработка завершена".
+#pragma once
+
+#include "browser/batch.h"
+#include "browser/browsercontrols.h"
+
+#include "platform/forms/controls.h"
+#include "platform/forms/forms.h"
+
+class TBatList : public TForm {
+public:
+  TBatList();
+  void FormActivate(QObject* sender);  // lists the files of the folder "Batch"
+  void Button1Click(QObject* sender);  // "Открыть пакет"
+
+  TLabel* Label1;
+  TListBox* FLD;
+  TButton* Button1;
+  TButton* Button2;
+};
+
+class TOpenDir : public TForm {
+public:
+  TOpenDir();
+  TShellTreeView* ShellTreeView1;
+  TButton* Button1;
+};
+
+class TFinaBatch : public TForm {
+public:
+  TFinaBatch();
+  // The output folder and what went wrong in the run.
+  void SetResult(const QString& folder, const TBatchReport& report);
+  void Button1Click(QObject* sender);  // opens the folder in the file manager and closes
+
+  TLabel* Label1;
+  TLabel* Label2;  // the folder, clickable
+  TLabel* Label3;  // heading of the problems, shown only when there are some
+  TMemo* Report;
+  TButton* Button1;
+  TButton* Button2;
+};
+
+extern TBatList* BatList;
+extern TOpenDir* OpenDir;
+extern TFinaBatch* FinaBatch;

@@ -1,0 +1,134 @@
+#include "browser/browsercontrols.h"
+
+#include "effects/editorhost.h"
+#include "platform/forms/dialogs.h"
+#include "platform/gr32/bitmap32.h"
+#include "platform/ieimage/iebitmap.h"
+#include "platform/rtl/inifiles.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QUrl>
+
+TShellTreeView::TShellTreeView(TComponent* owner, const QString& name, QWidget* parent)
+    : QTreeView(parent), TControl(this, owner, name), model_(new QFileSystemModel(this)) {
+  model_->setFilter(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Drives);
+  model_->setRootPath("/");
+  setModel(model_);
+  for (int c = 1; c < model_->columnCount(); ++c) hideColumn(c);
+  setHeaderHidden(true);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex&, const QModelIndex&) { Fire(OnChange, this); });
+}
+
+QString TShellTreeView::Path() const {
+  const QModelIndex i = currentIndex();
+  return i.isValid() ? model_->filePath(i) : QString();
+}
+
+void TShellTreeView::SetPath(const QString& path) {
+  const QModelIndex i = model_->index(QDir::cleanPath(path));
+  if (!i.isValid()) return;
+  for (QModelIndex p = i.parent(); p.isValid(); p = p.parent()) expand(p);
+  setCurrentIndex(i);
+  scrollTo(i);
+}
+
+TStringGrid::TStringGrid(TComponent* owner, const QString& name, int cols, int rows, QWidget* parent)
+    : QTableWidget(rows, cols, parent), TControl(this, owner, name) {
+  horizontalHeader()->hide();
+  verticalHeader()->hide();
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+}
+
+QString TStringGrid::Cells(int col, int row) const {
+  const QTableWidgetItem* it = item(row, col);
+  return it ? it->text() : QString();
+}
+
+void TStringGrid::SetCells(int col, int row, const QString& text) {
+  if (QTableWidgetItem* it = item(row, col)) it->setText(text);
+  else setItem(row, col, new QTableWidgetItem(text));
+}
+
+TProgressBar::TProgressBar(TComponent* owner, const QString& name, QWidget* parent)
+    : QProgressBar(parent), TControl(this, owner, name) {
+  setRange(0, 100);
+  setValue(0);
+  setTextVisible(false);
+}
+
+TUpDown::TUpDown(TComponent* owner, const QString& name, int min, int max, int position, QWidget* parent)
+    : QSpinBox(parent), TControl(this, owner, name) {
+  setRange(min, max);
+  setValue(position);
+  connect(this, &QSpinBox::valueChanged, this, [this](int) { Fire(OnChange, this); });
+}
+
+TColorSelector::TColorSelector(TComponent* owner, const QString& name, QWidget* parent)
+    : QPushButton(parent), TControl(this, owner, name) {
+  setMinimumWidth(60);
+  SetColor(clBlack);
+  connect(this, &QPushButton::clicked, this, [this] { Guarded([this] { Pick(); }); });
+}
+
+void TColorSelector::SetColor(TColor c) {
+  color_ = c;
+  const TColor rgb = ColorToRGB(c);
+  setStyleSheet(QString("background-color: rgb(%1, %2, %3);")
+                    .arg(GetRValue(rgb))
+                    .arg(GetGValue(rgb))
+                    .arg(GetBValue(rgb)));
+}
+
+bool TColorSelector::Pick() {
+  TColorDialog dialog(nullptr, "ColorDialog");
+  dialog.Color = color_;
+  dialog.Title = Hint();
+  if (!dialog.Execute()) return false;
+  SetColor(dialog.Color);
+  return true;
+}
+
+QString BrowserText(const char* key, const char* russian, bool russianWhenMissing) {
+  TEditorHost* host = EditorHost();
+  if (!host || host->LanguageIndex() == 0 || host->LanguageFileName().isEmpty())
+    return QString::fromUtf8(russian);
+  const TMemIniFile file(host->LanguageFileName());
+  const QString text = file.ReadString("Messages", QString::fromLatin1(key), QString());
+  if (text.isEmpty() && russianWhenMissing) return QString::fromUtf8(russian);
+  return text;
+}
+
+QImage ToQImage(const TIEBitmap& bitmap) {
+  if (bitmap.IsEmpty()) return {};
+  TBitmap32 b;
+  bitmap.AssignTo(b, false);
+  return QImage(reinterpret_cast<const uchar*>(b.Bits()), b.Width(), b.Height(), b.Width() * 4,
+                QImage::Format_RGB32)
+      .copy();
+}
+
+TIEBitmap FromQImage(const QImage& image) {
+  TIEBitmap out;
+  if (image.isNull()) return out;
+  const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+  out.Allocate(rgb.width(), rgb.height(), ie24RGB);
+  for (int y = 0; y < rgb.height(); ++y) {
+    const uchar* s = rgb.constScanLine(y);
+    TRGB* d = out.RGBLine(y);
+    for (int x = 0; x < rgb.width(); ++x) d[x] = MakeRGB(s[3 * x], s[3 * x + 1], s[3 * x + 2]);
+  }
+  return out;
+}
+
+std::function<void(const QString&)>& FolderOpener() {
+  static std::function<void(const QString&)> opener = [](const QString& folder) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+  };
+  return opener;
+}

@@ -1,0 +1,88 @@
+// Controls the browser's windows need beyond the common ones: the folder tree, the string
+// grid, the progress bar, the spin edit (an edit with its up-down) and the colour selector;
+// and the language texts these windows read by key.
+#pragma once
+
+#include "platform/forms/controls.h"
+#include "platform/rtl/colors.h"
+
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTreeView>
+
+#include <functional>
+
+class QFileSystemModel;
+class TIEBitmap;
+
+// A folder tree of the file system: folders only, hidden folders left out, "/" at the top,
+// so that the home folder and every other folder are reachable.
+class TShellTreeView : public QTreeView, public TControl {
+public:
+  TShellTreeView(TComponent* owner, const QString& name, QWidget* parent = nullptr);
+  // The selected folder ("" when none).
+  QString Path() const;
+  // Selects a folder, opening the branches above it; fires OnChange when the selection moves.
+  void SetPath(const QString& path);
+  // Closes every branch.
+  void FullCollapse() { collapseAll(); }
+  TNotifyEvent OnChange;
+
+private:
+  QFileSystemModel* model_;
+};
+
+// A grid of text cells (display only here).
+class TStringGrid : public QTableWidget, public TControl {
+public:
+  TStringGrid(TComponent* owner, const QString& name, int cols, int rows, QWidget* parent = nullptr);
+  QString Cells(int col, int row) const;
+  void SetCells(int col, int row, const QString& text);
+  void SetColWidth(int col, int width) { setColumnWidth(col, width); }
+};
+
+class TProgressBar : public QProgressBar, public TControl {
+public:
+  TProgressBar(TComponent* owner, const QString& name, QWidget* parent = nullptr);
+  int Position() const { return value(); }
+  void SetPosition(int p) { setValue(p); }
+  void SetMax(int m) { setMaximum(m); }
+};
+
+// An edit with its up-down: Position within Min..Max.
+class TUpDown : public QSpinBox, public TControl {
+public:
+  TUpDown(TComponent* owner, const QString& name, int min, int max, int position,
+          QWidget* parent = nullptr);
+  int Position() const { return value(); }
+  void SetPosition(int p) { setValue(p); }
+  TNotifyEvent OnChange;
+};
+
+// A button that shows a colour and lets the user pick another through the colour dialog.
+class TColorSelector : public QPushButton, public TControl {
+public:
+  TColorSelector(TComponent* owner, const QString& name, QWidget* parent = nullptr);
+  TColor Color() const { return color_; }
+  void SetColor(TColor c);
+  // Asks for a colour (the colour dialog); true when one was chosen.
+  bool Pick();
+
+private:
+  TColor color_ = clBlack;
+};
+
+// A message text of the browser's windows: the built-in Russian text with language index 0
+// (or without an editor), else the key of the language file's section "Messages"; a key the
+// file lacks gives an empty text, or the Russian text when russianWhenMissing.
+QString BrowserText(const char* key, const char* russian, bool russianWhenMissing = false);
+
+// A 24-bit picture as a QImage for drawing.
+QImage ToQImage(const TIEBitmap& bitmap);
+// A QImage as a 24-bit picture.
+TIEBitmap FromQImage(const QImage& image);
+
+// Opens a folder in the desktop's file manager; tests put a recorder in its place.
+std::function<void(const QString& folder)>& FolderOpener();

@@ -1,0 +1,395 @@
+#include "browser/form1.h"
+
+#include "browser/slideshow.h"
+#include "effects/editorhost.h"
+#include "platform/forms/modal.h"
+#include "platform/ieimage/ieio.h"
+#include "platform/rtl/inifiles.h"
+#include "platform/rtl/paths.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+// The selected-frame picture: the frame with red and blue lowered and green raised.
+QImage Tinted(const QImage& frame) {
+  QImage out = frame.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < out.height(); ++y) {
+    auto* p = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < out.width(); ++x)
+      p[x] = qRgba(std::clamp(qRed(p[x]) - 50, 0, 255), std::clamp(qGreen(p[x]) + 20, 0, 255),
+                   std::clamp(qBlue(p[x]) - 50, 0, 255), qAlpha(p[x]));
+  }
+  return out;
+}
+
+}  // namespace
+
+TForm1::TForm1() : TForm("Form1") {
+  SetCaption(U("Просмотр фотографий"));
+  resize(1200, 800);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(2, 2, 2, 0);
+  MTabs = new TPageControl(this, "MTabs", this);
+  layout->addWidget(MTabs, 1);
+  TabSheet1 = new TTabSheet(this, "TabSheet1", MTabs);
+  TabSheet1->SetCaption(U("Просмотр"));
+  TabSheet2 = new TTabSheet(this, "TabSheet2", MTabs);
+  TabSheet2->SetCaption(U("Пакетная обработка "));
+  STM = new TStatusBar(this, "STM", this);
+  STM->AddPanel(500);
+  STM->AddPanel(0);
+  layout->addWidget(STM);
+  IEN = new TImageEnView(this);
+  IEN->setObjectName("IEN");
+  IEN->hide();
+  LST = new TListBox(this, "LST", this);
+  LST->SetVisible(false);
+
+  BuildBrowsePage();
+  BuildBatchPage();
+
+  OnShow = [this](QObject* s) { FormShow(s); };
+  OnActivate = [this](QObject* s) { FormActivate(s); };
+  OnClose = [this](QObject* s, TCloseAction& a) { FormClose(s, a); };
+  MTabs->OnChange = [this](QObject* s) { MTabsChange(s); };
+  FormCreate(this);
+  if (TEditorHost* host = EditorHost()) host->AddLanguageRebuild([this] { FormCreate(this); });
+}
+
+void TForm1::BuildBrowsePage() {
+  auto* page = new QHBoxLayout(TabSheet1);
+  page->setContentsMargins(2, 2, 2, 2);
+
+  // Folder pane: tree, favourites and the buttons at its foot.
+  Panel1 = new TPanel(this, "Panel1", TabSheet1);
+  auto* left = new QVBoxLayout(Panel1);
+  left->setContentsMargins(0, 0, 0, 0);
+  STV = new TShellTreeView(this, "STV", Panel1);
+  TreePopup = new TPopupMenu(this, "TreePopup");
+  N5 = new TMenuItem(this, "N5", U("Добавить в избранное"));
+  TreePopup->Add(N5);
+  STV->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(STV, &QWidget::customContextMenuRequested, STV, [this](const QPoint& p) {
+    const QPoint g = STV->viewport()->mapToGlobal(p);
+    TreePopup->Popup(g.x(), g.y());
+  });
+  AddFav = new TButton(this, "AddFav", Panel1);
+  AddFav->SetCaption(U("Добавить в Избранное"));
+  Fav = new TListBox(this, "Fav", Panel1);
+  SlideShow = new TButton(this, "SlideShow", Panel1);
+  SlideShow->SetCaption(U("Слайд-шоу"));
+  ShowOpt = new TButton(this, "ShowOpt", Panel1);
+  ShowOpt->SetCaption(U("Настроить"));
+  AddBatch = new TButton(this, "AddBatch", Panel1);
+  AddBatch->SetCaption(U("Добавить фото в пакет"));
+  OpenPhoto = new TButton(this, "OpenPhoto", Panel1);
+  OpenPhoto->SetCaption(U("Редактировать фото"));
+  OpenPhoto->ModalResult = mrOk;
+  left->addWidget(STV, 6);
+  left->addWidget(AddFav);
+  left->addWidget(Fav, 4);
+  auto* slideRow = new QHBoxLayout;
+  slideRow->addWidget(SlideShow, 1);
+  slideRow->addWidget(ShowOpt, 1);
+  left->addLayout(slideRow);
+  left->addWidget(AddBatch);
+  left->addWidget(OpenPhoto);
+  page->addWidget(Panel1);
+
+  // The grid with its edit panel.
+  auto* centre = new QVBoxLayout;
+  Panel5 = new TPanel(this, "Panel5", TabSheet1);
+  auto* edit = new QHBoxLayout(Panel5);
+  edit->setContentsMargins(4, 0, 4, 0);
+  Label1 = new TLabel(this, "Label1", Panel5);
+  Label1->SetCaption(U("Эскизы:"));
+  Sizer = new TComboBox(this, "Sizer", Panel5);
+  Sizer->SetItems({U("Мелкий"), U("Средний"), U("Крупный"), U("Максимальный")});
+  Label2 = new TLabel(this, "Label2", Panel5);
+  Label2->SetCaption(U("Стиль:"));
+  Styler = new TComboBox(this, "Styler", Panel5);
+  Styler->SetItems({U("Простой"), U("Объёмный"), U("Современный")});
+  ShowTexta = new TCheckBox(this, "ShowTexta", Panel5);
+  ShowTexta->SetCaption(U("Выводить имена файлов"));
+  ShowTexta->SetChecked(true);
+  for (QWidget* w : std::initializer_list<QWidget*>{Label1, Sizer, Label2, Styler, ShowTexta}) edit->addWidget(w);
+  edit->addStretch(1);
+  ImageEnMView1 = new TImageEnMView(TabSheet1);
+  ImageEnMView1->setObjectName("ImageEnMView1");
+  ImageEnMView1->MultiSelect = true;
+  ImageEnMView1->SelectionColor = clRed;
+  ImageEnMView1->SelectionWidth = 3;
+  ImageEnMView1->Background = clWhite;
+  ImageEnMView1->Style = iemsFlat;
+  centre->addWidget(Panel5);
+  centre->addWidget(ImageEnMView1, 1);
+  page->addLayout(centre, 1);
+
+  // Details pane: EXIF grid and description.
+  Panel4 = new TPanel(this, "Panel4", TabSheet1);
+  Panel4->setFixedWidth(230);
+  auto* right = new QVBoxLayout(Panel4);
+  right->setContentsMargins(0, 0, 0, 0);
+  PhotoData = new TStringGrid(this, "PhotoData", 2, 10, Panel4);
+  PhotoData->SetEnabled(false);
+  PhotoData->setFixedHeight(10 * PhotoData->verticalHeader()->defaultSectionSize() + 4);
+  Label3 = new TLabel(this, "Label3", Panel4);
+  Label3->SetCaption(U("Описание фото:"));
+  ComPhoto = new TMemo(this, "ComPhoto", Panel4);
+  AddCom = new TButton(this, "AddCom", Panel4);
+  AddCom->SetCaption(U("Сохранить"));
+  ClearCom = new TButton(this, "ClearCom", Panel4);
+  ClearCom->SetCaption(U("Очистить"));
+  AddCom->SetEnabled(false);
+  ClearCom->SetEnabled(false);
+  right->addWidget(PhotoData);
+  right->addWidget(Label3);
+  right->addWidget(ComPhoto, 1);
+  auto* comRow = new QHBoxLayout;
+  comRow->addWidget(AddCom);
+  comRow->addWidget(ClearCom);
+  right->addLayout(comRow);
+  page->addWidget(Panel4);
+
+  for (TButton* b : {OpenPhoto, AddBatch, SlideShow, ShowOpt}) b->SetEnabled(false);
+
+  STV->OnChange = [this](QObject* s) { STVChange(s); };
+  AddFav->OnClick = [this](QObject* s) { N5Click(s); };
+  N5->OnClick = [this](QObject* s) { N5Click(s); };
+  Fav->OnClick = [this](QObject* s) { FavClick(s); };
+  for (TComboBox* c : {Sizer, Styler}) c->OnChange = [this](QObject* s) { StylerChange(s); };
+  ShowTexta->OnClick = [this](QObject* s) { StylerChange(s); };
+  ImageEnMView1->OnImageSelect = [this](TImageEnMView* v, int i) {
+    Guarded([&] { ImageEnMView1ImageSelect(v, i); });
+  };
+  ImageEnMView1->OnAllDisplayed = [this](TImageEnMView* v) { Guarded([&] { ImageEnMView1AllDisplayed(v); }); };
+  ImageEnMView1->OnDblClick = [this](TImageEnMView* v) { Guarded([&] { ImageEnMView1DblClick(v); }); };
+  AddCom->OnClick = [this](QObject* s) { AddComClick(s); };
+  ClearCom->OnClick = [this](QObject* s) { ClearComClick(s); };
+  OpenPhoto->OnClick = [this](QObject* s) { OpenPhotoClick(s); };
+  AddBatch->OnClick = [this](QObject* s) { AddBatchClick(s); };
+  SlideShow->OnClick = [this](QObject* s) { SlideShowClick(s); };
+  ShowOpt->OnClick = [this](QObject* s) { ShowOptClick(s); };
+}
+
+void TForm1::LoadTexts() {
+  TextAddPhotos = BrowserText("mt_AddPhotos", "Вы можете выделить одно фото для открытия или несколько - для добавления в пакет");
+  TextAddBatch = BrowserText("mt_AddBatch", "Добавляйте отдельные файлы и целые папки в список обработки");
+  RowLabels = QStringList{
+      BrowserText("mt_Name", "Название"),       BrowserText("mt_Size", "Размер"),
+      BrowserText("mt_Date", "Дата"),           BrowserText("mt_Camera", "Камера"),
+      BrowserText("mt_Model", "Модель"),        BrowserText("mt_Focus", "Фок. расст."),
+      BrowserText("mt_Expo", "Экспозиция"),     BrowserText("mt_Aperture", "Диафрагма"),
+      BrowserText("mt_ISO", "ISO"),             BrowserText("mt_mode", "Режим")};
+  Words.mm = BrowserText("mt_mm", "мм");
+  Words.programs = {BrowserText("mt_Manual", "Ручной"),    BrowserText("mt_ExpAuto", "Автоматический"),
+                    BrowserText("mt_Apr", "Пр. диафрагмы"), BrowserText("mt_Expr", "Пр. выдержки"),
+                    BrowserText("mt_Slow", "Медленная"),    BrowserText("mt_Sport", "Спорт"),
+                    BrowserText("mt_Port", "Портрет"),      BrowserText("mt_Land", "Пейзаж")};
+  TEditorHost* host = EditorHost();
+  if (host && host->LanguageIndex() != 0) {
+    SName->SetText(BrowserText("sName.Text", "Имя пакета"));
+    AddWord->SetText(BrowserText("AddWord.Text", "копия"));
+    AddSeq->SetText(BrowserText("AddSeq.Text", "Фото №"));
+  }
+}
+
+void TForm1::FormCreate(QObject*) {
+  BitBtn1->SetHint(BitBtn1->Caption());
+  const TMemIniFile ini(ProgramPath("Confyg.ini"));
+  Styler->SetItemIndex(std::clamp(ini.ReadInteger("Base", "Style", 0), 0, 2));
+  Sizer->SetItemIndex(std::clamp(ini.ReadInteger("Base", "Sizer", 1), 0, 3));
+  Panel5->setFixedHeight(std::clamp(ini.ReadInteger("Base", "Editor", 24), 16, 200));
+  Panel1->setFixedWidth(std::clamp(ini.ReadInteger("Base", "Folders", 190), 120, 1000));
+  FavClick(Fav);
+  LoadTexts();
+}
+
+void TForm1::FormShow(QObject*) {
+  LST->ClearItems();
+  Fav->ClearItems();
+  LST->SetItems(LoadFavourites(ProgramPath("Favorites.lst")));
+  Fav->SetItems(LST->Items());
+}
+
+void TForm1::LoadFramePictures() {
+  FramePicture = QImage();
+  FrameSelected = QImage();
+  const QString path = ProgramPath("thumb.dat");
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return;
+  FramePicture.loadFromData(file.readAll(), "PNG");
+  if (!FramePicture.isNull()) FrameSelected = Tinted(FramePicture);
+}
+
+void TForm1::FormActivate(QObject*) {
+  ImageEnMView1->Style = iemsFlat;
+  LoadFramePictures();
+  ImageEnMView1->OnBeforeImageDrawEx = nullptr;
+  // The batch's filter and format return to these on every showing of the window.
+  BatchFilter->SetItemIndex(4);
+  BatchFormat->SetItemIndex(1);
+  PhotoData->SetColWidth(0, 85);
+  PhotoData->SetColWidth(1, 120);
+  for (int r = 0; r < 10; ++r) PhotoData->SetCells(0, r, RowLabels.value(r));
+  PhotoData->clearSelection();
+  ApplyThumbnailLook();
+  if (SlideOpt) SlideOpt->FormActivate(SlideOpt);
+  MTabsChange(MTabs);
+}
+
+void TForm1::FormClose(QObject*, TCloseAction&) {
+  LST->SetItems(Fav->Items());
+  QString error;
+  if (!SaveFavourites(ProgramPath("Favorites.lst"), LST->Items(), &error))
+    ShowMessage(BrowserText("mt_WriteFailed", "Не удалось записать файл:", true) + "\n" + error);
+  TIniFile ini(ProgramPath("Confyg.ini"));
+  ini.WriteInteger("Base", "Style", Styler->ItemIndex());
+  ini.WriteInteger("Base", "Sizer", Sizer->ItemIndex());
+  ini.WriteInteger("Base", "Editor", Panel5->height());
+  ini.WriteInteger("Base", "Folders", Panel1->width());
+}
+
+void TForm1::FillGrid(const QString& folder) {
+  ImageEnMView1->Clear();
+  if (folder.isEmpty()) return;
+  ImageEnMView1->FillFromDirectory(folder);
+  QApplication::processEvents();
+}
+
+void TForm1::STVChange(QObject*) { FillGrid(STV->Path()); }
+
+void TForm1::N5Click(QObject*) {
+  const QString path = STV->Path();
+  if (!path.isEmpty()) Fav->AddItem(path);
+}
+
+void TForm1::FavClick(QObject*) {
+  const int i = Fav->ItemIndex();
+  if (Fav->ItemCount() > 0 && i >= 0 && Visible()) {
+    STV->FullCollapse();
+    STV->SetPath(Fav->Item(i));
+  }
+  ImageEnMView1->Clear();
+  if (i < 0) return;
+  FillGrid(Fav->Item(i));
+  if (ImageEnMView1->ImageCount() > 0) {
+    ImageEnMView1->SetSelectedImage(0);
+  }
+  SlideShow->SetEnabled(true);
+}
+
+void TForm1::StylerChange(QObject*) { ApplyThumbnailLook(); }
+
+void TForm1::ApplyThumbnailLook() {
+  const QSize cell = ThumbnailCellSize(Sizer->ItemIndex());
+  ImageEnMView1->SetThumbWidth(cell.width());
+  ImageEnMView1->SetThumbHeight(cell.height());
+  ImageEnMView1->Style = Styler->ItemIndex() == 1 ? iemsACD : iemsFlat;
+  ImageEnMView1->ShowText = ShowTexta->Checked();
+  if (Styler->ItemIndex() == 2) {
+    ImageEnMView1->OnBeforeImageDrawEx = [this](TImageEnMView* v, QPainter& p, int i, const QRect& c,
+                                                QRect& r, bool& h) {
+      ImageEnMView1BeforeImageDrawEx(v, p, i, c, r, h);
+    };
+    ImageEnMView1->Style = iemsFlat;
+    ImageEnMView1->ShowText = false;
+    ShowTexta->SetEnabled(false);
+  } else {
+    ImageEnMView1->OnBeforeImageDrawEx = nullptr;
+    ShowTexta->SetEnabled(true);
+  }
+  ImageEnMView1->viewport()->update();
+}
+
+void TForm1::ImageEnMView1BeforeImageDrawEx(TImageEnMView*, QPainter& painter, int index,
+                                            const QRect& cell, QRect& imageRect, bool& handled) {
+  const QImage& frame = ImageEnMView1->IsSelected(index) ? FrameSelected : FramePicture;
+  if (!frame.isNull()) painter.drawImage(cell, frame);
+  imageRect = ModernFrameWindow(cell.width(), cell.height());
+  handled = true;
+}
+
+void TForm1::ImageEnMView1ImageSelect(TImageEnMView*, int index) {
+  const QString path = ImageEnMView1->ImageFileName(index);
+  PhotoData->SetCells(1, 0, ExtractFileName(path));
+  TImageEnIO& io = IEN->IO();
+  bool read = false;
+  try {
+    io.ParamsFromFile(path.toStdString());
+    read = true;
+  } catch (const std::exception&) {
+    io.Params.ClearEXIF();
+  }
+  PhotoData->SetCells(1, 1, read ? QString("%1 x %2").arg(io.Params.Width).arg(io.Params.Height) : kNoValue);
+  QApplication::processEvents();
+  const auto rows = ExifGridValues(read ? &io.Params : nullptr, Words);
+  for (int r = 0; r < 8; ++r) PhotoData->SetCells(1, r + 2, rows[size_t(r)]);
+  const bool exif = read && io.Params.EXIF_HasEXIFData;
+  ComPhoto->SetText(exif ? QString::fromStdString(io.Params.EXIF_ImageDescription) : QString());
+  AddCom->SetEnabled(exif);
+  ClearCom->SetEnabled(exif);
+}
+
+void TForm1::ImageEnMView1AllDisplayed(TImageEnMView*) {
+  if (ImageEnMView1->ImageCount() < 1 && !buttonsEnabled_) return;
+  buttonsEnabled_ = true;
+  for (TButton* b : {OpenPhoto, AddBatch, SlideShow, ShowOpt}) b->SetEnabled(true);
+}
+
+void TForm1::AddComClick(QObject*) {
+  // The description goes into the file of the selected thumbnail, whatever IEN read last.
+  const int index = ImageEnMView1->SelectedImage();
+  if (index < 0) return;
+  const QString path = ImageEnMView1->ImageFileName(index);
+  TImageEnIO io;
+  bool ok = false;
+  try {
+    io.ParamsFromFile(path.toStdString());
+    io.Params.EXIF_HasEXIFData = true;
+    io.Params.EXIF_ImageDescription = ComPhoto->Text().toStdString();
+    ok = io.Params.FileType == ioJPEG && io.InjectJpegEXIF(path.toStdString());
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  if (!ok)
+    ShowMessage(BrowserText("mt_DescFailed", "Не удалось записать описание в файл:", true) + "\n" + path);
+}
+
+void TForm1::ClearComClick(QObject* sender) {
+  ComPhoto->SetText(QString());
+  AddComClick(sender);
+}
+
+void TForm1::OpenPhotoClick(QObject*) {
+  const int index = ImageEnMView1->SelectedImage();
+  if (index < 0) return;
+  if (TEditorHost* host = EditorHost()) host->LoadPhoto(ImageEnMView1->ImageFileName(index));
+}
+
+void TForm1::ImageEnMView1DblClick(TImageEnMView*) {
+  OpenPhotoClick(OpenPhoto);
+  Close();
+}
+
+void TForm1::SlideShowClick(QObject*) {
+  if (SlideForm) SlideForm->ShowModal();
+}
+
+void TForm1::ShowOptClick(QObject*) {
+  if (SlideOpt) SlideOpt->ShowModal();
+}
+
+void TForm1::MTabsChange(QObject*) {
+  STM->SetPanelText(0, MTabs->ActivePageIndex() == 1 ? TextAddBatch : TextAddPhotos);
+}

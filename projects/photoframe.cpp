@@ -1,0 +1,124 @@
+#include "projects/photoframe.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+int RoundInt(double v) {
+  if (!std::isfinite(v)) return 0;
+  return int(std::clamp(std::nearbyint(v), -2.0e9, 2.0e9));
+}
+
+void MakeOpaque(TBitmap32& b) {
+  TColor32* p = b.Bits();
+  const size_t n = size_t(b.Width()) * size_t(b.Height());
+  for (size_t i = 0; i < n; ++i) p[i] |= 0xFF000000u;
+}
+
+// `count` copies of `tile` side by side (horizontal) or stacked, stretched into `dst` of F.
+void DrawEdge(TBitmap32& F, const TBitmap32& tile, int count, bool horizontal, const TRect& dst) {
+  if (count <= 0 || dst.IsEmpty()) return;
+  const int t = tile.Width();
+  TBitmap32 strip(horizontal ? count * t : t, horizontal ? t : count * t);
+  strip.Clear(0);
+  TBitmap32 src;
+  src.Assign(tile);
+  src.SetDrawMode(dmOpaque);
+  for (int i = 0; i < count; ++i) src.DrawTo(strip, horizontal ? i * t : 0, horizontal ? 0 : i * t);
+  strip.SetDrawMode(dmOpaque);
+  strip.DrawTo(F, dst);
+}
+
+}  // namespace
+
+TFrameGeometry PhotoFrameGeometry(int W, int H, int t, int a, bool keepProportions) {
+  TFrameGeometry g;
+  if (W <= 0 || H <= 0 || t <= 0 || a <= 0) return g;
+  const double ratio = double(W) / double(H);
+  if (keepProportions) {
+    int b = RoundInt(a / ratio);
+    if (W < H) {
+      a = RoundInt(a / 1.3);
+      b = RoundInt(a / ratio);
+      if (a <= 0 || b <= 0) return g;
+      g.Frame = {RoundInt(double(t) / b * (W + 2 * a)), RoundInt(double(t) / b * (H + 2 * b))};
+      g.Result = {W + 2 * a, H + 2 * b};
+    } else {
+      if (b <= 0) return g;
+      g.Frame = {RoundInt(double(t) / a * (W + 2 * a)), RoundInt(double(t) / a * (H + 2 * b))};
+      g.Result = {W + 2 * a - 2, H + 2 * b};
+    }
+    g.A = a;
+    g.B = b;
+    g.PhotoAt = {a - 1, b};
+  } else {
+    g.A = g.B = a;
+    g.Frame = {RoundInt(double(t) / a * (W + 2 * a)), RoundInt(double(t) / a * (H + 2 * a))};
+    g.Result = {W + 2 * a, H + 2 * a};
+    g.PhotoAt = {a, a};
+  }
+  g.Valid = g.Frame.cx > 0 && g.Frame.cy > 0 && g.Result.cx > 0 && g.Result.cy > 0;
+  return g;
+}
+
+TBitmap32 ComposePhotoFrame(const TBitmap32& photo, const TBitmap32& tileIn, int a, bool keepProportions) {
+  const int t = std::min(tileIn.Width(), tileIn.Height());
+  const TFrameGeometry g = PhotoFrameGeometry(photo.Width(), photo.Height(), t, a, keepProportions);
+  TBitmap32 out;
+  if (!g.Valid) {
+    out.Assign(photo);
+    MakeOpaque(out);
+    return out;
+  }
+  // Oriented tiles; a tile that is not square is cut to its top-left square.
+  TBitmap32 top(t, t);
+  top.Clear(0);
+  TBitmap32 src;
+  src.Assign(tileIn);
+  src.SetDrawMode(dmOpaque);
+  src.DrawTo(top, 0, 0);
+  TBitmap32 bottom, right, left;
+  bottom.Assign(top);
+  bottom.FlipVert();
+  right.Assign(top);
+  right.Rotate90();
+  left.Assign(top);
+  left.Rotate270();
+
+  const int Wf = g.Frame.cx, Hf = g.Frame.cy;
+  const int iw = Wf - 2 * t, ih = Hf - 2 * t;
+  const int nx = RoundInt(double(Wf) / t), ny = RoundInt(double(Hf) / t);
+  TBitmap32 F(Wf, Hf);
+  F.Clear(0);
+  DrawEdge(F, top, nx, true, {t, 0, t + iw, t});
+  DrawEdge(F, bottom, nx, true, {t, t + ih, t + iw, 2 * t + ih});
+  DrawEdge(F, right, ny, false, {t + iw, t, 2 * t + iw, t + ih});
+  DrawEdge(F, left, ny, false, {0, t, t, t + ih});
+  // Corners, split along the diagonal from the outer to the inner corner.
+  for (int y = 0; y < t; ++y)
+    for (int x = 0; x < t; ++x) {
+      F.SetPixelS(x, y, x >= y ? top.Pixel(x, y) : left.Pixel(x, y));
+      F.SetPixelS(t + iw + x, y, x <= t - 1 - y ? top.Pixel(x, y) : right.Pixel(x, y));
+      F.SetPixelS(t + iw + x, t + ih + y, x >= y ? right.Pixel(x, y) : bottom.Pixel(x, y));
+      F.SetPixelS(x, t + ih + y, x <= t - 1 - y ? left.Pixel(x, y) : bottom.Pixel(x, y));
+    }
+
+  out.SetSize(g.Result.cx, g.Result.cy);
+  TBitmap32 p;
+  p.Assign(photo);
+  p.SetDrawMode(dmOpaque);
+  if (keepProportions) {
+    out.Clear(0);
+    p.DrawTo(out, g.PhotoAt.X, g.PhotoAt.Y);
+    F.SetDrawMode(dmBlend);
+    F.DrawTo(out, out.BoundsRect());
+  } else {
+    out.Clear(0);
+    F.SetDrawMode(dmOpaque);
+    F.DrawTo(out, out.BoundsRect());
+    p.DrawTo(out, g.PhotoAt.X, g.PhotoAt.Y);
+  }
+  MakeOpaque(out);
+  return out;
+}

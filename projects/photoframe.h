@@ -1,0 +1,24 @@
+// A decorative frame around a photo, built from one small square tile repeated along the
+// four edges with mitred corners. The outer side of every edge is the tile's top row.
+#pragma once
+
+#include "platform/gr32/bitmap32.h"
+#include "platform/gr32/types32.h"
+
+struct TFrameGeometry {
+  int A = 0;         // side border (after the portrait reduction)
+  int B = 0;         // top and bottom border
+  TSize Frame;       // the frame drawn in tile space, F
+  TSize Result;      // the framed picture, C
+  TPoint PhotoAt;    // where the photo sits in the result
+  bool Valid = false;  // false when the borders come out empty: nothing is framed
+};
+
+// The sizes of a frame of depth `a` pixels around a W x H photo with a t x t tile.
+// keepProportions: the top and bottom borders follow the photo's proportions (a portrait
+// photo gets its side borders reduced by 1.3); otherwise every border is a wide.
+TFrameGeometry PhotoFrameGeometry(int W, int H, int t, int a, bool keepProportions);
+
+// The framed picture (every pixel opaque). A photo or tile without pixels, or a depth that
+// leaves no border, gives a copy of the photo made opaque.
+TBitmap32 ComposePhotoFrame(const TBitmap32& photo, const TBitmap32& tile, int a, bool keepProportions);

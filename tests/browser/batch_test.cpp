@@ -1,0 +1,239 @@
+// The batch's naming, its check for outputs that would replace files, list files, the resize
+// and the adaptive sharpening, and the run itself on real files.
+#include "browser/batch.h"
+
+#include "platform/ieimage/ieio.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray Bytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void Touch(const QString& path, const QByteArray& bytes = "x") {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+// A picture with a vertical edge in the middle.
+TIEBitmap EdgePicture(int w, int h) {
+  TIEBitmap b(w, h, ie24RGB);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint8_t v = x < w / 2 ? 60 : 190;
+      b.RGBLine(y)[x] = MakeRGB(v, v, v);
+    }
+  return b;
+}
+
+QString SaveJpeg(const QString& path, const TIEBitmap& picture) {
+  TImageEnIO io;
+  io.IEBitmap() = picture;
+  io.SaveToFile(path.toStdString());
+  return path;
+}
+
+}  // namespace
+
+TEST(BatchNaming, SchemesNumbersAndExtensions) {
+  TBatchNaming n;
+  n.folder = "/out";
+  const QString src = "/photos/IMG_0042.JPG";
+  struct Case {
+    TNameScheme scheme;
+    QString addSeq;
+    bool onlyName;
+    int format;
+    QString expected;
+  };
+  const Case cases[] = {
+      {TNameScheme::Same, "", false, bfJPEG, "/out/IMG_0042.jpg"},
+      {TNameScheme::Add, "", false, bfPNG, QString::fromUtf8("/out/IMG_0042 копия.png")},
+      {TNameScheme::Sequence, QString::fromUtf8("Фото №"), false, bfTIFF, QString::fromUtf8("/out/Фото №007.tif")},
+      {TNameScheme::Sequence, kOnlyNumber, false, bfBMP, "/out/007.bmp"},
+      {TNameScheme::Sequence, "Holiday-", false, bfGIF, "/out/Holiday-007.gif"},  // typed, no separator
+      {TNameScheme::Sequence, kOnlyNumber, true, bfBMP, "/out/007.JPG"},         // renaming keeps the extension
+  };
+  for (const Case& c : cases) {
+    n.scheme = c.scheme;
+    n.addSeq = c.addSeq;
+    n.onlyName = c.onlyName;
+    n.format = c.format;
+    QStringList sources;
+    for (int i = 0; i < 7; ++i) sources << src;
+    EXPECT_EQ(BatchOutputPaths(n, sources).at(6), c.expected);
+  }
+  // 120 entries: 001..099, then 100..120.
+  n.scheme = TNameScheme::Sequence;
+  n.addSeq = kOnlyNumber;
+  n.onlyName = false;
+  n.format = bfJPEG;
+  const QStringList outs = BatchOutputPaths(n, QStringList(120, src));
+  ASSERT_EQ(outs.size(), 120);
+  EXPECT_EQ(outs[0], "/out/001.jpg");
+  EXPECT_EQ(outs[98], "/out/099.jpg");
+  EXPECT_EQ(outs[99], "/out/100.jpg");
+  EXPECT_EQ(outs[119], "/out/120.jpg");
+}
+
+TEST(BatchNaming, FilterCodes) {
+  const int expected[] = {0, 1, 3, 4, 5, 9, 10, 11};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(int(BatchFilterCode(i)), expected[i]) << i;
+  EXPECT_EQ(int(BatchFilterCode(-1)), 5);
+}
+
+TEST(BatchPreflight, CollisionsAndTheThreeAnswers) {
+  QTemporaryDir dir;
+  const QString d = dir.path();
+  Touch(d + "/a.jpg", "source a");
+  Touch(d + "/b.jpg", "source b");
+  Touch(d + "/out 1.jpg", "older output");
+  const QStringList sources{d + "/a.jpg", d + "/b.jpg", d + "/c.png", d + "/e.png"};
+  // Entry 0 writes over its own source, entry 1 over an older file, entry 2 is free, entry 3
+  // writes what entry 2 writes.
+  const QStringList outputs{d + "/a.jpg", d + "/out 1.jpg", d + "/new.jpg", d + "/new.jpg"};
+  EXPECT_EQ(BatchCollisions(sources, outputs), (std::vector<int>{0, 1, 3}));
+
+  EXPECT_EQ(ResolveCollisions(sources, outputs, TClashAnswer::Overwrite), outputs);
+  EXPECT_EQ(ResolveCollisions(sources, outputs, TClashAnswer::Skip),
+            (QStringList{"", "", d + "/new.jpg", ""}));
+  Touch(d + "/a (2).jpg");  // taken: numbering goes on to 3
+  const QStringList numbered = ResolveCollisions(sources, outputs, TClashAnswer::Number);
+  EXPECT_EQ(numbered, (QStringList{d + "/a (3).jpg", d + "/out 1 (2).jpg", d + "/new.jpg", d + "/new (2).jpg"}));
+  EXPECT_TRUE(BatchCollisions(sources, numbered).empty());
+  EXPECT_TRUE(BatchCollisions({}, {}).empty());
+}
+
+TEST(BatchRun, WritesEveryOutputAndOverwritesNothingUnasked) {
+  QTemporaryDir dir;
+  const QString d = dir.path();
+  QDir().mkpath(d + "/out");
+  const QString a = SaveJpeg(d + "/a.jpg", EdgePicture(64, 48));
+  const QString b = d + "/broken.jpg";
+  Touch(b, "not a picture");
+  const QString c = SaveJpeg(d + "/c.jpg", EdgePicture(40, 80));
+  Touch(d + "/out/Foto 003.jpg", "keep me");
+
+  TBatchNaming naming;
+  naming.folder = d + "/out";
+  naming.addSeq = "Foto ";
+  const QStringList sources{a, b, c};
+  QStringList outputs = BatchOutputPaths(naming, sources);
+  // The pre-flight finds the existing third output; the user chooses to skip it.
+  ASSERT_EQ(BatchCollisions(sources, outputs), std::vector<int>{2});
+  outputs = ResolveCollisions(sources, outputs, TClashAnswer::Skip);
+
+  TBatchSettings s;
+  s.resize = true;
+  s.width = 32;
+  TImageEnIO io;
+  std::vector<int> progress;
+  const TBatchReport r = RunBatch(s, sources, outputs, io, [&](int i) { progress.push_back(i); });
+  EXPECT_EQ(r.written, 1);
+  EXPECT_EQ(r.skipped, 1);
+  ASSERT_EQ(r.unreadable.size(), 1);  // the broken file is reported, the run went on
+  EXPECT_TRUE(r.unreadable[0].startsWith(b));
+  EXPECT_TRUE(r.failed.isEmpty());
+  EXPECT_EQ(progress, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(Bytes(d + "/out/Foto 003.jpg"), "keep me");
+  TImageEnIO check;
+  check.LoadFromFile((d + "/out/Foto 001.jpg").toStdString());
+  EXPECT_EQ(check.IEBitmap().Width(), 32);
+  EXPECT_EQ(check.IEBitmap().Height(), 24);
+  EXPECT_EQ(check.Params.EXIF_Software, "Quintora");
+  EXPECT_EQ(check.Params.EXIF_Bitmap.Width(), 160);
+  EXPECT_EQ(check.Params.EXIF_Bitmap.Height(), 120);
+  EXPECT_FALSE(QFile::exists(d + "/out/Foto 002.jpg"));
+  EXPECT_TRUE(QFile::exists(a) && QFile::exists(c));
+}
+
+TEST(BatchRun, OnlyRenameCopiesAndAWriteFailureIsReported) {
+  QTemporaryDir dir;
+  const QString d = dir.path();
+  Touch(d + "/x.JPG", "raw bytes, never decoded");
+  TBatchSettings s;
+  s.onlyName = true;
+  TImageEnIO io;
+  const TBatchReport r = RunBatch(s, {d + "/x.JPG", d + "/x.JPG"}, {d + "/001.JPG", d + "/missing/002.JPG"}, io);
+  EXPECT_EQ(r.written, 1);
+  ASSERT_EQ(r.failed.size(), 1);
+  EXPECT_TRUE(r.failed[0].startsWith(d + "/missing/002.JPG"));
+  EXPECT_EQ(Bytes(d + "/001.JPG"), "raw bytes, never decoded");
+  EXPECT_EQ(Bytes(d + "/x.JPG"), "raw bytes, never decoded");
+  EXPECT_EQ(RunBatch(s, {}, {}, io).written, 0);  // an empty list does nothing
+}
+
+TEST(BatchResize, ByWidthByHeightAndFree) {
+  struct Case {
+    bool keep, alignWidth;
+    int w, h, expectW, expectH;
+  };
+  const Case cases[] = {{true, true, 50, 999, 50, 25}, {true, false, 999, 30, 60, 30}, {false, true, 33, 44, 33, 44}};
+  for (const Case& c : cases) {
+    TIEBitmap b = EdgePicture(100, 50);
+    TBatchSettings s;
+    s.keepProportions = c.keep;
+    s.alignWidth = c.alignWidth;
+    s.width = c.w;
+    s.height = c.h;
+    BatchResize(b, s);
+    EXPECT_EQ(b.Width(), c.expectW);
+    EXPECT_EQ(b.Height(), c.expectH);
+  }
+}
+
+TEST(AdaptiveSharpen, FlatStaysFlatEdgesGetSharper) {
+  TIEBitmap flat(120, 90, ie24RGB);
+  for (int y = 0; y < 90; ++y)
+    for (int x = 0; x < 120; ++x) flat.RGBLine(y)[x] = MakeRGB(100, 150, 200);
+  const TIEBitmap before = flat;
+  AdaptiveSharpen(flat);
+  ASSERT_EQ(flat.Width(), 120);
+  ASSERT_EQ(flat.PixelFormat(), ie24RGB);
+  EXPECT_FALSE(flat.HasAlphaChannel());
+  for (int y = 0; y < 90; ++y)
+    for (int x = 0; x < 120; ++x) ASSERT_EQ(flat.RGBLine(y)[x], before.RGBLine(y)[x]) << x << "," << y;
+
+  // A soft ramp across the middle: sharpening widens the contrast at the edge, far from the
+  // edge the picture stays as it was.
+  TIEBitmap edge(200, 40, ie24RGB);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 200; ++x) {
+      const int v = std::clamp(60 + (x - 95) * 13, 60, 190);
+      edge.RGBLine(y)[x] = MakeRGB(uint8_t(v), uint8_t(v), uint8_t(v));
+    }
+  const TIEBitmap original = edge;
+  AdaptiveSharpen(edge);
+  int changedNearEdge = 0;
+  for (int x = 85; x < 115; ++x) changedNearEdge += edge.RGBLine(20)[x] != original.RGBLine(20)[x];
+  EXPECT_GT(changedNearEdge, 0);
+  EXPECT_EQ(edge.RGBLine(20)[5], original.RGBLine(20)[5]);
+  EXPECT_EQ(edge.RGBLine(20)[195], original.RGBLine(20)[195]);
+}
+
+TEST(BatchLists, RoundTripAndRefusedNames) {
+  QTemporaryDir dir;
+  const QString folder = dir.path() + "/Batch";  // missing: made on the first save
+  const QStringList paths{"/p/a.jpg", QString::fromUtf8("/p/б.jpg"), "/p/a.jpg"};
+  ASSERT_TRUE(SaveBatchList(folder, "Summer 2024", paths));
+  EXPECT_EQ(Bytes(folder + "/Summer 2024"), QString::fromUtf8("/p/a.jpg\r\n/p/б.jpg\r\n/p/a.jpg\r\n").toUtf8());
+  QStringList back{"unchanged"};
+  ASSERT_TRUE(LoadBatchList(folder + "/Summer 2024", back));
+  EXPECT_EQ(back, paths);
+  for (const QString& bad : {QString(), QString("../x"), QString("a/b"), QString(".."), QString("a\\b")}) {
+    EXPECT_FALSE(IsBatchListName(bad)) << bad.toStdString();
+    EXPECT_FALSE(SaveBatchList(folder, bad, paths));
+  }
+  EXPECT_FALSE(QFile::exists(dir.path() + "/x"));
+  QStringList kept{"kept"};
+  EXPECT_FALSE(LoadBatchList(folder + "/none", kept));
+  EXPECT_EQ(kept, QStringList{"kept"});
+}

@@ -1,0 +1,103 @@
+// The browse page's rules: EXIF grid values read back from real files, thumbnail cells and
+// the favourites file.
+#include "browser/browserrules.h"
+
+#include "platform/ieimage/ieio.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+std::string WriteJpeg(const QTemporaryDir& dir, const char* name, bool exif, double exposure,
+                      double fnumber, int program) {
+  TImageEnIO io;
+  io.IEBitmap().Allocate(16, 12, ie24RGB);
+  io.Params.EXIF_HasEXIFData = exif;
+  io.Params.EXIF_DateTime = "2024:05:01 10:20:30";
+  io.Params.EXIF_Make = "Maker";
+  io.Params.EXIF_Model = "Model 7";
+  io.Params.EXIF_FocalLength = 5.8;
+  io.Params.EXIF_ExposureTime = exposure;
+  io.Params.EXIF_FNumber = fnumber;
+  io.Params.EXIF_ISOSpeedRatings[0] = 200;
+  io.Params.EXIF_ExposureProgram = program;
+  const std::string path = (dir.path() + "/" + name).toStdString();
+  io.SaveToFile(path);
+  return path;
+}
+
+}  // namespace
+
+TEST(ExifGrid, RowsOfFilesWithAndWithoutExif) {
+  QTemporaryDir dir;
+  struct Case {
+    double exposure, fnumber;
+    int program;
+    const char* expo;
+    const char* aperture;
+    QString programText;
+  };
+  const TExifWords words;
+  const Case cases[] = {
+      {1.0 / 250, 5.6, 2, "1/250", "F/6", QString::fromUtf8("Автоматический")},
+      {2.0, 2.5, 8, "2", "F/2", QString::fromUtf8("Пейзаж")},  // halves to even
+      {1.0, 3.5, 1, "1", "F/4", QString::fromUtf8("Ручной")},
+      {0.0, 8.0, 9, "...", "F/8", "..."},  // no exposure, program outside 1..8
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expo);
+    TImageEnIO io;
+    io.ParamsFromFile(WriteJpeg(dir, "a.jpg", true, c.exposure, c.fnumber, c.program));
+    const auto rows = ExifGridValues(&io.Params, words);
+    EXPECT_EQ(rows[0], "2024:05:01 10:20:30");
+    EXPECT_EQ(rows[1], "Maker");
+    EXPECT_EQ(rows[2], "Model 7");
+    EXPECT_EQ(rows[3], QString::fromUtf8("5.8 мм"));
+    EXPECT_EQ(rows[4], c.expo);
+    EXPECT_EQ(rows[5], c.aperture);
+    EXPECT_EQ(rows[6], "200");
+    EXPECT_EQ(rows[7], c.programText);
+  }
+  TImageEnIO plain;
+  plain.ParamsFromFile(WriteJpeg(dir, "b.jpg", false, 0.01, 4, 2));
+  for (const QString& row : ExifGridValues(&plain.Params, words)) EXPECT_EQ(row, "...");
+  for (const QString& row : ExifGridValues(nullptr, words)) EXPECT_EQ(row, "...");
+}
+
+TEST(ExifGrid, ExposureTextsNeverDivideIntoNonsense) {
+  EXPECT_EQ(ExposureText(1.0 / 3), "1/3");
+  EXPECT_EQ(ExposureText(0.6), "1/2");  // 1.67 rounds to 2
+  EXPECT_EQ(ExposureText(1.5), "1.5");
+  EXPECT_EQ(ExposureText(30), "30");
+  EXPECT_EQ(ExposureText(-1), "...");
+  EXPECT_EQ(ExposureText(std::nan("")), "...");
+  EXPECT_EQ(ExposureText(1e-300), "...");
+}
+
+TEST(Thumbnails, CellSizesAndTheModernFrameWindow) {
+  EXPECT_EQ(ThumbnailCellSize(0), QSize(75, 75));
+  EXPECT_EQ(ThumbnailCellSize(1), QSize(102, 100));
+  EXPECT_EQ(ThumbnailCellSize(2), QSize(130, 125));
+  EXPECT_EQ(ThumbnailCellSize(3), QSize(170, 160));
+  EXPECT_EQ(ThumbnailCellSize(7), QSize(102, 100));
+  EXPECT_EQ(ModernFrameWindow(188, 188), QRect(QPoint(32, 49), QPoint(153, 139)));
+  // 102 x 32/188 = 17.36, 102 x 154/188 = 83.55; 100 x 49/188 = 26.06, 100 x 140/188 = 74.47.
+  EXPECT_EQ(ModernFrameWindow(102, 100), QRect(QPoint(17, 26), QPoint(83, 73)));
+}
+
+TEST(Favourites, KeptInOrderWithDuplicatesAcrossSaveAndLoad) {
+  QTemporaryDir dir;
+  const QString file = dir.path() + "/Favorites.lst";
+  EXPECT_TRUE(LoadFavourites(file).isEmpty());  // missing file: an empty list
+  const QStringList folders{"/home/a/Photos", "/mnt/b", "/home/a/Photos", QString::fromUtf8("/home/a/Фото")};
+  ASSERT_TRUE(SaveFavourites(file, folders));
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QString::fromUtf8("/home/a/Photos\r\n/mnt/b\r\n/home/a/Photos\r\n/home/a/Фото\r\n").toUtf8());
+  EXPECT_EQ(LoadFavourites(file), folders);
+  QString error;
+  EXPECT_FALSE(SaveFavourites(dir.path() + "/missing/Favorites.lst", folders, &error));
+}

@@ -1,0 +1,157 @@
+// The pixel operations give the same bytes on 1, 2 and 8 threads. The picture is just big
+// enough for the work to be split (small pictures stay on one thread), with sides that are
+// not multiples of any block or strip width.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "imageops/gaussian_blur.h"
+#include "imageops/neighbourhood.h"
+#include "imageops/resample.h"
+#include "platform/rtl/parallel.h"
+
+namespace {
+
+constexpr int kW = 643, kH = 421;
+static_assert(int64_t(kW) * kH > kParallelMinWork);
+
+// Smooth gradients with noise and a few hard edges: blurs, medians and histograms all have
+// something to do.
+uint32_t TestPixel(int x, int y, std::mt19937& rng) {
+  const uint32_t noise = rng();
+  const int edge = (x / 37 + y / 29) % 3 == 0 ? 90 : 0;
+  const uint32_t b = uint32_t((x * 255 / kW + edge + int(noise & 31)) & 0xFF);
+  const uint32_t g = uint32_t((y * 255 / kH + int((noise >> 8) & 15)) & 0xFF);
+  const uint32_t r = uint32_t(((x + y) * 3 / 5 + edge / 2 + int((noise >> 16) & 63)) & 0xFF);
+  return (((noise >> 24) | 0x0F) << 24) | (r << 16) | (g << 8) | b;
+}
+
+TBitmap32 Picture32() {
+  TBitmap32 b;
+  b.SetSize(kW, kH);
+  std::mt19937 rng(1234);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) b.ScanLine(y)[x] = TestPixel(x, y, rng);
+  return b;
+}
+
+std::vector<uint8_t> Bytes(const TBitmap32& b) {
+  std::vector<uint8_t> out(size_t(b.Width()) * size_t(b.Height()) * 4);
+  if (!out.empty()) std::memcpy(out.data(), b.Bits(), out.size());
+  return out;
+}
+
+TPixBuf Picture24() {
+  const TBitmap32 b = Picture32();
+  TPixBuf out(kW, kH, 3);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const uint32_t p = b.ScanLine(y)[x];
+      uint8_t* d = out.Row(y) + x * 3;
+      d[0] = uint8_t(p);
+      d[1] = uint8_t(p >> 8);
+      d[2] = uint8_t(p >> 16);
+    }
+  return out;
+}
+
+std::vector<uint8_t> Bytes(const TPixBuf& b) {
+  const uint8_t* p = b.Row(0);
+  return std::vector<uint8_t>(p, p + size_t(b.Width()) * size_t(b.Height()) * size_t(b.Channels()));
+}
+
+// One operation from a fresh copy of the test picture: its result bytes, and the progress
+// values it reported.
+struct TOp {
+  std::string name;
+  std::function<std::vector<uint8_t>(TProgress& progress)> run;
+};
+
+// An operation from src into dst on a 3-channel copy of the test picture.
+template <class F> std::vector<uint8_t> Into24(F f, TProgress& progress) {
+  const TPixBuf src = Picture24();
+  TPixBuf dst(kW, kH, 3);
+  f(src.View(), dst.View(), progress);
+  return Bytes(dst);
+}
+
+template <class F> std::vector<uint8_t> On32(F f) {
+  TBitmap32 b = Picture32();
+  f(b);
+  return Bytes(b);
+}
+
+std::vector<TOp> Operations() {
+  return {
+      {"GaussianBlur32 2", [](TProgress&) { return On32([](TBitmap32& b) { GaussianBlur32(b, 2); }); }},
+      {"GaussianBlur32 10", [](TProgress&) { return On32([](TBitmap32& b) { GaussianBlur32(b, 10); }); }},
+      {"GaussianBlur32Single 3", [](TProgress&) { return On32([](TBitmap32& b) { GaussianBlur32Single(b, 3); }); }},
+      {"Blur 2.5",
+       [](TProgress& pr) {
+         TPixBuf b = Picture24();
+         BlurPlane(b.View(), MakeBlurKernel(2.5), &pr);
+         return Bytes(b);
+       }},
+      {"Sharpen",
+       [](TProgress& pr) {
+         return Into24([](const TPixView& s, const TPixView& d, TProgress& p) { SharpenInto(s, d, 12, 5, &p); }, pr);
+       }},
+      {"Median 5x5",
+       [](TProgress& pr) {
+         return Into24([](const TPixView& s, const TPixView& d,
+                          TProgress& p) { MedianFilterInto(s, d, 5, 5, 50, 50, 1, 20, 0, &p); },
+                       pr);
+       }},
+      {"Median 3x7 mode 1",
+       [](TProgress& pr) {
+         return Into24([](const TPixView& s, const TPixView& d,
+                          TProgress& p) { MedianFilterInto(s, d, 3, 7, 40, 60, 10, 30, 1, &p); },
+                       pr);
+       }},
+      {"Convolution",
+       [](TProgress& pr) {
+         return Into24([](const TPixView& s, const TPixView& d, TProgress& p) { ApplyFilterInto(s, d, FilterPreset(3), &p); },
+                       pr);
+       }},
+      {"Sobel",
+       [](TProgress& pr) {
+         const TPixBuf src = Picture24();
+         TPixBuf grey(kW, kH, 1), out(kW, kH, 1);
+         for (int y = 0; y < kH; ++y)
+           for (int x = 0; x < kW; ++x) grey.Row(y)[x] = src.Row(y)[x * 3 + 1];
+         SobelInto(grey.View(), out.View(), &pr);
+         return Bytes(out);
+       }},
+  };
+}
+
+}  // namespace
+
+// Each operation gives the same bytes and reports the same progress on 1, 2 and 8 threads.
+TEST(ThreadCount, OperationsGiveTheSameBytesAndProgress) {
+  const std::vector<uint8_t> original = Bytes(Picture24());
+  for (const TOp& op : Operations()) {
+    SCOPED_TRACE(op.name);
+    std::vector<uint8_t> first;
+    std::vector<int> firstProgress;
+    for (int threads : {1, 2, 8}) {
+      TScopedParallelThreads scope(threads);
+      std::vector<int> seen;
+      TProgress progress([&](int percent) { seen.push_back(percent); });
+      const std::vector<uint8_t> bytes = op.run(progress);
+      if (threads == 1) {
+        first = bytes;
+        firstProgress = seen;
+        EXPECT_NE(bytes, original) << "the operation changed nothing";
+      } else {
+        EXPECT_TRUE(bytes == first) << threads << " threads";
+        EXPECT_EQ(seen, firstProgress) << threads << " threads";
+      }
+    }
+  }
+}

@@ -1,0 +1,115 @@
+#include "platform/rtl/parallel.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <string>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+// Every row is handed out exactly once, in bands of consecutive rows, whatever the thread
+// count; big work really spreads over several threads.
+TEST(ParallelRows, EveryRowOnceInBandsAtAnyThreadCount) {
+  for (int threads : {1, 2, 8}) {
+    SCOPED_TRACE(threads);
+    TScopedParallelThreads scope(threads);
+    EXPECT_EQ(ParallelThreads(), threads);
+    const int count = 997;
+    std::vector<std::atomic<int>> seen(count);
+    std::set<std::thread::id> ids;
+    std::mutex lock;
+    ParallelRows(count, 4000, [&](int first, int last) {
+      ASSERT_LT(first, last);
+      for (int y = first; y < last; ++y) seen[size_t(y)]++;
+      // Hold each band a little, so that several threads surely take part.
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      std::lock_guard<std::mutex> g(lock);
+      ids.insert(std::this_thread::get_id());
+    });
+    for (int y = 0; y < count; ++y) ASSERT_EQ(seen[size_t(y)].load(), 1) << "row " << y;
+    if (threads == 1) EXPECT_EQ(ids.size(), 1u);
+    else EXPECT_GT(ids.size(), 1u);
+  }
+}
+
+// Small work, calls from inside a band and empty ranges stay on the calling thread in one
+// band.
+TEST(ParallelRows, SmallWorkAndNestedCallsRunInOneBandOnTheCaller) {
+  TScopedParallelThreads scope(8);
+  const auto caller = std::this_thread::get_id();
+  int calls = 0;
+  ParallelRows(100, 100, [&](int first, int last) {  // 10,000 pixels: a thumbnail
+    ++calls;
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(last, 100);
+    EXPECT_EQ(std::this_thread::get_id(), caller);
+  });
+  EXPECT_EQ(calls, 1);
+
+  std::atomic<int> nestedBands{0}, outerBands{0};
+  ParallelRows(64, kParallelMinWork, [&](int first, int last) {
+    outerBands++;
+    const auto me = std::this_thread::get_id();
+    ParallelRows(1000, kParallelMinWork, [&](int f, int l) {
+      nestedBands++;
+      EXPECT_EQ(f, 0);
+      EXPECT_EQ(l, 1000);
+      EXPECT_EQ(std::this_thread::get_id(), me);
+    });
+    (void)first;
+    (void)last;
+  });
+  EXPECT_EQ(nestedBands.load(), outerBands.load());
+
+  ParallelRows(0, 1'000'000, [&](int, int) { ADD_FAILURE() << "no rows, no call"; });
+}
+
+// An exception of one band reaches the caller after the others ended; the thread choice is
+// restored by the scope and 0 goes back to the machine's processors.
+TEST(ParallelRows, ExceptionReachesTheCallerAndThreadChoiceIsRestored) {
+  SetParallelThreads(0);
+  const int machine = ParallelThreads();
+  EXPECT_GE(machine, 1);
+  {
+    TScopedParallelThreads scope(4);
+    std::atomic<int> rows{0};
+    EXPECT_THROW(ParallelRows(400, kParallelMinWork, [&](int first, int last) {
+                   rows += last - first;
+                   if (first == 0) throw std::runtime_error("band failed");
+                 }),
+                 std::runtime_error);
+    EXPECT_EQ(rows.load(), 400);
+    EXPECT_EQ(ParallelThreads(), 4);
+  }
+  EXPECT_EQ(ParallelThreads(), machine);
+}
+
+// With a report, every row is reported once, in order, on the calling thread, and only after
+// its own rows were done; small work too.
+TEST(ParallelRows, ReportsEveryRowInOrderOnTheCaller) {
+  for (int threads : {1, 8}) {
+    for (int64_t perRow : {int64_t(10), int64_t(5000)}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, " + std::to_string(perRow));
+      TScopedParallelThreads scope(threads);
+      const int count = 300;
+      std::vector<std::atomic<int>> done(count);
+      std::vector<int> reported;
+      const auto caller = std::this_thread::get_id();
+      ParallelRows(
+          count, perRow,
+          [&](int first, int last) {
+            for (int y = first; y < last; ++y) done[size_t(y)] = 1;
+          },
+          [&](int row) {
+            EXPECT_EQ(std::this_thread::get_id(), caller);
+            EXPECT_EQ(done[size_t(row)].load(), 1);
+            reported.push_back(row);
+          });
+      ASSERT_EQ(reported.size(), size_t(count));
+      for (int y = 0; y < count; ++y) EXPECT_EQ(reported[size_t(y)], y);
+    }
+  }
+}

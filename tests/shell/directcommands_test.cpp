@@ -1,0 +1,131 @@
+// The one-step commands of the main window's menus on a small photo: each changes the photo
+// and records its caption; the failing and empty paths change nothing.
+#include "platform/ieimage/ieio.h"
+#include "platform/gr32/views/image32.h"
+#include "shell/bmpmanager.h"
+#include "tests/shell/shell_fixture.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+void WritePhoto(const QString& path, int w, int h) {
+  TIEBitmap bmp(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) bmp.SetPixelRGB(x, y, TRGB{uint8_t(40 + x * 3), uint8_t(30 + y * 5), uint8_t((x * y) % 200)});
+  TImageEnIO io(&bmp);
+  io.SaveToFile(path.toStdString());
+}
+
+}  // namespace
+
+class DirectCommands : public ShellTest {
+protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    CreateWindows();
+    MainForm->resize(900, 700);
+    MainForm->show();
+  }
+  void OpenPhoto(int w = 48, int h = 36) {
+    WritePhoto(Path("photo.png"), w, h);
+    ASSERT_TRUE(MainForm->LoadPhoto(Path("photo.png")));
+  }
+  TBitmap32& Photo() { return MainForm->ImgView->Bitmap(); }
+  QString LastCaption() { return MainForm->HList->Items().last(); }
+  void ShipMaps() {
+    QDir().mkpath(Path("Data/Plasma"));
+    for (const char* name : {"903.bmp", "901.bmp", "502.jpg"})
+      ASSERT_TRUE(QFile::copy(QStringLiteral(LUMEREL_BIN_DIR "/Data/Plasma/") + name, Path("Data/Plasma/") + name)) << name;
+  }
+};
+
+TEST_F(DirectCommands, EachCommandChangesThePhotoAndRecordsItsCaption) {
+  ShipMaps();
+  struct Row { TMenuItem* TMainForm::*item; const char* caption; };
+  const Row rows[] = {
+      {&TMainForm::N93, "Авто контраст"},          {&TMainForm::N79, "Автоматическое улучшение"},
+      {&TMainForm::N150, "Монохромный"},          {&TMainForm::N152, "Негатив"},
+      {&TMainForm::N155, "Резкость"},             {&TMainForm::N154, "Резкость"},
+      {&TMainForm::N156, "Размытие"},             {&TMainForm::N153, "Размытие"},
+      {&TMainForm::N903, "Поворот"},              {&TMainForm::N904, "Поворот"},
+      {&TMainForm::N1802, "Поворот"},             {&TMainForm::N82, "Подавление шума"},
+      {&TMainForm::N159, "Коррекция освещения"},  {&TMainForm::N160, "Коррекция освещения"},
+      {&TMainForm::N161, "Оттенки и насыщенность"}, {&TMainForm::N164, "Нерезкая маска"},
+      {&TMainForm::N165, "Автоматическое улучшение"}, {&TMainForm::N166, "Добавление тени"},
+      {&TMainForm::N173, "Применение эффекта"},   {&TMainForm::N178, "Применение эффекта"},
+      {&TMainForm::N174, "Применение эффекта"},   {&TMainForm::N176, "Применение эффекта"},
+      {&TMainForm::N180, "Применение эффекта"},   {&TMainForm::N177, "Применение эффекта"},
+      {&TMainForm::N184, "Применение эффекта"},   {&TMainForm::N187, "Применение эффекта"},
+      {&TMainForm::N185, "Применение эффекта"},   {&TMainForm::HDR2, "Применение эффекта"},
+      {&TMainForm::HDR3, "Применение эффекта"},   {&TMainForm::N216, "Применение эффекта"},
+  };
+  MainForm->SelectLanguage(0);
+  for (const Row& row : rows) {
+    OpenPhoto(210, 36);  // wide enough for a scatter radius of 1
+    TBitmap32 before;
+    before.Assign(Photo());
+    TMenuItem* item = MainForm->*row.item;
+    item->Click();
+    SCOPED_TRACE(item->Name().toStdString());
+    ASSERT_EQ(MainForm->HList->ItemCount(), 2);
+    EXPECT_EQ(LastCaption(), QString::fromUtf8(row.caption));
+    EXPECT_TRUE(MainForm->IsModified);
+    bool changed = before.Width() != Photo().Width() || before.Height() != Photo().Height();
+    for (int y = 0; !changed && y < before.Height(); ++y)
+      for (int x = 0; !changed && x < before.Width(); ++x) changed = before.Pixel(x, y) != Photo().Pixel(x, y);
+    EXPECT_TRUE(changed);
+  }
+  EXPECT_TRUE(Messages().isEmpty()) << Messages().join("\n").toStdString();
+}
+
+TEST_F(DirectCommands, ShadowEnlargesOntoWhiteAndRotationsTurnTheSize) {
+  OpenPhoto(70, 35);
+  MainForm->N166->Click();
+  EXPECT_GT(Photo().Width(), 70);
+  EXPECT_GT(Photo().Height(), 35);
+  // The far corner lies beyond the shadow: white and opaque.
+  EXPECT_EQ(Photo().Pixel(Photo().Width() - 1, 0), 0xFFFFFFFFu);
+  OpenPhoto(70, 35);
+  MainForm->N903->Click();
+  EXPECT_EQ(Photo().Width(), 35);
+  EXPECT_EQ(Photo().Height(), 70);
+}
+
+TEST_F(DirectCommands, FadeBlendsWithThePreviousStateAndNeedsOne) {
+  OpenPhoto();
+  MainForm->Fade1->Click();  // the first state: nothing to fade with
+  EXPECT_EQ(MainForm->HList->ItemCount(), 1);
+  const TColor32 original = Photo().Pixel(5, 5);
+  MainForm->N152->Click();
+  const TColor32 inverted = Photo().Pixel(5, 5);
+  MainForm->Fade1->Click();
+  ASSERT_EQ(MainForm->HList->ItemCount(), 3);
+  EXPECT_EQ(LastCaption(), "Приглушение эффекта");
+  const int mid = (RedComponent(original) + RedComponent(inverted)) / 2;
+  EXPECT_NEAR(RedComponent(Photo().Pixel(5, 5)), mid, 2);
+}
+
+TEST_F(DirectCommands, FailuresAndAnEmptyDocumentChangeNothing) {
+  // No photo: a command from its key or menu does nothing.
+  MainForm->N152->Click();
+  EXPECT_TRUE(Photo().Empty());
+  // A 2-pixel-high photo cannot be sharpened: reported, photo and history kept.
+  OpenPhoto(10, 2);
+  TBitmap32 before;
+  before.Assign(Photo());
+  script_->QueueMessage(mrOk);
+  MainForm->N155->Click();
+  EXPECT_EQ(MainForm->HList->ItemCount(), 1);
+  EXPECT_EQ(Messages(), QStringList{"Bitmap must be at least 3x3"});
+  EXPECT_EQ(Photo().Pixel(3, 1), before.Pixel(3, 1));
+  // A missing wet-glass map (none shipped in this program folder): reported, nothing changes.
+  OpenPhoto();
+  before.Assign(Photo());
+  script_->QueueMessage(mrOk);
+  MainForm->N174->Click();
+  EXPECT_EQ(MainForm->HList->ItemCount(), 1);
+  EXPECT_EQ(Messages().size(), 2);
+  EXPECT_EQ(Photo().Pixel(7, 7), before.Pixel(7, 7));
+}
