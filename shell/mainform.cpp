@@ -2,6 +2,7 @@
 
 #include "effects/curvesdlg.h"
 #include "effects/editorhost.h"
+#include "effects/levelsdlg.h"
 
 #include "platform/forms/modal.h"
 #include "platform/rtl/paths.h"
@@ -579,7 +580,7 @@ QList<TForm*> TMainForm::TranslatedForms() const {
   // FinaBatch, ColorForm, BrushShape, FormEffect, WaitForm, MainWarpos, ImportNew, ENH,
   // SlideForm, SlideOpt, SelectCard, TexturesCat, Favor.
   QList<TForm*> forms;
-  for (TForm* f : std::initializer_list<TForm*>{Recents, JpegSimple, Setta, CurvesMod})
+  for (TForm* f : std::initializer_list<TForm*>{Recents, JpegSimple, Setta, LevelsMod, CurvesMod})
     if (f) forms << f;
   return forms;
 }

@@ -1,5 +1,7 @@
 #include "tests/shell/shell_fixture.h"
 
+#include "shell/formtable.h"
+
 #include "shell/jpegsimple.h"
 #include "shell/recents.h"
 
@@ -40,14 +42,7 @@ void ShellTest::SetUp() {
 }
 
 void ShellTest::TearDown() {
-  delete Setta;
-  Setta = nullptr;
-  delete JpegSimple;
-  JpegSimple = nullptr;
-  delete Recents;
-  Recents = nullptr;
-  delete MainForm;
-  MainForm = nullptr;
+  DestroyForms();
   CloseLanguageFile();
   if (script_) {
     EXPECT_EQ(script_->Pending(), 0) << "answers left unused";
@@ -73,11 +68,8 @@ void ShellTest::CopyShipped(const QString& name) {
 }
 
 void ShellTest::CreateWindows() {
-  MainForm = new TMainForm;
+  CreateForms();
   MainForm->Tima->SetEnabled(false);
-  Recents = new TRecents;
-  JpegSimple = new TJpegSimple;
-  Setta = new TSetta;
 }
 
 void ShellTest::SetRegistryLanguage(const QString* code) {

@@ -1,6 +1,7 @@
-#include "app/startup.h"
+#include "shell/formtable.h"
 
 #include "effects/curvesdlg.h"
+#include "effects/levelsdlg.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/gradient.h"
 #include "shell/jpegsimple.h"
@@ -40,6 +41,7 @@ std::vector<FormSlot>& FormTable() {
       Slot("Recents", Recents),
       Slot("JpegSimple", JpegSimple),
       Slot("Setta", Setta),
+      Slot("LevelsMod", LevelsMod),
       Slot("CurvesMod", CurvesMod),
       Slot("FormGD", FormGD),
   };
