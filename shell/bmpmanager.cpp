@@ -80,6 +80,10 @@ QStringList TBmpManager::GetCaptionList() const {
 
 QString TBmpManager::Caption(int index) const { return Valid(index) ? FCaptions[size_t(index)] : QString(); }
 
+void TBmpManager::SetCaption(int index, const QString& caption) {
+  if (Valid(index)) FCaptions[size_t(index)] = caption.left(kMaxCaption);
+}
+
 void TBmpManager::FreeItem(int slot) {
   if (slot < 0 || slot >= kSlots) return;
   FItems[size_t(slot)].reset();

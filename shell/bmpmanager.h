@@ -38,6 +38,8 @@ public:
   void TruncateRedo();
   QStringList GetCaptionList() const;
   QString Caption(int index) const;
+  // Renames a state (cut to kMaxCaption); nothing for an invalid index.
+  void SetCaption(int index, const QString& caption);
   void FreeItem(int slot);
 
 private:

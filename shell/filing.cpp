@@ -132,7 +132,7 @@ bool TMainForm::LoadPhoto(const QString& path) {
     IEN->IO().LoadFromFile(path.toStdString());
   } catch (const std::exception& e) {
     busy.End();
-    ShowMessage(Messages("sm_OpenFailed") + "\n" + path + "\n" + Messages.ErrorText(e));
+    ShowErrorMessage(Messages("sm_OpenFailed") + "\n" + path + "\n" + Messages.ErrorText(e));
     return false;
   }
   mtArrow->SetDown(true);
@@ -191,7 +191,7 @@ bool TMainForm::WriteImage(const QString& path) {
     busy.End();
     // The original file is untouched (the writer replaces it only when complete), and the
     // document stays marked as modified.
-    ShowMessage(Messages("sm_SaveFailed") + "\n" + path + "\n" + Messages.ErrorText(e));
+    ShowErrorMessage(Messages("sm_SaveFailed") + "\n" + path + "\n" + Messages.ErrorText(e));
     return false;
   }
   return true;

@@ -135,6 +135,10 @@ public:
   void HListClick(QObject* sender);
   void N2_UndoMClick(QObject* sender);
   void N2_RedoMClick(QObject* sender);
+  // After a language change: the original image's line takes the new language's caption.
+  void RelabelOriginalState();
+  // The caption the original image's line was given (in the language of that moment).
+  QString OriginalStateCaption;
 
   // ---- opening and saving (filing.cpp) ----
   void N68Click(QObject* sender);
