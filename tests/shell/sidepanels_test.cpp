@@ -203,6 +203,11 @@ TEST_F(SidePanels, HelpOpensTheLocalPageOrSaysWhyNot) {
 }
 
 TEST_F(SidePanels, StartLinksFollowTheWindowsThatExist) {
+  // As without a browser window.
+  MainForm->ShowBrowser = nullptr;
+  MainForm->N75->OnClick = nullptr;
+  MainForm->N189->OnClick = nullptr;
+  MainForm->UpdateStartLinks();
   EXPECT_FALSE(MainForm->StartBrowse->Enabled());
   EXPECT_FALSE(MainForm->StartCollage->Enabled());
   EXPECT_FALSE(TMainForm::HasCommand(MainForm->N75));
