@@ -1,11 +1,14 @@
 // The catalogue's registry, the arguments of its effect tables, and its own effects.
 #include "effects/catalogue.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <set>
 
 #include "effects/catalogueown.h"
+#include "effects/effectsteps.h"
+#include "platform/rtl/inifiles.h"
 #include "tests/effects/catalogue_fixture.h"
 
 using namespace catalogue_test;
@@ -313,4 +316,18 @@ TEST_F(CatalogueOwn, SaturationPresetZeroGreysThePicture) {
       EXPECT_NEAR(c.r, c.g, 1);
       EXPECT_NEAR(c.g, c.b, 1);
     }
+}
+
+TEST(CatalogueRegistry, EveryKeyHasATranslation) {
+  QStringList keys;
+  for (const TCatalogueMode& m : CatalogueModes()) keys << m.Key;
+  for (int i = 0; i < int(ComixPresets().size()); ++i) keys << QString("mt_Comix[%1]").arg(i);
+  keys << kStepsFullKey << "mt_ChooseTexture" << "mt_FileMissing";
+  for (const char* name : {"English.ini", "French.ini", "Spanish.ini", "Italian.ini"}) {
+    // The source tree's data folder, beside its tests folder.
+    TMemIniFile file(QDir::cleanPath(QStringLiteral(LUMEREL_TEST_DATA_DIR "/../../data/")) + "/" + name);
+    ASSERT_TRUE(file.SectionExists("Messages")) << file.FileName().toStdString();
+    for (const QString& k : keys)
+      EXPECT_FALSE(file.ReadString("Messages", k, "").trimmed().isEmpty()) << name << " " << k.toStdString();
+  }
 }
