@@ -1,6 +1,7 @@
 #include "effects/effectsteps.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "imageops/resample.h"
 #include "platform/ieimage/ieio.h"
@@ -67,6 +68,8 @@ void FillRect(TIEBitmap& b, int x1, int y1, int x2, int y2, TRGB c) {
   }
 }
 
+// The red bytes of a mask picture as one 8-bit plane of w x h, stretched by the plain
+// nearest-pixel rule (filter 0). False when the file is missing or unreadable.
 bool LoadMask(const QString& path, int w, int h, TIEBitmap& out) {
   if (path.isEmpty() || !FileExists(path)) return false;
   TIEBitmap pic;
@@ -77,12 +80,30 @@ bool LoadMask(const QString& path, int w, int h, TIEBitmap& out) {
     return false;
   }
   if (pic.IsEmpty()) return false;
-  pic.RemoveAlphaChannel();
-  pic.SetPixelFormat(ie24RGB);
-  if ((pic.Width() != w || pic.Height() != h) && !ResampleIEBitmap(pic, w, h, rfNone)) return false;
-  pic.SetPixelFormat(ie24RGB);
-  out = std::move(pic);
+  TIEBitmap red(pic.Width(), pic.Height(), ie8g);
+  for (int y = 0; y < pic.Height(); ++y) {
+    uint8_t* r = red.ScanLine(y);
+    for (int x = 0; x < pic.Width(); ++x) r[x] = pic.PixelRGB(x, y).r;
+  }
+  if ((red.Width() != w || red.Height() != h) && !ResampleIEBitmap(red, w, h, rfNone)) return false;
+  out = std::move(red);
   return true;
+}
+
+// The picture from before laid over the effect with a coverage per pixel (the layer merge's
+// rule: coverage 255 gives before, 0 the effect, between e + c (b - e) / 256 truncated).
+template <class CoverageOf>
+void MixBefore(TIEBitmap& effect, const TIEBitmap& before, CoverageOf coverage) {
+  const int w = effect.Width();
+  for (int y = 0; y < effect.Height(); ++y) {
+    uint8_t* e = effect.ScanLine(y);
+    const uint8_t* b = before.ScanLine(y);
+    for (int x = 0; x < w; ++x) {
+      const int c = coverage(x, y);
+      if (c <= 0) continue;
+      for (int k = 0; k < 3; ++k) e[3 * x + k] = IEMixChannel(e[3 * x + k], b[3 * x + k], c);
+    }
+  }
 }
 
 QString MontageFile(const TEffectStep& step) {
@@ -113,31 +134,35 @@ TStepResult CombineAreaAndOpacity(TImageEnView& view, const TIEBitmap& before, i
   // it came from.
   if (effect.Width() != before.Width() || effect.Height() != before.Height()) return {};
   const int W = before.Width(), H = before.Height();
-  if (area >= 1 && area < kAreaCount) {
+  TIEBitmap converted;
+  const TIEBitmap* b = &before;
+  if (before.PixelFormat() != ie24RGB) {
+    converted = before;
+    converted.SetPixelFormat(ie24RGB);
+    b = &converted;
+  }
+  if (area >= 1 && area <= 4) {
     TIEBitmap mask;
-    if (area <= 4) {
-      if (!LoadMask(AreaMaskPath(area), W, H, mask)) return {false, AreaMaskPath(area), {}};
-    } else {
-      mask = EdgeAreaMask(W, H);
-    }
+    if (!LoadMask(AreaMaskPath(area), W, H, mask)) return {false, AreaMaskPath(area), {}};
     effect.SetPixelFormat(ie24RGB);
+    MixBefore(effect, *b, [&](int x, int y) { return int(mask.ScanLine(y)[x]); });
+  } else if (area == 5 || area == 6) {
+    effect.SetPixelFormat(ie24RGB);
+    int mx, my;
+    EdgeMargins(W, H, mx, my);
     if (area == 6) {
-      int mx, my;
-      EdgeMargins(W, H, mx, my);
       const int a = Round(mx * 0.05);
       FillRect(effect, mx - a, my - a, W - mx + a, H - my + a, MakeRGB(255, 255, 255));
     }
-    TIEBitmap kept = before;
-    kept.RemoveAlphaChannel();
-    kept.SetPixelFormat(ie24RGB);
-    AlphaFromMask(kept, mask);
-    view.LayersAdd(kept);
-    view.LayersMergeAll();
+    // The mask is white in the middle and black around it: the middle is the picture from
+    // before, the margins keep the effect.
+    if (W - 2 * mx > 0)
+      for (int y = my; y < H - my; ++y)
+        std::memcpy(effect.RGBLine(y) + mx, b->RGBLine(y) + mx, size_t(W - 2 * mx) * sizeof(TRGB));
   } else if (area == 0 && useOpacity && opacity != 0) {
-    const int l = view.LayersAdd(before);
-    view.Layers(l).Bitmap.RemoveAlphaChannel();
-    view.Layers(l).Transparency = std::clamp(opacity, 0, 255);
-    view.LayersMergeAll();
+    effect.SetPixelFormat(ie24RGB);
+    const int c = std::clamp(opacity, 0, 255);
+    MixBefore(effect, *b, [c](int, int) { return c; });
   }
   view.Update();
   return {};

@@ -2,6 +2,8 @@
 // replay on the full-size document.
 #include "effects/effectsteps.h"
 
+#include "imageops/resample.h"
+
 #include "tests/effects/catalogue_fixture.h"
 
 using namespace catalogue_test;
@@ -288,4 +290,38 @@ TEST_F(EffectStepsTest, AMontageIsAStep) {
   document = photo;
   EXPECT_EQ(ReplayEffectSteps(work, document, steps, {}, NoEffectProgress()).MissingFile, ProgramPath("nowhere.jpg"));
   EXPECT_TRUE(SameBytes(document, photo));
+}
+
+TEST_F(EffectStepsTest, MixingEqualsTheLayerMerge) {
+  // The combination mixes in place; it must give the bytes of laying the picture from before
+  // as a layer with the mask as its alpha (or the opacity as its transparency) over the
+  // effect and merging.
+  const TIEBitmap before = Photo(37, 23);
+  TIEBitmap effect = Photo(37, 23);
+  for (int y = 0; y < 23; ++y)
+    for (int x = 0; x < 37; ++x) {
+      TRGB& c = effect.RGBLine(y)[x];
+      c = MakeRGB(uint8_t(255 - c.r), uint8_t(c.b), uint8_t(x * 7));
+    }
+  for (int area : {1, 3, 4, 0}) {
+    TImageEnView reference;
+    reference.Assign(effect);
+    const int l = reference.LayersAdd(before);
+    if (area == 0) {
+      reference.Layers(l).Transparency = 77;
+    } else {
+      TIEBitmap mask;
+      {
+        TImageEnIO io(&mask);
+        io.LoadFromFile(AreaMaskPath(area).toStdString());
+      }
+      mask.SetPixelFormat(ie24RGB);
+      ASSERT_TRUE(ResampleIEBitmap(mask, 37, 23, rfNone));
+      AlphaFromMask(reference.Layers(l).Bitmap, mask);
+    }
+    reference.LayersMergeAll();
+    FView.Assign(effect);
+    ASSERT_TRUE(CombineAreaAndOpacity(FView, before, area, true, 77));
+    EXPECT_TRUE(SameBytes(FView.IEBitmap(), reference.IEBitmap())) << area;
+  }
 }
