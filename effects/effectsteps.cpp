@@ -35,6 +35,12 @@ bool TEffectSteps::SameStep(const TEffectStep& a, const TEffectStep& b) {
          m.MixBlur == n.MixBlur && m.MixLa == n.MixLa;
 }
 
+uint32_t NewStepSeed() {
+  static const bool seeded = (DefaultRandom().Randomize(), true);
+  (void)seeded;
+  return DefaultRandom().Next();
+}
+
 // ---- Areas -------------------------------------------------------------------------------
 
 QString AreaMaskPath(int area) {

@@ -88,6 +88,10 @@ private:
   std::array<TEffectStep, Capacity> FEntries{};
 };
 
+// A new seed for a preview's random draws (each preview draws another pattern; the step
+// keeps the seed so the replay draws the same one).
+uint32_t NewStepSeed();
+
 // The message the window shows when a recording is refused.
 inline constexpr const char* kStepsFullKey = "mt_StepsFull";
 

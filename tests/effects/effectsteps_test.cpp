@@ -54,6 +54,9 @@ TEST(EffectStepStore, RecordingRule) {
   EXPECT_TRUE(steps == saved);
   EXPECT_EQ(steps.Count(), 2);
 
+  // Every preview draws another seed.
+  EXPECT_NE(NewStepSeed(), NewStepSeed());
+
   // Opening again counts from 1; the old entries are no longer counted.
   steps.Open();
   EXPECT_EQ(steps.Count(), 0);
