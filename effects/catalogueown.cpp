@@ -73,7 +73,8 @@ QString WoodTexturePath(const QString& thumbFile) {
   // Only the file's own name counts: the full texture lives in the full-size folder.
   QString name = QFileInfo(QString(thumbFile).replace('\\', '/')).fileName();
   if (name.isEmpty()) name = WoodThumbnailFile(3);
-  if (name.isEmpty()) name = "3.jpg";
+  // Without the small pictures, thumbnail 3 stands for the texture numbered 3.
+  if (name.isEmpty()) return TexturePath(TTextureKind::Wood, 0, 3);
   return ProgramPath(JoinPath(TextureFolder(TTextureKind::Wood, 0), name));
 }
 
