@@ -1,5 +1,7 @@
 #include "tests/shell/shell_fixture.h"
 
+#include "shell/formtable.h"
+
 #include "shell/jpegsimple.h"
 #include "shell/recents.h"
 
@@ -36,24 +38,20 @@ void ShellTest::SetUp() {
   qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
   script_ = std::make_unique<TScopedModalScript>();
   script_->OnUnexpected = [](const QString& d) { ADD_FAILURE() << d.toStdString(); };
-  WebPageOpener() = [this](const QUrl& u) { opened_ << u; };
+  WebPageOpener() = [this](const QUrl& u) {
+    opened_ << u;
+    return true;
+  };
 }
 
 void ShellTest::TearDown() {
-  delete Setta;
-  Setta = nullptr;
-  delete JpegSimple;
-  JpegSimple = nullptr;
-  delete Recents;
-  Recents = nullptr;
-  delete MainForm;
-  MainForm = nullptr;
+  DestroyForms();
   CloseLanguageFile();
   if (script_) {
     EXPECT_EQ(script_->Pending(), 0) << "answers left unused";
   }
   script_.reset();
-  WebPageOpener() = [](const QUrl&) {};
+  WebPageOpener() = [](const QUrl&) { return true; };
   SetProgramFolder(QString());
   qputenv("XDG_CONFIG_HOME", oldConfig_);
 }
@@ -73,11 +71,8 @@ void ShellTest::CopyShipped(const QString& name) {
 }
 
 void ShellTest::CreateWindows() {
-  MainForm = new TMainForm;
+  CreateForms();
   MainForm->Tima->SetEnabled(false);
-  Recents = new TRecents;
-  JpegSimple = new TJpegSimple;
-  Setta = new TSetta;
 }
 
 void ShellTest::SetRegistryLanguage(const QString* code) {
