@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   EnsureApplication();
-  if (argc > 3) SetProgramFolder(QString::fromLocal8Bit(argv[3]));
+  SetProgramFolder(argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral(LUMEREL_BIN_DIR));
   TIEBitmap photo;
   try {
     TImageEnIO io(&photo);
