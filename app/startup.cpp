@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "effects/catsidewindows.h"
 #include "effects/curvesdlg.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/gradient.h"
@@ -41,7 +42,13 @@ std::vector<FormSlot>& FormTable() {
       Slot("JpegSimple", JpegSimple),
       Slot("Setta", Setta),
       Slot("CurvesMod", CurvesMod),
+      Slot("FilterGalery", FilterGalery),
+      Slot("FilterSetup", FilterSetup),
+      Slot("SelectMix", SelectMix),
+      Slot("BrowseEffect", BrowseEffect),
+      Slot("WaitForm", WaitForm),
       Slot("FormGD", FormGD),
+      Slot("TexturesCat", TexturesCat),
   };
   return table;
 }

@@ -1,5 +1,6 @@
 #include "shell/mainform.h"
 
+#include "effects/catsidewindows.h"
 #include "effects/curvesdlg.h"
 #include "effects/editorhost.h"
 
@@ -576,7 +577,7 @@ QList<TForm*> TMainForm::TranslatedForms() const {
   // FinaBatch, ColorForm, BrushShape, FormEffect, WaitForm, MainWarpos, ImportNew, ENH,
   // SlideForm, SlideOpt, SelectCard, TexturesCat, Favor.
   QList<TForm*> forms;
-  for (TForm* f : std::initializer_list<TForm*>{Recents, JpegSimple, Setta, CurvesMod})
+  for (TForm* f : std::initializer_list<TForm*>{Recents, JpegSimple, Setta, CurvesMod, WaitForm, TexturesCat})
     if (f) forms << f;
   return forms;
 }

@@ -1,5 +1,6 @@
 #include "tests/shell/shell_fixture.h"
 
+#include "effects/catsidewindows.h"
 #include "shell/jpegsimple.h"
 #include "shell/recents.h"
 
@@ -40,6 +41,10 @@ void ShellTest::SetUp() {
 }
 
 void ShellTest::TearDown() {
+  delete TexturesCat;
+  TexturesCat = nullptr;
+  delete WaitForm;
+  WaitForm = nullptr;
   delete Setta;
   Setta = nullptr;
   delete JpegSimple;
@@ -78,6 +83,8 @@ void ShellTest::CreateWindows() {
   Recents = new TRecents;
   JpegSimple = new TJpegSimple;
   Setta = new TSetta;
+  WaitForm = new TWaitForm;
+  TexturesCat = new TTexturesCat;
 }
 
 void ShellTest::SetRegistryLanguage(const QString* code) {
