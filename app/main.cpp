@@ -1,6 +1,6 @@
 // Program entry: initialise the units, create the windows in start-up order, run the
 // message loop. The program takes no arguments; its own path gives the program folder.
-#include "app/startup.h"
+#include "shell/formtable.h"
 #include "platform/forms/cursors.h"
 #include "platform/forms/forms.h"
 #include "platform/formats/formats.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "effects/noiseeffect.h"
 #include "imageops/imageenproc.h"
@@ -101,8 +102,11 @@ namespace {
 
 inline uint8_t Clamp(int v) { return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
-// Round(v) for a finite v of modest size.
-inline int RoundInt(double v) { return int(std::nearbyint(v)); }
+// Round(v), limited far beyond any byte offset (and 0 for NaN) so the conversion is defined.
+inline int RoundInt(double v) {
+  if (!(v == v)) return 0;
+  return int(std::nearbyint(std::clamp(v, -1e6, 1e6)));
+}
 
 // Loads the texture of a routine for the bitmap's size; on success makes the bitmap 24-bit.
 TTextureResult LoadFor(TTextureKind kind, int sizeMode, int preset, const TIEBitmap& bitmap,
@@ -123,83 +127,48 @@ void EachRow(TIEBitmap& bitmap, const TIEBitmap& texture, TEffectProgress* progr
   }
 }
 
-// Adds one offset per pixel, chosen by the texture's red byte, to every channel.
-void AddRedOffsets(TIEBitmap& bitmap, const TIEBitmap& texture, const std::array<int, 256>& offset) {
-  EachRow(bitmap, texture, nullptr, [&](TRGB* p, const TRGB* t, int w) {
-    for (int x = 0; x < w; ++x) {
-      const int v = offset[t[x].r];
-      p[x].r = Clamp(p[x].r + v);
-      p[x].g = Clamp(p[x].g + v);
-      p[x].b = Clamp(p[x].b + v);
-    }
-  });
-}
-
 // Round(n / 600) with halves to even, exactly as the floating division rounds.
 inline int RoundDiv600(int n) {
   const int q = n / 600, r = n - q * 600;
   return q + ((r > 300) | ((r == 300) & q & 1));
 }
 
-TTextureResult MultiplyRule(TTextureKind kind, TEffectProgress& progress, TIEBitmap& bitmap,
-                            int preset, int sizeMode) {
+// Loads the texture of a per-pixel rule, makes the bitmap 24-bit and runs pass(bitmap,
+// texture, progress or null). Only the multiplying rules show progress, at full size.
+template <class Pass>
+TTextureResult PixelRule(TTextureKind kind, TEffectProgress& progress, TIEBitmap& bitmap, int preset,
+                         int sizeMode, bool showProgress, Pass pass) {
   TEffectProgressReset reset(progress);
   TIEBitmap tex;
   if (TTextureResult r = LoadFor(kind, sizeMode, preset, bitmap, tex); !r) return r;
   bitmap.SetPixelFormat(ie24RGB);
   TEffectProgress* shown = nullptr;
-  if (sizeMode == 0) {
+  if (showProgress && sizeMode == 0) {
     shown = &progress;
     progress.SetVisible(true);
     progress.SetMax(bitmap.Height());
     progress.SetPosition(0);
   }
-  EachRow(bitmap, tex, shown, [](TRGB* p, const TRGB* t, int w) {
-    for (int x = 0; x < w; ++x) {
-      const int s = p[x].r + p[x].g + p[x].b;
-      p[x].r = Clamp(RoundDiv600(t[x].r * s));
-      p[x].g = Clamp(RoundDiv600(t[x].g * s));
-      p[x].b = Clamp(RoundDiv600(t[x].b * s));
-    }
-  });
+  pass(bitmap, tex, shown);
   return {};
 }
 
-// v := Round((T - base) x strength / 100) for every texture value.
-std::array<int, 256> OffsetTable(int base, int strength) {
-  std::array<int, 256> t{};
-  for (int i = 0; i < 256; ++i) t[size_t(i)] = RoundInt(double((i - base) * strength) / 100.0);
-  return t;
+TTextureResult MultiplyRule(TTextureKind kind, TEffectProgress& progress, TIEBitmap& bitmap,
+                            int preset, int sizeMode) {
+  return PixelRule(kind, progress, bitmap, preset, sizeMode, true,
+                   [](TIEBitmap& b, const TIEBitmap& t, TEffectProgress* p) { MultiplyTextureRule(b, t, p); });
 }
 
-TTextureResult RedOffsetRule(TTextureKind kind, TEffectProgress& progress, TIEBitmap& bitmap,
-                             int preset, int sizeMode, const std::array<int, 256>& offsets) {
-  TEffectProgressReset reset(progress);
-  TIEBitmap tex;
-  if (TTextureResult r = LoadFor(kind, sizeMode, preset, bitmap, tex); !r) return r;
-  bitmap.SetPixelFormat(ie24RGB);
-  AddRedOffsets(bitmap, tex, offsets);
-  return {};
+TTextureResult OffsetRule(TTextureKind kind, TEffectProgress& progress, TIEBitmap& bitmap, int preset,
+                          int sizeMode, const std::array<int, 256>& offsets) {
+  return PixelRule(kind, progress, bitmap, preset, sizeMode, false,
+                   [&](TIEBitmap& b, const TIEBitmap& t, TEffectProgress*) { RedOffsetRule(b, t, offsets); });
 }
 
 TTextureResult SpotRule(TTextureKind kind, TEffectProgress& progress, TIEBitmap& bitmap,
                         int preset, int sizeMode, int strength) {
-  TEffectProgressReset reset(progress);
-  TIEBitmap tex;
-  if (TTextureResult r = LoadFor(kind, sizeMode, preset, bitmap, tex); !r) return r;
-  bitmap.SetPixelFormat(ie24RGB);
-  const double k = strength / 100.0;
-  std::array<int, 256> d{};
-  for (int i = 0; i < 256; ++i) d[size_t(i)] = RoundInt((i - 180) * k);
-  EachRow(bitmap, tex, nullptr, [&](TRGB* p, const TRGB* t, int w) {
-    for (int x = 0; x < w; ++x) {
-      const TRGB tt = t[x];
-      p[x].r = Clamp(p[x].r + d[tt.r]);
-      p[x].g = Clamp(p[x].g + d[tt.b]);  // green takes the texture's blue offset
-      p[x].b = Clamp(p[x].b + d[tt.g]);  // and blue the green one
-    }
-  });
-  return {};
+  return PixelRule(kind, progress, bitmap, preset, sizeMode, false,
+                   [&](TIEBitmap& b, const TIEBitmap& t, TEffectProgress*) { SpotTextureRule(b, t, strength); });
 }
 
 // The view a layered rule composes in: the working view at full size, else a temporary
@@ -257,6 +226,82 @@ TTextureResult ScreenRule(TTextureKind kind, TImageEnView& view, TEffectProgress
 
 }  // namespace
 
+void MultiplyTextureRule(TIEBitmap& bitmap, const TIEBitmap& texture, TEffectProgress* progress) {
+  // Every result for a channel sum S and a texture value T, 766 rows of 256 (196 KB).
+  std::vector<uint8_t> table(766 * 256);
+  for (int s = 0; s < 766; ++s)
+    for (int t = 0; t < 256; ++t) table[size_t(s * 256 + t)] = Clamp(RoundDiv600(t * s));
+  const uint8_t* tab = table.data();
+  EachRow(bitmap, texture, progress, [tab](TRGB* p, const TRGB* t, int w) {
+    for (int x = 0; x < w; ++x) {
+      const uint8_t* row = tab + (p[x].r + p[x].g + p[x].b) * 256;
+      p[x] = TRGB{row[t[x].b], row[t[x].g], row[t[x].r]};
+    }
+  });
+}
+
+std::array<int, 256> RedOffsetTable(int base, int strength) {
+  std::array<int, 256> t{};
+  for (int i = 0; i < 256; ++i) t[size_t(i)] = RoundInt(double(i - base) * strength / 100.0);
+  return t;
+}
+
+namespace {
+
+// p[k] := clamp(p[k] + v[k]) over a row of bytes; a plain loop the compiler turns into
+// vector code.
+void AddClampedRow(uint8_t* __restrict p, const int16_t* __restrict v, int n) {
+  for (int k = 0; k < n; ++k) {
+    const int s = p[k] + v[k];
+    p[k] = uint8_t(s < 0 ? 0 : (s > 255 ? 255 : s));
+  }
+}
+
+// The offsets of a row: pick(texture pixel, offsets of blue, green, red) per pixel, then
+// one vector pass adds them.
+template <class Pick>
+void OffsetRows(TIEBitmap& bitmap, const TIEBitmap& texture, Pick pick) {
+  // One spare element: a pixel's offsets may be written as one 8-byte word.
+  std::vector<int16_t> v(size_t(bitmap.Width()) * 3 + 1);
+  EachRow(bitmap, texture, nullptr, [&](TRGB* p, const TRGB* t, int w) {
+    int16_t* o = v.data();
+    for (int x = 0; x < w; ++x) pick(t[x], o + 3 * x);
+    AddClampedRow(reinterpret_cast<uint8_t*>(p), v.data(), 3 * w);
+  });
+}
+
+}  // namespace
+
+void RedOffsetRule(TIEBitmap& bitmap, const TIEBitmap& texture, const std::array<int, 256>& offset) {
+  // The three offsets of a pixel packed in one word (the fourth lane is overwritten by the
+  // next pixel or lies in the spare element).
+  std::array<uint64_t, 256> packed{};
+  for (size_t i = 0; i < 256; ++i) {
+    const uint64_t o = uint16_t(int16_t(std::clamp(offset[i], -512, 512)));
+    packed[i] = o | (o << 16) | (o << 32);
+  }
+  OffsetRows(bitmap, texture, [&](TRGB t, int16_t* d) { std::memcpy(d, &packed[t.r], 8); });
+}
+
+void SpotTextureRule(TIEBitmap& bitmap, const TIEBitmap& texture, int strength) {
+  const double k = strength / 100.0;
+  std::array<int, 256> d{};
+  for (int i = 0; i < 256; ++i) d[size_t(i)] = RoundInt((i - 180) * k);
+  // Bytes blue, green, red: blue takes the texture's green offset, green the blue one. Each
+  // offset sits in its lane of a packed word, so a pixel is three loads and one store.
+  std::array<uint64_t, 256> toBlue{}, toGreen{}, toRed{};
+  for (size_t i = 0; i < 256; ++i) {
+    const uint64_t o = uint16_t(int16_t(std::clamp(d[i], -512, 512)));
+    toBlue[i] = o;
+    toGreen[i] = o << 16;
+    toRed[i] = o << 32;
+  }
+  OffsetRows(bitmap, texture, [&](TRGB t, int16_t* dst) {
+    const uint64_t word = toBlue[t.g] | toGreen[t.b] | toRed[t.r];
+    std::memcpy(dst, &word, 8);
+  });
+}
+
 TTextureResult GradientTexture(TImageEnView& view, TEffectProgress& progress, TIEBitmap& bitmap,
                                int preset, int sizeMode) {
   (void)view;
@@ -274,8 +319,8 @@ TTextureResult LightTexture(TImageEnView& view, TEffectProgress& progress, TIEBi
   const TTextureKind k = kind == 2 ? TTextureKind::SpecLights : TTextureKind::Lights;
   if (rule == lrAdd) {
     std::array<int, 256> add{};
-    for (int i = 0; i < 256; ++i) add[size_t(i)] = RoundInt(double(i * strength) / 100.0);
-    return RedOffsetRule(k, progress, bitmap, preset, sizeMode, add);
+    for (int i = 0; i < 256; ++i) add[size_t(i)] = RoundInt(double(i) * strength / 100.0);
+    return OffsetRule(k, progress, bitmap, preset, sizeMode, add);
   }
   TEffectProgressReset reset(progress);
   TIEBitmap tex;
@@ -296,8 +341,7 @@ TTextureResult LightTexture(TImageEnView& view, TEffectProgress& progress, TIEBi
 TTextureResult NightTexture(TImageEnView& view, TEffectProgress& progress, TIEBitmap& bitmap,
                             int preset, int sizeMode, int strength) {
   (void)view;
-  return RedOffsetRule(TTextureKind::Night, progress, bitmap, preset, sizeMode,
-                       OffsetTable(180, strength));
+  return OffsetRule(TTextureKind::Night, progress, bitmap, preset, sizeMode, RedOffsetTable(180, strength));
 }
 
 TTextureResult SpotTexture(TImageEnView& view, TEffectProgress& progress, TIEBitmap& bitmap,
@@ -356,8 +400,8 @@ int SurfaceCentre(int preset) {
 TTextureResult SurfaceTexture(TImageEnView& view, TEffectProgress& progress, TIEBitmap& bitmap,
                               int preset, int sizeMode, int strength) {
   (void)view;
-  return RedOffsetRule(TTextureKind::Textures, progress, bitmap, preset, sizeMode,
-                       OffsetTable(SurfaceCentre(preset), strength));
+  return OffsetRule(TTextureKind::Textures, progress, bitmap, preset, sizeMode,
+                    RedOffsetTable(SurfaceCentre(preset), strength));
 }
 
 void WoodBurnBlend(TIEBitmap& wood, const TIEBitmap& source, int sizeMode, int strength) {
@@ -371,7 +415,11 @@ void WoodBurnBlend(TIEBitmap& wood, const TIEBitmap& source, int sizeMode, int s
     converted.SetPixelFormat(ie24RGB);
     src = &converted;
   }
-  const std::array<int, 256> v = OffsetTable(185, strength);
+  const std::array<int, 256> v = RedOffsetTable(185, strength);
+  if (wood.Width() == src->Width() && wood.Height() == src->Height()) {
+    RedOffsetRule(wood, *src, v);
+    return;
+  }
   const int w = std::min(wood.Width(), src->Width()), h = std::min(wood.Height(), src->Height());
   for (int y = 0; y < h; ++y) {
     TRGB* p = wood.RGBLine(y);

@@ -22,6 +22,7 @@
 
 #include <QString>
 
+#include <array>
 #include <vector>
 
 #include "effects/effectprogress.h"
@@ -120,6 +121,19 @@ TTextureResult SurfaceTexture(TImageEnView& view, TEffectProgress& progress, TIE
 // wood (already stretched to the photo's size) := clamp(wood + Round((source.R - 185) x
 // strength / 100)) per channel, over the overlap of the two.
 void WoodBurnBlend(TIEBitmap& wood, const TIEBitmap& source, int sizeMode, int strength);
+
+// ---- Rule passes -----------------------------------------------------------------------
+// One pass of a rule over two 24-bit bitmaps of one size (the texture already stretched);
+// the routines above load, stretch and call these.
+
+// The gradient rule; with a progress sink, position = row before each row.
+void MultiplyTextureRule(TIEBitmap& bitmap, const TIEBitmap& texture, TEffectProgress* progress = nullptr);
+// offset[v] := Round((v - base) x strength / 100).
+std::array<int, 256> RedOffsetTable(int base, int strength);
+// Every channel + offset[T.R] (night, surface, light add).
+void RedOffsetRule(TIEBitmap& bitmap, const TIEBitmap& texture, const std::array<int, 256>& offset);
+// The spot rule with k = strength / 100.
+void SpotTextureRule(TIEBitmap& bitmap, const TIEBitmap& texture, int strength);
 
 // ---- Photo montage ---------------------------------------------------------------------
 

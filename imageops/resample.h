@@ -135,6 +135,8 @@ void ResampleFastLinear(const TPixView& src, const TPixView& dst, TProgress* pro
 
 // Area coverage with bilinear (bicubic = false) or cubic convolution sampling, 1 or 3 channels.
 void ResampleArea(const TPixView& src, const TPixView& dst, bool bicubic, TProgress* progress = nullptr);
+// The same without the fast path for bilinear enlarging (tests compare the two).
+void ResampleAreaPlain(const TPixView& src, const TPixView& dst, bool bicubic, TProgress* progress = nullptr);
 
 // Filters rfFastLinear, rfBilinear, rfBicubic on a one-bit source into a 3-channel grey
 // picture (callers copy the bits themselves when the size does not change).

@@ -19,7 +19,6 @@ constexpr const char* kDesignHint = "lumerelDesignHint";
 constexpr const char* kDesignLines = "lumerelDesignLines";
 constexpr const char* kDesignItems = "lumerelDesignItems";
 constexpr const char* kDesignTitle = "lumerelDesignTitle";
-constexpr const char* kData = "lumerelData";
 
 // Remembers a designed text the first time a translation replaces it.
 void Remember(QObject* o, const char* property, const QVariant& design) {
@@ -112,17 +111,13 @@ void RestoreDesignTexts(TForm* form) {
   }
 }
 
-void MarkAsData(TComponent* component) {
-  if (component) component->Object()->setProperty(kData, true);
-}
-
 QStringList TranslatableKeys(TForm* form) {
   QStringList keys;
   if (!form) return keys;
   const QString section = form->Name();
   if (!form->Caption().isEmpty()) keys << section + ".Caption";
   for (TComponent* c : form->ComponentList()) {
-    if (c->Object()->property(kData).toBool()) continue;
+    if (IsMarkedAsData(c)) continue;
     const QString prefix = section + '.' + c->Name();
     const QString caption = Prop(c, "Caption");
     if (!caption.isEmpty() && caption != "-") keys << prefix + ".Caption";  // "-" is a separator

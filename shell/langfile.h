@@ -36,9 +36,8 @@ void TranslateForms(const QList<TForm*>& forms, const TCustomIniFile* file);
 // switching back to the built-in texts puts every remembered text back.
 void RestoreDesignTexts(TForm* form);
 
-// Marks a component that holds a value rather than a text a person reads (a hidden label
-// used as a variable): the language files need no entry for it.
-void MarkAsData(TComponent* component);
+// Components that hold a value rather than a text a person reads are marked with
+// MarkAsData (platform/forms/component.h): the language files need no entry for them.
 
 // The keys a language file needs for a window as it stands: its caption and every
 // non-empty caption, hint, memo line and combo item of its components, data holders left

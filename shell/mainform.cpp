@@ -3,6 +3,7 @@
 #include "effects/catsidewindows.h"
 #include "effects/curvesdlg.h"
 #include "effects/editorhost.h"
+#include "effects/levelsdlg.h"
 
 #include "platform/forms/modal.h"
 #include "platform/rtl/paths.h"
@@ -577,7 +578,7 @@ QList<TForm*> TMainForm::TranslatedForms() const {
   // FinaBatch, ColorForm, BrushShape, FormEffect, WaitForm, MainWarpos, ImportNew, ENH,
   // SlideForm, SlideOpt, SelectCard, TexturesCat, Favor.
   QList<TForm*> forms;
-  for (TForm* f : std::initializer_list<TForm*>{Recents, JpegSimple, Setta, CurvesMod, WaitForm, TexturesCat})
+  for (TForm* f : std::initializer_list<TForm*>{Recents, JpegSimple, Setta, LevelsMod, CurvesMod, WaitForm, TexturesCat})
     if (f) forms << f;
   return forms;
 }

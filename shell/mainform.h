@@ -339,6 +339,7 @@ public:
   // ---- tone dialogs (tonecommands.cpp) ----
   void SetUpToneCommands();
   void N141Click(QObject* sender);
+  void N140Click(QObject* sender);
 
   // Tool-bar buttons that run a menu item's command follow its enabling.
   void UpdateToolButtons();

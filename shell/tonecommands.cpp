@@ -2,8 +2,12 @@
 #include "shell/mainform.h"
 
 #include "effects/curvesdlg.h"
+#include "effects/levelsdlg.h"
 
 void TMainForm::SetUpToneCommands() {
+  N140->OnClick = [this](QObject* s) {
+    if (!DocumentEmpty()) N140Click(s);
+  };
   N141->OnClick = [this](QObject* s) {
     if (!DocumentEmpty()) N141Click(s);
   };
@@ -27,4 +31,9 @@ void TMainForm::N141Click(QObject*) {
     Photo().Assign(*source);
     Photo().Changed();
   }
+}
+
+void TMainForm::N140Click(QObject*) {
+  // The dialog previews, records "Уровни" on "OK" and puts the history state back otherwise.
+  if (LevelsMod) LevelsMod->ShowModal();
 }

@@ -46,3 +46,15 @@ TForm* OwnerForm(const TComponent* component) {
     if (auto* f = dynamic_cast<TForm*>(const_cast<TComponent*>(c))) return f;
   return nullptr;
 }
+
+namespace {
+constexpr const char* kDataProperty = "lumerelData";
+}
+
+void MarkAsData(TComponent* component) {
+  if (component) component->Object()->setProperty(kDataProperty, true);
+}
+
+bool IsMarkedAsData(const TComponent* component) {
+  return component && component->Object()->property(kDataProperty).toBool();
+}

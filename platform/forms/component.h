@@ -53,6 +53,11 @@ private:
 class TForm;
 TForm* OwnerForm(const TComponent* component);
 
+// Marks a component that holds data rather than text (a hidden list, a number box): the
+// language files leave it alone.
+void MarkAsData(TComponent* component);
+bool IsMarkedAsData(const TComponent* component);
+
 inline bool SameText(const QString& a, const QString& b) {
   return a.compare(b, Qt::CaseInsensitive) == 0;
 }

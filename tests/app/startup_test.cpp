@@ -1,4 +1,4 @@
-#include "app/startup.h"
+#include "shell/formtable.h"
 #include "platform/forms/forms.h"
 #include "platform/rtl/paths.h"
 #include "shell/mainform.h"

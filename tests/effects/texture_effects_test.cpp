@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 
@@ -450,6 +451,30 @@ TEST(TextureKinds, FoldersAsTheProgramWritesThem) {
   EXPECT_EQ(TextureKindInfo(TTextureKind::Night).Presets, 18);
   EXPECT_EQ(TextureKindInfo(TTextureKind::Stars).Presets, 12);
   SetProgramFolder(QString());
+}
+
+}  // namespace
+
+namespace {
+
+// The table of the gradient rule against the floating formula, for every channel sum and
+// texture value.
+TEST(TextureRules, GradientTableMatchesTheFormulaEverywhere) {
+  TIEBitmap photo(256, 766, ie24RGB), tex(256, 766, ie24RGB);
+  for (int s = 0; s < 766; ++s)
+    for (int t = 0; t < 256; ++t) {
+      const int r = std::min(s, 255), g = std::min(s - r, 255), b = s - r - g;
+      photo.RGBLine(s)[t] = MakeRGB(uint8_t(r), uint8_t(g), uint8_t(b));
+      tex.RGBLine(s)[t] = MakeRGB(uint8_t(t), uint8_t(255 - t), uint8_t(t / 2));
+    }
+  MultiplyTextureRule(photo, tex);
+  auto expect = [](int t, int s) {
+    const double v = std::nearbyint(double(t * s) / 600.0);
+    return uint8_t(std::min(255.0, v));
+  };
+  for (int s = 0; s < 766; ++s)
+    for (int t = 0; t < 256; ++t)
+      ASSERT_EQ(photo.RGBLine(s)[t], MakeRGB(expect(t, s), expect(255 - t, s), expect(t / 2, s))) << s << " " << t;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -316,3 +317,29 @@ TEST(ResampleProc, CaptionUndoAndEmptyBitmap) {
   EXPECT_EQ(proc.IEBitmap()->Width(), 266);
   EXPECT_EQ(proc.UndoCaptions(0), "Resample -1,-1");
 }
+
+namespace {
+
+// The fast path for bilinear enlarging gives the plain path's bytes.
+TEST(ResampleArea, BilinearEnlargingFastPathMatchesThePlainPath) {
+  struct Size {
+    int w, h, w2, h2, ch;
+  };
+  const Size sizes[] = {{7, 5, 23, 17, 3}, {3, 2, 4, 3, 3}, {16, 12, 60, 40, 3}, {5, 9, 6, 31, 1}, {40, 30, 41, 33, 3}, {160, 120, 600, 400, 3}};
+  uint32_t seed = 99;
+  for (const Size& z : sizes) {
+    TPixBuf in(z.w, z.h, z.ch), fast(z.w2, z.h2, z.ch), plain(z.w2, z.h2, z.ch);
+    for (int y = 0; y < z.h; ++y)
+      for (int x = 0; x < z.w * z.ch; ++x) {
+        seed = seed * 134775813u + 1u;
+        in.Row(y)[x] = uint8_t(seed >> 24);
+      }
+    ResampleArea(in.View(), fast.View(), false);
+    ResampleAreaPlain(in.View(), plain.View(), false);
+    for (int y = 0; y < z.h2; ++y)
+      ASSERT_EQ(0, std::memcmp(fast.Row(y), plain.Row(y), size_t(z.w2) * size_t(z.ch)))
+          << z.w << "x" << z.h << " -> " << z.w2 << "x" << z.h2 << " row " << y;
+  }
+}
+
+}  // namespace

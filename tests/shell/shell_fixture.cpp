@@ -1,6 +1,7 @@
 #include "tests/shell/shell_fixture.h"
 
-#include "effects/catsidewindows.h"
+#include "shell/formtable.h"
+
 #include "shell/jpegsimple.h"
 #include "shell/recents.h"
 
@@ -41,18 +42,7 @@ void ShellTest::SetUp() {
 }
 
 void ShellTest::TearDown() {
-  delete TexturesCat;
-  TexturesCat = nullptr;
-  delete WaitForm;
-  WaitForm = nullptr;
-  delete Setta;
-  Setta = nullptr;
-  delete JpegSimple;
-  JpegSimple = nullptr;
-  delete Recents;
-  Recents = nullptr;
-  delete MainForm;
-  MainForm = nullptr;
+  DestroyForms();
   CloseLanguageFile();
   if (script_) {
     EXPECT_EQ(script_->Pending(), 0) << "answers left unused";
@@ -78,13 +68,8 @@ void ShellTest::CopyShipped(const QString& name) {
 }
 
 void ShellTest::CreateWindows() {
-  MainForm = new TMainForm;
+  CreateForms();
   MainForm->Tima->SetEnabled(false);
-  Recents = new TRecents;
-  JpegSimple = new TJpegSimple;
-  Setta = new TSetta;
-  WaitForm = new TWaitForm;
-  TexturesCat = new TTexturesCat;
 }
 
 void ShellTest::SetRegistryLanguage(const QString* code) {

@@ -23,14 +23,20 @@
 #include <QRadialGradient>
 #include <QTextStream>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <algorithm>
+#include <thread>
 #include <vector>
+
+#include "textures.h"
 
 namespace {
 
@@ -45,6 +51,12 @@ struct Args {
     int n = text(i).toInt(&ok);
     if (!ok) throw std::runtime_error("not a number: " + text(i).toStdString());
     return n;
+  }
+  double real(int i) const {
+    bool ok = false;
+    double d = text(i).toDouble(&ok);
+    if (!ok) throw std::runtime_error("not a number: " + text(i).toStdString());
+    return d;
   }
   QColor colour(int i) const {
     QColor c(text(i));
@@ -409,6 +421,8 @@ QImage draw(const QString& recipe, const Args& a, QPoint& hot, bool& hasHot) {
   if (recipe == "radial") return radialImage(a.num(0), a.num(1), a.colour(2), a.colour(3));
   if (recipe == "frame") return frameImage(a.num(0), a.num(1), a.num(2), a.colour(3), a.colour(4));
   if (recipe == "text") return textImage(a.num(0), a.num(1), a.colour(2), a.colour(3), a.text(4));
+  if (recipe == "texture") return textureImage(a.text(0), a.num(1), a.num(2), a.num(3));
+  if (recipe == "vignette") return vignetteImage(a.num(0), a.num(1), a.real(2), a.real(3));
   throw std::runtime_error("unknown recipe: " + recipe.toStdString());
 }
 
@@ -420,10 +434,13 @@ bool save(QImage img, const QString& path, QPoint hot, bool hasHot) {
     img.setText("HotspotY", QString::number(hot.y()));
   }
   if (ext == "png") return img.save(path, "PNG");
-  // Formats without alpha get the picture composed over white.
-  QImage flat(img.size(), QImage::Format_RGB32);
-  flat.fill(Qt::white);
-  {
+  // Formats without alpha get the picture composed over white (opaque pictures as they are).
+  QImage flat;
+  if (img.format() == QImage::Format_RGB32) {
+    flat = img;
+  } else {
+    flat = QImage(img.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
     QPainter p(&flat);
     p.drawImage(0, 0, img);
   }
@@ -449,7 +466,16 @@ int main(int argc, char** argv) {
   }
   const QDir out(QString::fromLocal8Bit(argv[2]));
   QTextStream in(&manifest);
-  int lineNo = 0, written = 0;
+  // Lines are read first, then drawn: recipes that draw text run here, the rest (pure
+  // pixel work, most of the pictures) on a few worker threads. Every picture depends only on
+  // its own line, so the files do not depend on the order or the thread count.
+  struct Job {
+    int lineNo;
+    QString name, recipe;
+    Args args;
+  };
+  std::vector<Job> jobs;
+  int lineNo = 0;
   std::map<QString, int> seen;
   while (!in.atEnd()) {
     const QString raw = in.readLine();
@@ -464,17 +490,44 @@ int main(int argc, char** argv) {
         throw std::runtime_error("file names are relative, with '/' separators");
       if (seen.count(name)) throw std::runtime_error("listed twice (first on line " + std::to_string(seen[name]) + ")");
       seen[name] = lineNo;
-      Args args{words.mid(2)};
-      QPoint hot;
-      bool hasHot = false;
-      QImage img = draw(words[1], args, hot, hasHot);
-      if (!save(img, out.filePath(name), hot, hasHot)) throw std::runtime_error("cannot write the file");
-      ++written;
+      jobs.push_back({lineNo, name, words[1], Args{words.mid(2)}});
     } catch (const std::exception& e) {
       std::fprintf(stderr, "%s:%d: %s\n", argv[1], lineNo, e.what());
       return 1;
     }
   }
+  std::mutex errorLock;
+  std::string firstError;
+  auto run = [&](const Job& job) {
+    try {
+      QPoint hot;
+      bool hasHot = false;
+      QImage img = draw(job.recipe, job.args, hot, hasHot);
+      if (!save(img, out.filePath(job.name), hot, hasHot)) throw std::runtime_error("cannot write the file");
+    } catch (const std::exception& e) {
+      std::lock_guard<std::mutex> lock(errorLock);
+      if (firstError.empty())
+        firstError = std::string(argv[1]) + ":" + std::to_string(job.lineNo) + ": " + e.what();
+    }
+  };
+  auto usesText = [](const QString& recipe) { return recipe == "splash" || recipe == "text" || recipe == "cursor"; };
+  for (const Job& job : jobs)
+    if (usesText(job.recipe)) run(job);
+  std::atomic<size_t> next{0};
+  auto worker = [&] {
+    for (size_t i = next++; i < jobs.size(); i = next++)
+      if (!usesText(jobs[i].recipe)) run(jobs[i]);
+  };
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  std::vector<std::thread> pool;
+  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(worker);
+  worker();
+  for (std::thread& t : pool) t.join();
+  if (!firstError.empty()) {
+    std::fprintf(stderr, "%s\n", firstError.c_str());
+    return 1;
+  }
+  const int written = int(jobs.size());
   if (argc > 3) {
     QFile stamp(QString::fromLocal8Bit(argv[3]));
     if (!stamp.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 1;

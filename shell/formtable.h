@@ -1,5 +1,5 @@
 // The program's windows, created once at start-up in a fixed order and kept for the whole
-// run; the first one is the main window.
+// run; the first one is the main window. The program and the tests make them here.
 #pragma once
 
 #include <QString>

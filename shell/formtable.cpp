@@ -1,7 +1,8 @@
-#include "app/startup.h"
+#include "shell/formtable.h"
 
 #include "effects/catsidewindows.h"
 #include "effects/curvesdlg.h"
+#include "effects/levelsdlg.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/gradient.h"
 #include "shell/jpegsimple.h"
@@ -41,6 +42,7 @@ std::vector<FormSlot>& FormTable() {
       Slot("Recents", Recents),
       Slot("JpegSimple", JpegSimple),
       Slot("Setta", Setta),
+      Slot("LevelsMod", LevelsMod),
       Slot("CurvesMod", CurvesMod),
       Slot("FilterGalery", FilterGalery),
       Slot("FilterSetup", FilterSetup),

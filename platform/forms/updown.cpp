@@ -1,0 +1,58 @@
+#include "platform/forms/updown.h"
+
+#include "platform/forms/forms.h"
+
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+TUpDown::TUpDown(TComponent* owner, const QString& name, QWidget* parent)
+    : QWidget(parent), TControl(this, owner, name) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  up_ = new QToolButton(this);
+  down_ = new QToolButton(this);
+  up_->setArrowType(Qt::UpArrow);
+  down_->setArrowType(Qt::DownArrow);
+  for (QToolButton* b : {up_, down_}) {
+    b->setFixedSize(16, 11);
+    b->setAutoRepeat(true);
+    layout->addWidget(b);
+  }
+  // A click steps the position, then OnClick, then OnMouseUp: the release handlers (the
+  // dialogs' previews) see the new position.
+  auto step = [this](TUDBtnType button) {
+    const int before = position_;
+    SetPosition(position_ + (button == btNext ? 1 : -1));
+    if (position_ != before && OnClick) Guarded([this, button] { OnClick(this, button); });
+    Fire(OnMouseUp, this);
+  };
+  connect(up_, &QToolButton::clicked, this, [step] { step(btNext); });
+  connect(down_, &QToolButton::clicked, this, [step] { step(btPrev); });
+}
+
+void TUpDown::SetPosition(int position) {
+  position_ = std::clamp(position, min_, max_);
+  WriteAssociate();
+}
+
+void TUpDown::SetRange(int min, int max) {
+  min_ = min;
+  max_ = std::max(min, max);
+  SetPosition(position_);
+}
+
+void TUpDown::SetAssociate(TEdit* edit) {
+  associate_ = edit;
+  WriteAssociate();
+}
+
+void TUpDown::WriteAssociate() {
+  if (associate_ && associate_->Text() != QString::number(position_)) associate_->SetText(QString::number(position_));
+}
+
+void TUpDown::Press(TUDBtnType button) {
+  (button == btNext ? up_ : down_)->click();
+}

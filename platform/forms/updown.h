@@ -1,0 +1,42 @@
+// An up-down pair of arrow buttons tied to an edit box: each click steps Position by one
+// within Min..Max and writes the number into the associated edit (whose OnChange then runs,
+// as the framework does). Setting Position from code writes the edit too.
+#pragma once
+
+#include "platform/forms/controls.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QToolButton;
+
+class TUpDown : public QWidget, public TControl {
+public:
+  TUpDown(TComponent* owner, const QString& name, QWidget* parent = nullptr);
+
+  int Position() const { return position_; }
+  void SetPosition(int position);
+  int Min() const { return min_; }
+  int Max() const { return max_; }
+  void SetRange(int min, int max);
+  // The edit that shows the position (read-only in the dialogs); may be null.
+  void SetAssociate(TEdit* edit);
+  TEdit* Associate() const { return associate_; }
+
+  enum TUDBtnType { btNext, btPrev };
+  // A click on an arrow, after the position moved.
+  std::function<void(QObject* sender, TUDBtnType button)> OnClick;
+  // The mouse button released on an arrow.
+  TNotifyEvent OnMouseUp;
+
+  // Presses an arrow as a user does (step, write the edit, OnClick, OnMouseUp).
+  void Press(TUDBtnType button);
+
+private:
+  void WriteAssociate();
+  int position_ = 0, min_ = 0, max_ = 100;
+  TEdit* associate_ = nullptr;
+  QToolButton* up_;
+  QToolButton* down_;
+};

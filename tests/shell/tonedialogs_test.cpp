@@ -1,0 +1,112 @@
+// The levels and curves dialogs on the main window's photo, answered through the modal
+// service.
+#include "effects/curvesdlg.h"
+#include "effects/levelsdlg.h"
+#include "platform/forms/updown.h"
+#include "platform/gr32/views/image32.h"
+#include "platform/ieimage/ieio.h"
+#include "tests/shell/shell_fixture.h"
+
+namespace {
+
+void WritePhoto(const QString& path) {
+  TIEBitmap bmp(40, 20);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x) bmp.SetPixelRGB(x, y, TRGB{uint8_t(60 + x * 2), uint8_t(40 + x * 3), uint8_t(20 + x * 4)});
+  TImageEnIO io(&bmp);
+  io.SaveToFile(path.toStdString());
+}
+
+}  // namespace
+
+class ToneDialogs : public ShellTest {
+protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    CreateWindows();
+    MainForm->show();
+    WritePhoto(Path("p.png"));
+    ASSERT_TRUE(MainForm->LoadPhoto(Path("p.png")));
+    original_.Assign(Photo());
+  }
+  TBitmap32& Photo() { return MainForm->ImgView->Bitmap(); }
+  bool PhotoUnchanged() {
+    for (int y = 0; y < original_.Height(); ++y)
+      for (int x = 0; x < original_.Width(); ++x)
+        if (original_.Pixel(x, y) != Photo().Pixel(x, y)) return false;
+    return true;
+  }
+  TBitmap32 original_;
+};
+
+TEST_F(ToneDialogs, LevelsOkUntouchedRecordsTheStepAndCancelPutsTheStateBack) {
+  script_->QueueModal("LevelsMod", mrNone, [](TForm& f) { dynamic_cast<TLevelsMod&>(f).btbtnOK->Click(); });
+  MainForm->N140->Click();
+  EXPECT_TRUE(PhotoUnchanged());
+  EXPECT_EQ(MainForm->HList->Items().last(), "Уровни");
+
+  // A preview, then the close box: the current history state comes back, no step.
+  script_->QueueModal("LevelsMod", mrNone, [](TForm& f) {
+    auto& w = dynamic_cast<TLevelsMod&>(f);
+    w.Tool()->SetLowInput(100);
+    w.Preview();
+    w.Close();
+  });
+  MainForm->N140->Click();
+  EXPECT_TRUE(PhotoUnchanged());
+  EXPECT_EQ(MainForm->HList->ItemCount(), 2);
+}
+
+TEST_F(ToneDialogs, LevelsSlidersGammaAndPreview) {
+  script_->QueueModal("LevelsMod", mrNone, [](TForm& f) {
+    auto& w = dynamic_cast<TLevelsMod&>(f);
+    TGimpLevelsTool32& tool = *w.Tool();
+    // Gamma up-down positions 1, 10 and 100 give 0.1, 1 and 10.
+    for (auto [position, gamma] : {std::pair{1, 0.1}, std::pair{10, 1.0}, std::pair{100, 10.0}}) {
+      w.updwnLevelsGamma->SetPosition(position);
+      w.updwnLevelsGammaClick(w.updwnLevelsGamma);
+      EXPECT_NEAR(tool.GetGamma(), gamma, 1e-9);
+    }
+    w.updwnLevelsGamma->SetPosition(10);
+    w.updwnLevelsGammaClick(w.updwnLevelsGamma);
+    // A press on the high input slider where it stands (255) keeps 255.
+    const int bar = w.imgInputBar->Bitmap().Width();
+    w.InputBarMouseDown(tool.SliderPos[2]);
+    w.InputBarMouseUp();
+    EXPECT_EQ(tool.GetHighInput(), 255);
+    EXPECT_EQ(TLevelsMod::PointerLevel(3, bar), 0);
+    // The low input dragged past the high one stops at it.
+    tool.SetHighInput(150);
+    w.Refresh(TLevelsMod::rfAll);
+    w.InputBarMouseDown(tool.SliderPos[0]);
+    w.InputBarMouseMove(bar - 3);
+    w.InputBarMouseUp();
+    EXPECT_EQ(tool.GetLowInput(), 150);
+    EXPECT_EQ(w.edtLevelsLowInput->Text(), "150");
+    // "Просмотр" off keeps the document as it stands; on, it shows the latest result.
+    w.chckbxPreview->SetChecked(false);
+    tool.SetLowInput(0);
+    w.Preview();
+    w.chckbxPreview->SetChecked(true);
+    w.btbtnOK->Click();
+  });
+  MainForm->N140->Click();
+  EXPECT_FALSE(PhotoUnchanged());
+  EXPECT_EQ(MainForm->HList->ItemCount(), 2);
+}
+
+TEST_F(ToneDialogs, CurvesPreviewOkRecordsCancelRestores) {
+  auto bend = [](TForm& f) {
+    auto& w = dynamic_cast<TCurvesMod&>(f);
+    w.img32GraphMouseDown(131, 60);  // pull the middle of the value curve up
+    w.img32GraphMouseUp();
+  };
+  script_->QueueModal("CurvesMod", mrCancel, bend);
+  MainForm->N141->Click();
+  EXPECT_TRUE(PhotoUnchanged());
+  EXPECT_EQ(MainForm->HList->ItemCount(), 1);
+  script_->QueueModal("CurvesMod", mrOk, bend);
+  MainForm->N141->Click();
+  EXPECT_FALSE(PhotoUnchanged());
+  EXPECT_EQ(MainForm->HList->Items().last(), "Кривые");
+}
