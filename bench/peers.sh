@@ -27,8 +27,10 @@
 #   --magick  arguments to ImageMagick's convert (run with one thread and with memory,
 #             map, area and disk limits raised above the distribution's policy).
 #   Leave out a peer that has no matching operation. {in} is the test picture, {out} a
-#   scratch file ending in .ppm. Arguments are split on blanks and never go through a
-#   shell, so no quoting inside them.
+#   scratch file ending in .ppm. Rows about JPEG files use {injpg}, the test picture as a
+#   JPEG of quality 95 (made once by driver_batch), and {outjpg}, a scratch file ending in
+#   .jpg. Arguments are split on blanks and never go through a shell, so no quoting inside
+#   them.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -101,7 +103,7 @@ fi
 
 # Build the drivers the chosen rows use (and the picture maker). A driver that does not build
 # leaves its rows without our figures; the other rows still run.
-drivers=(driver_testpicture)
+drivers=(driver_testpicture driver_batch)
 for t in "${row_ours[@]}"; do
   d="${t%% *}"
   [[ "$d" =~ ^driver_[A-Za-z0-9_]+$ ]] && [ -e "$repo/bench/$d.cpp" ] && drivers+=("$d")
@@ -128,6 +130,12 @@ if [ ! -s "$input" ]; then
   mv "$input.tmp" "$input"
 fi
 
+# The JPEG form of the test picture, for the rows that read a photo file.
+input_jpg="${input%.ppm}.jpg"
+if [ ! -s "$input_jpg" ] && [ -x "$build/bench/driver_batch" ]; then
+  "$build/bench/driver_batch" tojpeg "$input" "$input_jpg.tmp.jpg" && mv "$input_jpg.tmp.jpg" "$input_jpg"
+fi
+
 # ImageMagick's limits can only be raised through a policy of our own; the distribution's
 # caps 24 megapixels into a disk cache.
 mkdir -p "$work/magick"
@@ -151,6 +159,8 @@ split_args() {
   for w in "${raw[@]}"; do
     w="${w//\{in\}/$input}"
     w="${w//\{out\}/$out}"
+    w="${w//\{injpg\}/$input_jpg}"
+    w="${w//\{outjpg\}/${out%.ppm}.jpg}"
     words+=("$w")
   done
 }
@@ -198,7 +208,7 @@ run_tool() {
   esac
   log="$work/log"
   for ((i = 0; i < runs; i++)); do
-    rm -f "$out"
+    rm -f "$out" "${out%.ppm}.jpg"
     child_cpu; c0="$cpu_now"
     t0=$EPOCHREALTIME
     if ! "${cmd[@]}" >"$log" 2>&1; then
@@ -206,7 +216,7 @@ run_tool() {
     fi
     t1=$EPOCHREALTIME
     child_cpu; c1="$cpu_now"
-    if [ ! -s "$out" ]; then
+    if [ ! -s "$out" ] && [ ! -s "${out%.ppm}.jpg" ]; then
       echo "peers.sh: no output from: ${cmd[*]}" >&2; wall="fail"; return 0
     fi
     walls+=("$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f", b - a }')")

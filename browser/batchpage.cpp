@@ -12,6 +12,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -40,20 +41,22 @@ void TForm1::BuildBatchPage() {
     const char* name;
     const char* hint;
     const char* icon;
+    QStyle::StandardPixmap fallback;
   };
   const Tool tools[] = {
-      {ToolButton1, "ToolButton1", "Добавить файлы", "list-add"},
-      {ToolButton2, "ToolButton2", "Добавить папку", "folder-new"},
-      {ToolButton4, "ToolButton4", "Просмотр", "zoom-original"},
-      {ToolButton9, "ToolButton9", "Удалить выделенное", "list-remove"},
-      {ToolButton3, "ToolButton3", "Очистить список", "edit-clear"},
-      {ToolButton6, "ToolButton6", "Открыть пакет", "document-open"},
-      {ToolButton7, "ToolButton7", "Сохранить пакет", "document-save"},
+      {ToolButton1, "ToolButton1", "Добавить файлы", "list-add", QStyle::SP_FileIcon},
+      {ToolButton2, "ToolButton2", "Добавить папку", "folder-new", QStyle::SP_DirIcon},
+      {ToolButton4, "ToolButton4", "Просмотр", "zoom-original", QStyle::SP_FileDialogContentsView},
+      {ToolButton9, "ToolButton9", "Удалить выделенное", "list-remove", QStyle::SP_TrashIcon},
+      {ToolButton3, "ToolButton3", "Очистить список", "edit-clear", QStyle::SP_DialogResetButton},
+      {ToolButton6, "ToolButton6", "Открыть пакет", "document-open", QStyle::SP_DialogOpenButton},
+      {ToolButton7, "ToolButton7", "Сохранить пакет", "document-save", QStyle::SP_DialogSaveButton},
   };
   for (const Tool& t : tools) {
     t.button = new TSpeedButton(this, t.name, ToolBar1);
     t.button->SetHint(U(t.hint));
-    t.button->setIcon(QIcon::fromTheme(t.icon));
+    // The desktop's icon theme, else the style's own pictures.
+    t.button->setIcon(QIcon::fromTheme(t.icon, style()->standardIcon(t.fallback)));
     t.button->setIconSize(QSize(22, 22));
     bar->addWidget(t.button);
   }
@@ -219,11 +222,17 @@ void TForm1::BuildBatchPage() {
   ToolButton1->OnClick = [this](QObject* s) { ToolButton1Click(s); };
   ToolButton2->OnClick = [this](QObject* s) { ToolButton2Click(s); };
   ToolButton4->OnClick = [this](QObject* s) { ToolButton4Click(s); };
-  N22->OnClick = [this](QObject* s) { ToolButton4Click(s); };
+  // The list's menu keys work on the batch page only, where the list is.
+  auto onBatchPage = [this](void (TForm1::*handler)(QObject*)) {
+    return [this, handler](QObject* s) {
+      if (MTabs->ActivePageIndex() == 1) (this->*handler)(s);
+    };
+  };
+  N22->OnClick = onBatchPage(&TForm1::ToolButton4Click);
   ToolButton9->OnClick = [this](QObject* s) { ToolButton9Click(s); };
-  N19->OnClick = [this](QObject* s) { ToolButton9Click(s); };
+  N19->OnClick = onBatchPage(&TForm1::ToolButton9Click);
   ToolButton3->OnClick = [this](QObject* s) { ToolButton3Click(s); };
-  N21->OnClick = [this](QObject* s) { N21Click(s); };
+  N21->OnClick = onBatchPage(&TForm1::N21Click);
   ToolButton6->OnClick = [this](QObject* s) { ToolButton6Click(s); };
   ToolButton7->OnClick = [this](QObject* s) { ToolButton7Click(s); };
   SOK->OnClick = [this](QObject* s) { SOKClick(s); };
@@ -238,7 +247,7 @@ void TForm1::BuildBatchPage() {
   BaDirBrowse->OnClick = [this](QObject*) {
     if (!OpenDir) return;
     OpenDir->ShellTreeView1->SetPath(BaDir->Text());
-    if (OpenDir->ShowModal() == mrOk && !OpenDir->ShellTreeView1->Path().isEmpty())
+    if (ShowDialog(OpenDir) == mrOk && !OpenDir->ShellTreeView1->Path().isEmpty())
       BaDir->SetText(OpenDir->ShellTreeView1->Path());
   };
   // ALW/ALH ticks are in a group box of their own with the proportions check box.
@@ -253,7 +262,9 @@ void TForm1::AppendToBatch(const QString& path) {
 }
 
 void TForm1::AddBatchClick(QObject*) {
-  for (int i : ImageEnMView1->MultiSelectedImages()) AppendToBatch(ImageEnMView1->ImageFileName(i));
+  std::vector<int> chosen = ImageEnMView1->MultiSelectedImages();
+  if (chosen.empty() && ImageEnMView1->SelectedImage() >= 0) chosen.push_back(ImageEnMView1->SelectedImage());
+  for (int i : chosen) AppendToBatch(ImageEnMView1->ImageFileName(i));
   BitBtn1->SetEnabled(BatchView->ImageCount() > 0);
 }
 
@@ -265,7 +276,7 @@ void TForm1::ToolButton1Click(QObject*) {
 
 void TForm1::ToolButton2Click(QObject*) {
   if (!OpenDir) return;
-  OpenDir->ShowModal();
+  ShowDialog(OpenDir);
   const QString folder = OpenDir->ShellTreeView1->Path();
   if (folder.isEmpty()) return;
   TImageEnMView lister;
@@ -340,7 +351,7 @@ void TForm1::SNOClick(QObject*) {
 }
 
 void TForm1::ToolButton6Click(QObject*) {
-  if (BatList) BatList->ShowModal();
+  ShowDialog(BatList);
 }
 
 bool TForm1::OpenBatchFile(const QString& fileName) {
@@ -402,7 +413,8 @@ TBatchNaming TForm1::BatchNamingFromControls() const {
   TBatchNaming n;
   n.scheme = NameSame->Checked() ? TNameScheme::Same : NameAdd->Checked() ? TNameScheme::Add : TNameScheme::Sequence;
   n.addWord = AddWord->Text();
-  n.addSeq = AddSeq->Text();
+  // The last item means bare numbers, in whatever language its text is shown.
+  n.addSeq = AddSeq->Text() == AddSeq->Item(AddSeq->ItemCount() - 1) ? kOnlyNumber : AddSeq->Text();
   n.onlyName = OnlyName->Checked() && OnlyName->Enabled();
   n.format = std::max(0, BatchFormat->ItemIndex());
   n.folder = BaDir->Text();
@@ -458,6 +470,6 @@ void TForm1::BitBtn1Click(QObject*) {
   running_ = false;
   if (FinaBatch) {
     FinaBatch->SetResult(naming.folder, report);
-    FinaBatch->ShowModal();
+    ShowDialog(FinaBatch);
   }
 }

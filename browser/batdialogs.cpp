@@ -107,7 +107,9 @@ void TFinaBatch::SetResult(const QString& folder, const TBatchReport& report) {
   Report->SetLines(problems);
   Label3->SetVisible(!problems.isEmpty());
   Report->SetVisible(!problems.isEmpty());
-  resize(problems.isEmpty() ? QSize(380, 140) : QSize(560, 320));
+  setMinimumWidth(problems.isEmpty() ? 380 : 560);
+  Report->setMinimumHeight(problems.isEmpty() ? 0 : 160);
+  adjustSize();
 }
 
 void TFinaBatch::Button1Click(QObject*) {

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QStatusTipEvent>
 #include <QVBoxLayout>
 
 TForm1* Form1 = nullptr;
@@ -37,6 +38,7 @@ QImage Tinted(const QImage& frame) {
 TForm1::TForm1() : TForm("Form1") {
   SetCaption(U("Просмотр фотографий"));
   resize(1200, 800);
+  setWindowState(Qt::WindowMaximized);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(2, 2, 2, 0);
   MTabs = new TPageControl(this, "MTabs", this);
@@ -137,11 +139,14 @@ void TForm1::BuildBrowsePage() {
 
   // Details pane: EXIF grid and description.
   Panel4 = new TPanel(this, "Panel4", TabSheet1);
-  Panel4->setFixedWidth(230);
+  Panel4->setFixedWidth(270);
   auto* right = new QVBoxLayout(Panel4);
   right->setContentsMargins(0, 0, 0, 0);
   PhotoData = new TStringGrid(this, "PhotoData", 2, 10, Panel4);
-  PhotoData->SetEnabled(false);
+  // Display only: nothing to select or edit, the values stay easy to read.
+  PhotoData->setSelectionMode(QAbstractItemView::NoSelection);
+  PhotoData->setFocusPolicy(Qt::NoFocus);
+  PhotoData->horizontalHeader()->setStretchLastSection(true);
   PhotoData->setFixedHeight(10 * PhotoData->verticalHeader()->defaultSectionSize() + 4);
   Label3 = new TLabel(this, "Label3", Panel4);
   Label3->SetCaption(U("Описание фото:"));
@@ -267,7 +272,9 @@ void TForm1::FillGrid(const QString& folder) {
   QApplication::processEvents();
 }
 
-void TForm1::STVChange(QObject*) { FillGrid(STV->Path()); }
+void TForm1::STVChange(QObject*) {
+  if (!openingFavourite_) FillGrid(STV->Path());
+}
 
 void TForm1::N5Click(QObject*) {
   const QString path = STV->Path();
@@ -277,8 +284,11 @@ void TForm1::N5Click(QObject*) {
 void TForm1::FavClick(QObject*) {
   const int i = Fav->ItemIndex();
   if (Fav->ItemCount() > 0 && i >= 0 && Visible()) {
+    // The tree follows the favourite; the grid is filled once, below.
+    openingFavourite_ = true;
     STV->FullCollapse();
     STV->SetPath(Fav->Item(i));
+    openingFavourite_ = false;
   }
   ImageEnMView1->Clear();
   if (i < 0) return;
@@ -382,12 +392,26 @@ void TForm1::ImageEnMView1DblClick(TImageEnMView*) {
   Close();
 }
 
-void TForm1::SlideShowClick(QObject*) {
-  if (SlideForm) SlideForm->ShowModal();
+TModalResult TForm1::ShowDialog(TForm* dialog) {
+  if (!dialog) return mrCancel;
+  const TModalResult result = dialog->ShowModal();
+  // Coming back from a dialog activates the window again, as its first showing did.
+  FormActivate(this);
+  return result;
 }
 
-void TForm1::ShowOptClick(QObject*) {
-  if (SlideOpt) SlideOpt->ShowModal();
+void TForm1::SlideShowClick(QObject*) { ShowDialog(SlideForm); }
+
+void TForm1::ShowOptClick(QObject*) { ShowDialog(SlideOpt); }
+
+void TForm1::ApplicationEvents1Hint(const QString& hint) { STM->SetPanelText(1, hint); }
+
+bool TForm1::event(QEvent* e) {
+  if (e->type() == QEvent::StatusTip) {
+    Guarded([&] { ApplicationEvents1Hint(static_cast<QStatusTipEvent*>(e)->tip()); });
+    return true;
+  }
+  return TForm::event(e);
 }
 
 void TForm1::MTabsChange(QObject*) {

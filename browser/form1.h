@@ -41,6 +41,10 @@ public:
   void SlideShowClick(QObject* sender);
   void ShowOptClick(QObject* sender);
   void MTabsChange(QObject* sender);
+  // The hint of the control under the mouse, in status panel 1.
+  void ApplicationEvents1Hint(const QString& hint);
+  // Shows one of the browser's dialogs; the window's activation runs again when it closes.
+  TModalResult ShowDialog(TForm* dialog);
   // Fills the grid from a folder (clearing it first).
   void FillGrid(const QString& folder);
   // Loads the two frame pictures of the "modern" style from "thumb.dat".
@@ -162,12 +166,16 @@ public:
   TProgressBar* BaWait;
   TOpenDialog* OpenBatch;
 
+protected:
+  bool event(QEvent* e) override;
+
 private:
   void BuildBrowsePage();
   void BuildBatchPage();
   void LoadTexts();
   bool buttonsEnabled_ = false;
   bool running_ = false;
+  bool openingFavourite_ = false;
 };
 
 extern TForm1* Form1;

@@ -156,6 +156,7 @@ void TSlideImage::mouseReleaseEvent(QMouseEvent* e) {
 TSlideForm::TSlideForm() : TForm("SlideForm") {
   SetCaption(U("Слайд-шоу"));
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+  setWindowState(Qt::WindowFullScreen);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   BImage = new TSlideImage(this);
@@ -204,8 +205,11 @@ void TSlideForm::FormActivate(QObject*) {
   if (Form1)
     for (int i = 0; i < Form1->ImageEnMView1->ImageCount(); ++i) paths << Form1->ImageEnMView1->ImageFileName(i);
   FSequence = std::make_unique<TSlideSequence>(paths, FOptions.single, FOptions.repeat);
-  if (QScreen* screen = QApplication::primaryScreen()) setGeometry(screen->geometry());
-  showFullScreen();
+  // The whole screen, without a border.
+  if (isVisible() && screen()) {
+    setGeometry(screen()->geometry());
+    setWindowState(Qt::WindowFullScreen);
+  }
   BImage->setCursor(FOptions.hideCursor ? Qt::BlankCursor : Qt::ArrowCursor);
   FFrom = Canvas({}, BImage->size(), FOptions.color);
   BImage->Frame = FFrom;

@@ -6,7 +6,7 @@
 // contour lines, and optionally smoothed (each pixel the average of itself and its right,
 // lower and lower-right neighbours).
 //
-// The pieces: TPixels (a pixel buffer with optional 2 x 2 supersampling), TBinaryMask (the
+// The parts: TPixels (a pixel buffer with optional 2 x 2 supersampling), TBinaryMask (the
 // walls and the line rasteriser), TIndexMask (the cell labels), the point helpers, and the
 // region labelling and painting. Rounding is halves to even; div truncates toward zero.
 #pragma once

@@ -73,11 +73,11 @@ void TMainForm::BuildDocument(QBoxLayout* layout) {
   };
   ToolButton10 = ToolButton(this, ToolBar1, "ToolButton10", "Открыть", "Открыть", "document-open");
   ToolButton10->OnClick = [this](QObject* s) { N68Click(s); };
-  linked("ToolButton3", "Просмотр и слайд-шоу", "system-file-manager", N75, false);
+  ToolButton17 = linked("ToolButton17", "Просмотр и слайд-шоу", "system-file-manager", N75, false);
   ToolButton34 = ToolButton(this, ToolBar1, "ToolButton34", "Сохранить", "Сохранить", "document-save");
   ToolButton34->OnClick = [this](QObject* s) { mnSaveClick(s); };
-  linked("ToolButton73", "Печать", "document-print", mnPrint, true);
-  linked("ToolButton55", "Полноэкранный просмотр", "view-fullscreen", N11, true);
+  ToolButton73 = linked("ToolButton73", "Печать", "document-print", mnPrint, true);
+  ToolButton55 = linked("ToolButton55", "Полноэкранный просмотр", "view-fullscreen", N11, true);
   ToolBar1->addSeparator();
   ToolButton4 = ToolButton(this, ToolBar1, "ToolButton4", "Отменить", "Отменить", "edit-undo");
   ToolButton4->OnClick = [this](QObject* s) { N2_UndoMClick(s); };
@@ -93,8 +93,8 @@ void TMainForm::BuildDocument(QBoxLayout* layout) {
   linked("ToolButton2", "Создать календарь", "x-office-calendar", N188, true);
   linked("ToolButton18", "Шаблоны открыток", "mail-message-new", N25, true);
   ToolBar1->addSeparator();
-  linked("ToolButton11", "Справка", "help-browser", N40, false);
-  linked("ToolButton12", "Сайт программы", "go-home", N41, false);
+  ToolButton12 = linked("ToolButton12", "Справка", "help-browser", N40, false);
+  ToolButton14 = linked("ToolButton14", "Сайт программы", "go-home", N41, false);
   ToolBar1->addSeparator();
   SBFit = ToolButton(this, ToolBar1, "SBFit", "Уместить", "Уместить в окне");
   SBFit->OnClick = [this](QObject* s) { N10Click(s); };
@@ -178,15 +178,11 @@ void TMainForm::BuildDocument(QBoxLayout* layout) {
   Imagos->setFixedWidth(200);
   auto* histLayout = new QVBoxLayout(Imagos);
   histLayout->setContentsMargins(2, 2, 2, 2);
-  auto* histTitle = new TLabel(this, "HistTitle", Imagos);
-  histTitle->SetCaption("История действий");
-  histLayout->addWidget(histTitle);
   HList = new TListBox(this, "HList", Imagos);
   MarkAsData(HList);
   HList->OnClick = [this](QObject* s) { HListClick(s); };
   histLayout->addWidget(HList, 1);
   Imagos->SetVisible(false);
-  workLayout_->addWidget(Imagos);
 
   // The hidden scratch view for reading and writing files, and the file dialogs.
   IEN = new TImageEnView(this);
@@ -358,7 +354,7 @@ void TMainForm::mnFlattenClick(QObject*) {
   ImgView->Layers().Clear();
   RubberBand = nullptr;
   ImgView->Bitmap().Assign(merged);
-  SetResampler(ImgView->Bitmap(), ImageInterpolate);
+  SetResampler(ImgView->Bitmap(), ImageInterpolate->Checked());
   ImgView->Bitmap().Changed();
 }
 
@@ -492,10 +488,10 @@ void TMainForm::LayerInterpolateClick(QObject*) {
 }
 
 void TMainForm::ImageInterpolateClick(QObject*) {
-  SetResampler(ImgView->Bitmap(), ImageInterpolate);
+  SetResampler(ImgView->Bitmap(), ImageInterpolate->Checked());
   TLayerCollection& layers = ImgView->Layers();
   for (int i = 0; i < layers.Count() - 1; ++i)
-    if (auto* bl = dynamic_cast<TBitmapLayer*>(layers.Items(i))) SetResampler(bl->Bitmap(), ImageInterpolate);
+    if (auto* bl = dynamic_cast<TBitmapLayer*>(layers.Items(i))) SetResampler(bl->Bitmap(), ImageInterpolate->Checked());
   ImgView->Invalidate();
 }
 
@@ -564,6 +560,7 @@ void TMainForm::ImgViewMouseDown(TMouseButton button, TShiftState, int x, int y,
 }
 
 void TMainForm::ImgViewMouseMove(TShiftState shift, int x, int y) {
+  PickColorMouseMove(x, y);
   if (mtHand->Down() && !ControlShown("SetCard") && shift.Has(ssLeft)) {
     ImgView->Scroll(lastX_ - x, lastY_ - y);
     lastX_ = x;
@@ -571,7 +568,10 @@ void TMainForm::ImgViewMouseMove(TShiftState shift, int x, int y) {
   }
 }
 
-void TMainForm::ImgViewClick() { ImgView->PopupMenu = SelectedLayer ? LayerPopup->Menu() : nullptr; }
+void TMainForm::ImgViewClick() {
+  if (PickColorClick()) return;
+  ImgView->PopupMenu = SelectedLayer ? LayerPopup->Menu() : nullptr;
+}
 
 void TMainForm::ImgViewDblClick() {
   // Applying a crop by a double click belongs to the edit panel's crop page.

@@ -137,7 +137,7 @@ bool TMainForm::LoadPhoto(const QString& path) {
   }
   mtArrow->SetDown(true);
   ImgView->SetCursorId(0);
-  if (HideSidePanels) HideSidePanels();
+  HideSidePanels();
   SetSelection(nullptr);
   RubberBand = nullptr;
   ImgView->Layers().Clear();
@@ -155,7 +155,7 @@ bool TMainForm::LoadPhoto(const QString& path) {
   if (auto* nav = dynamic_cast<TControl*>(FindComponent("pnlImage"))) nav->SetVisible(!DocumentEmpty());
   FitAfterLayout();
   IsModified = false;
-  SetDocResampler(ImgView->Bitmap(), ImageInterpolate);
+  SetDocResampler(ImgView->Bitmap(), ImageInterpolate->Checked());
   StatusBar1->SetPanelText(0, path);
   ImgViewChange();
   AddRecent(path);
@@ -267,7 +267,7 @@ void TMainForm::N8Click(QObject*) {
 void TMainForm::TakeNewDocument(const TBitmap32& bitmap, const QString& status, bool keepLayers) {
   if (!keepLayers) {
     mtArrow->SetDown(true);
-    if (HideSidePanels) HideSidePanels();
+    HideSidePanels();
     SetSelection(nullptr);
     RubberBand = nullptr;
     ImgView->Layers().Clear();
@@ -278,7 +278,7 @@ void TMainForm::TakeNewDocument(const TBitmap32& bitmap, const QString& status, 
   // The EXIF block and quality of the last opened file do not belong to this picture.
   ForgetFileParams();
   StartHistory();
-  SetDocResampler(ImgView->Bitmap(), ImageInterpolate);
+  SetDocResampler(ImgView->Bitmap(), ImageInterpolate->Checked());
   Imagos->SetVisible(!DocumentEmpty());
   if (auto* nav = dynamic_cast<TControl*>(FindComponent("pnlImage"))) nav->SetVisible(!DocumentEmpty());
   FitAfterLayout();

@@ -1,14 +1,22 @@
 #include "shell/formtable.h"
 
+#include "browser/batdialogs.h"
+#include "browser/form1.h"
+#include "browser/slideshow.h"
+#include "browser/visualjpeg.h"
 #include "effects/catsidewindows.h"
 #include "effects/curvesdlg.h"
 #include "effects/levelsdlg.h"
+#include "effects/mainwarp.h"
+#include "effects/watercolor.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/gradient.h"
 #include "shell/jpegsimple.h"
 #include "shell/mainform.h"
 #include "shell/recents.h"
+#include "shell/rasm.h"
 #include "shell/setta.h"
+#include "shell/smallwins.h"
 
 #include <functional>
 #include <vector>
@@ -39,9 +47,17 @@ FormSlot Slot(const char* name, T*& instance) {
 std::vector<FormSlot>& FormTable() {
   static std::vector<FormSlot> table = {
       Slot("MainForm", MainForm),
+      Slot("AboutLumerel", AboutLumerel),
+      Slot("Full", Full),
+      Slot("VisualJPEG", VisualJPEG),
+      Slot("Form1", Form1),
+      Slot("OpenDir", OpenDir),
+      Slot("BatList", BatList),
+      Slot("Rasm", Rasm),
       Slot("Recents", Recents),
       Slot("JpegSimple", JpegSimple),
       Slot("Setta", Setta),
+      Slot("STC", STC),
       Slot("LevelsMod", LevelsMod),
       Slot("CurvesMod", CurvesMod),
       Slot("FilterGalery", FilterGalery),
@@ -49,8 +65,13 @@ std::vector<FormSlot>& FormTable() {
       Slot("SelectMix", SelectMix),
       Slot("BrowseEffect", BrowseEffect),
       Slot("WaitForm", WaitForm),
+      Slot("MainWarpos", MainWarpos),
+      Slot("MainWater", MainWater),
       Slot("FormGD", FormGD),
+      Slot("SlideForm", SlideForm),
+      Slot("SlideOpt", SlideOpt),
       Slot("TexturesCat", TexturesCat),
+      Slot("FinaBatch", FinaBatch),
   };
   return table;
 }

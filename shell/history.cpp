@@ -98,7 +98,7 @@ void TMainForm::HListClick(QObject*) {
     ImgView->SetOffsetHorz(ox);
     ImgView->SetOffsetVert(oy);
   }
-  if (ImageInterpolate) ImgView->Bitmap().NewResampler<TDraftResampler>();
+  if (ImageInterpolate->Checked()) ImgView->Bitmap().NewResampler<TDraftResampler>();
   else ImgView->Bitmap().NewResampler<TNearestResampler>();
   ImgView->Invalidate();
 }

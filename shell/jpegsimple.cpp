@@ -8,7 +8,9 @@
 TJpegSimple* JpegSimple = nullptr;
 
 TSpinEdit::TSpinEdit(TComponent* owner, const QString& name, QWidget* parent)
-    : QSpinBox(parent), TControl(this, owner, name) {}
+    : QSpinBox(parent), TControl(this, owner, name) {
+  connect(this, &QSpinBox::valueChanged, this, [this] { Fire(OnChange, this); });
+}
 
 TJpegSimple::TJpegSimple() : TForm("JpegSimple") {
   SetCaption(QString::fromUtf8("Настройка качества JPEG"));

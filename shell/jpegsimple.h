@@ -9,12 +9,14 @@
 
 #include <optional>
 
-// A spin edit as the windows address it by name.
+// A spin edit (an edit with an up-down) as the windows address it by name. Setting Value
+// from code fires OnChange as the user's change does.
 class TSpinEdit : public QSpinBox, public TControl {
 public:
   TSpinEdit(TComponent* owner, const QString& name, QWidget* parent = nullptr);
   int Value() const { return value(); }
   void SetValue(int v) { setValue(v); }
+  TNotifyEvent OnChange;
 };
 
 class TJpegSimple : public TForm {

@@ -1,9 +1,14 @@
 #include "shell/mainform.h"
 
+#include "browser/batdialogs.h"
+#include "browser/form1.h"
+#include "browser/slideshow.h"
+#include "browser/visualjpeg.h"
 #include "effects/catsidewindows.h"
 #include "effects/curvesdlg.h"
 #include "effects/editorhost.h"
 #include "effects/levelsdlg.h"
+#include "effects/mainwarp.h"
 
 #include "platform/forms/modal.h"
 #include "platform/rtl/paths.h"
@@ -13,7 +18,9 @@
 #include "shell/langfile.h"
 #include "shell/jpegsimple.h"
 #include "shell/recents.h"
+#include "shell/rasm.h"
 #include "shell/setta.h"
+#include "shell/smallwins.h"
 
 #include <QDesktopServices>
 #include <QActionGroup>
@@ -64,8 +71,8 @@ void ApplyResets(const ListReset (&resets)[N]) {
 
 }  // namespace
 
-std::function<void(const QUrl&)>& WebPageOpener() {
-  static std::function<void(const QUrl&)> opener = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+std::function<bool(const QUrl&)>& WebPageOpener() {
+  static std::function<bool(const QUrl&)> opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
   return opener;
 }
 
@@ -332,6 +339,7 @@ void TMainForm::BuildMenus() {
   N219 = item(mnHelp, "N219", "Предложить новую функцию", [this](QObject*) { OpenWebPage(&WebAddresses::feedback); });
   N44 = item(mnHelp, "N44", "Задать вопрос", [this](QObject*) { OpenWebPage(&WebAddresses::support); });
   N45 = item(mnHelp, "N45", "О программе", {});
+  SetUpBrowserLinks();
   SetUpDirectCommands();
   SetUpToneCommands();
   // Items whose command is not built stay disabled (see HasCommand).
@@ -342,9 +350,11 @@ void TMainForm::BuildMenus() {
 
 void TMainForm::FormCreate(QObject*) {
   LanguageIndex = 1;
+  SetUpSidePanels();
   SourceImage = std::make_unique<TBitmap32>();
   PanelBackup = std::make_unique<TBitmap32>();
   InstallEditorHost();
+  SetUpEffectCommands();
   SaveDocument = [this] { return mnSaveClick(this); };
   ShowRecents = [] {
     if (!Recents) Recents = new TRecents;
@@ -398,11 +408,12 @@ void TMainForm::TimaTimer(QObject*) {
   const ConfygSettings s = ReadConfyg(ini);
   SavaModa->SetCaption(QString::number(s.saveMode));
   RestoreWindow(s);
-  ImageInterpolate = s.interpolate == 1;
+  ImageInterpolate->SetChecked(s.interpolate == 1);
   if (s.cool == 1) PlaceToolBar(ToolBarPlace::Side);
   else if (s.cool == 3) PlaceToolBar(ToolBarPlace::Hidden);
 
   StatusBar1->SetPanelText(0, Messages("nd_NewProject"));
+  UpdateStartLinks();
 }
 
 void TMainForm::RestoreWindow(const ConfygSettings& s) {
@@ -466,7 +477,7 @@ void TMainForm::FormClose(QObject*, TCloseAction&) {
   state.top = pos().y();
   state.width = width();
   state.height = height();
-  state.interpolate = ImageInterpolate;
+  state.interpolate = ImageInterpolate->Checked();
   state.toolBarAtSide = ToolBar == ToolBarPlace::Side;
   state.toolBarHidden = ToolBar == ToolBarPlace::Hidden;
   WriteConfyg(ini, state);
@@ -546,6 +557,7 @@ void TMainForm::LoadLanguageStrings(int index) {
   if (index == 0) {
     Messages.Load(nullptr);
     RestoreDesignTexts(this);
+    TranslateHeaders(nullptr);
   } else {
     const TMemIniFile file(GetLanguageFileName());
     Messages.Load(&file);
@@ -554,6 +566,7 @@ void TMainForm::LoadLanguageStrings(int index) {
   if (index != 0) {
     if (TMemIniFile* lang = OpenLanguageFile(ExtractFileName(GetLanguageFileName()))) {
       TranslateForms({this}, lang);
+      TranslateHeaders(lang);
       // The mask-shape list's items come from the message section; a missing key keeps the
       // item as it is.
       if (auto* shapes = FindIn<TComboBox>("MainForm", "MaskForm")) {
@@ -578,7 +591,9 @@ QList<TForm*> TMainForm::TranslatedForms() const {
   // FinaBatch, ColorForm, BrushShape, FormEffect, WaitForm, MainWarpos, ImportNew, ENH,
   // SlideForm, SlideOpt, SelectCard, TexturesCat, Favor.
   QList<TForm*> forms;
-  for (TForm* f : std::initializer_list<TForm*>{Recents, JpegSimple, Setta, LevelsMod, CurvesMod, WaitForm, TexturesCat})
+  for (TForm* f : std::initializer_list<TForm*>{AboutLumerel, VisualJPEG, Form1, OpenDir, BatList, Recents, Rasm,
+                                                JpegSimple, Setta, STC, LevelsMod, CurvesMod, FinaBatch, WaitForm,
+                                                MainWarpos, SlideForm, SlideOpt, TexturesCat})
     if (f) forms << f;
   return forms;
 }
@@ -629,4 +644,8 @@ void TMainForm::N110Click(QObject*) {
 
 void TMainForm::N16Click(QObject*) { Close(); }
 
-void TMainForm::OpenWebPage(QString WebAddresses::*page) { WebPageOpener()(QUrl(Web.*page)); }
+void TMainForm::OpenWebPage(QString WebAddresses::*page) {
+  // The desktop says nothing when it cannot open a page: the program does.
+  const QUrl url(Web.*page);
+  if (!WebPageOpener()(url)) ShowMessage(Messages("sm_PageFailed") + "\n" + url.toString());
+}

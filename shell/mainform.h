@@ -8,6 +8,7 @@
 #include "platform/gr32/bitmap32.h"
 #include "platform/gr32/views/image32.h"
 #include "platform/gr32/views/layers32.h"
+#include "platform/rtl/colors.h"
 #include "platform/rtl/stringlist.h"
 #include "pixlode/pixlode.h"
 #include "shell/messages.h"
@@ -24,6 +25,8 @@ class TSaveImageEnDialog;
 class TPopupMenu;
 class TBmpManager;
 class TEditorHost;
+class THeaderControl;
+class TCustomIniFile;
 class TIEBitmap;
 class TImageEnProc;
 struct TResizeContext;
@@ -31,8 +34,9 @@ struct TResizeContext;
 #include <functional>
 #include <memory>
 
-// Opens a web page in the user's browser; tests put a recorder in its place.
-std::function<void(const QUrl&)>& WebPageOpener();
+// Opens a web page, a local file or a new e-mail in the desktop's program for it; false
+// when the desktop could not. Tests put a recorder in its place.
+std::function<bool(const QUrl&)>& WebPageOpener();
 
 class TMainForm : public TForm {
 public:
@@ -153,7 +157,6 @@ public:
   bool RecentAsChecked() const;
   // Hooks for the tools and panels that other parts of the editor add.
   std::function<void()> UpdateOutlineRadius;
-  std::function<void()> HideSidePanels;
 
   // ---- file dialogs and the busy bar (filing.cpp) ----
   // The folder each file dialog used last; empty before its first use.
@@ -162,6 +165,14 @@ public:
   // wait cursor); made on first use.
   QProgressBar* WaitBar();
   QProgressBar* Waita = nullptr;
+
+  // ---- special effects: mesh warp, watercolor, lens (effectcommands.cpp) ----
+  void SetUpEffectCommands();
+  void N143Click(QObject* sender);
+  void N175Click(QObject* sender);
+  // LensTransform32 on the photo with a power, then a history step.
+  void ApplyLens(float power);
+  TTrackBar* ArtDet = nullptr;  // hidden: the watercolor's detail level 1..12
 
   // ---- state shared with the rest of the editor ----
   int LanguageIndex = 1;
@@ -180,8 +191,8 @@ public:
   int MonthBaseIndex = 0;
   QString YearBaseText = QString::number(kDefaultYear);
   bool FreeModa = false;
-  // Document view settings that "Confyg.ini" carries between runs.
-  bool ImageInterpolate = false;
+  // Document view settings that "Confyg.ini" carries between runs (the interpolation
+  // check box is ImageInterpolate, on the navigation panel).
   ToolBarPlace ToolBar = ToolBarPlace::Bottom;
 
   // True once start-up found the options list missing: the program ends and writes nothing.
@@ -292,6 +303,70 @@ public:
   TPopupMenu* LayerPopup;
   TMenuItem* N53;
 
+  // ---- side panels, links, small windows, mirror, size and layer commands, printing
+  // (sidepanels.cpp, sizing.cpp, printing.cpp) ----
+  // Builds the side panel with its start, navigation and history panels, the tool-bar
+  // buttons of these commands, and gives their menu items their commands.
+  void SetUpSidePanels();
+  // Closes every sub-panel of the side panel; a preview a panel showed is taken back.
+  void HideSidePanels();
+  // Frees the first tool layer (tags 3, 4 and 55), clears the selection, repaints.
+  void RemoveToolLayer();
+  // Filled by the edit panel and the brush tools.
+  void ResetEditSliders();
+  void FreeBrushLayer();
+  void SetUpBrushTool(QObject* sender);
+  void HeaderControl1SectionClick(THeaderControl* sender, int section);
+  void HeaderControl4SectionClick(THeaderControl* sender, int section);
+  void HeaderControl5SectionClick(THeaderControl* sender, int section);
+  void HeaderControl15SectionClick(THeaderControl* sender, int section);
+  // Side-panel header titles from the language file's "Messages"; null puts the built-in
+  // titles back.
+  void TranslateHeaders(const TCustomIniFile* lang);
+  void N75Click(QObject* sender);
+  void N189Click(QObject* sender);
+  void N40Click(QObject* sender);
+  void N45Click(QObject* sender);
+  void N98Click(QObject* sender);
+  void N99Click(QObject* sender);
+  void mnNewBitmapLayerClick(QObject* sender);
+  void N89Click(QObject* sender);
+  void mnPrintClick(QObject* sender);
+  void N112Click(QObject* sender);
+  void N11Click(QObject* sender);
+  // Enables the start links whose windows exist.
+  void UpdateStartLinks();
+  // The photo browser on a tab (0 browse, 3 batch) and the collage window; set by those
+  // windows. Without them their commands and links stay disabled.
+  std::function<void(int tab)> ShowBrowser;
+  std::function<void()> ShowCollage;
+  // The colour-pick window (TSTC): the borders and text panels open it; while it shows, the
+  // view's mouse moves show the photo's colour and a left click applies it to the panel
+  // showing (through these hooks, which those panels set).
+  void ShowColorPick();
+  bool PickingColor() const;
+  void PickColorMouseMove(int x, int y);
+  // True when the click was the pick's.
+  bool PickColorClick();
+  void ApplyPickedColor(TColor color);
+  std::function<void(TColor)> BordersColorPicked;
+  std::function<void(TColor)> TextColorPicked;
+  TPanel* SidePanel = nullptr;
+  TPanel* StartPanel = nullptr;
+  THeaderControl* HeaderControl15 = nullptr;
+  TLabel *StartOpen = nullptr, *StartBrowse = nullptr, *StartBatch = nullptr, *StartCollage = nullptr,
+         *StartRecent = nullptr, *StartHelp = nullptr, *StartSite = nullptr, *StartTutorial = nullptr;
+  TPanel* pnlImage = nullptr;
+  THeaderControl* HeaderControl1 = nullptr;
+  TButton* Button5 = nullptr;
+  TCheckBox* ImageInterpolate = nullptr;
+  THeaderControl* HeaderControl4 = nullptr;
+  TSpeedButton *ToolButton17 = nullptr, *ToolButton73 = nullptr, *ToolButton55 = nullptr, *ToolButton12 = nullptr,
+               *ToolButton14 = nullptr;
+  // ---- photo browser and JPEG optimiser links (browserlinks.cpp) ----
+  void SetUpBrowserLinks();
+  void JPEG2Click(QObject* sender);
+
   // ---- one-step commands of the menus (directcommands.cpp) ----
   void SetUpDirectCommands();
   TBitmap32& Photo();
@@ -384,3 +459,6 @@ private:
 };
 
 extern TMainForm* MainForm;
+
+// The watercolor's detail level for a photo width: round(width / 500) within 1..12.
+int WatercolorDetail(int photoWidth);

@@ -79,6 +79,9 @@ const std::vector<MessageEntry>& BuiltInMessages() {
       {"sm_SaveFailed", "Не удалось сохранить файл:"},
       {"sm_HistoryFailed", "Не удалось запомнить шаг в истории действий."},
       {"sm_WriteFailed", "Не удалось сохранить настройки в файлы:"},
+      {"sm_HelpMissing", "Файл справки не найден:"},
+      {"sm_PageFailed", "Не удалось открыть адрес:"},
+      {"sm_NoMemory", "Недостаточно памяти для изображения такого размера. Изображение не изменено."},
       {"sm_NoMemoryPicture", "Недостаточно памяти для этой картинки."},
       {"sm_WriteProtected", "Файл защищён от записи и не был заменён."},
       // Titles of the open and save dialogs.

@@ -56,3 +56,5 @@ const WebAddresses& WebAddressesFor(int languageIndex);
 
 // Where users report a damaged installation.
 inline constexpr const char* kSupportEmail = "support@lumerel.example";
+// The support address for French-speaking users.
+inline constexpr const char* kSupportEmailFrench = "support-fr@lumerel.example";

@@ -2,12 +2,18 @@
 //
 // Every resampler but the nearest one runs as a separable filter with integer weights that
 // add up to 16384 for each destination pixel: a vertical pass over the source rows that one
-// destination row needs (kept at 8 fractional bits), then a horizontal pass. The tables of
+// destination row needs (kept at 8 fractional bits), then a horizontal pass, each with the
+// four channels of a pixel in one vector. The tables of
 // taps and weights are built once per call for the visible destination columns and once per
 // destination row.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define LUMEREL_STRETCH_AVX2 1
+#endif
 #include <vector>
 
 #include "platform/gr32/bitmap32.h"
@@ -180,55 +186,121 @@ void StretchNearest(const TBitmap32& src, const TRect& s, TBitmap32& dst, const 
   }
 }
 
+// One pixel's four channels (blue, green, red, alpha) as 32-bit lanes.
+typedef int32_t Lanes4 __attribute__((vector_size(16)));
+
+inline Lanes4 Unpack(TColor32 c) {
+  return Lanes4{int32_t(c & 0xFF), int32_t((c >> 8) & 0xFF), int32_t((c >> 16) & 0xFF), int32_t(c >> 24)};
+}
+
+// The vertical pass over one destination row: for every needed source column, the n
+// weighted source rows summed, 8 fractional bits kept.
+void VerticalPass(const TColor32* const* rows, const int32_t* weights, int n, int span, Lanes4* out) {
+  for (int x = 0; x < span; ++x) {
+    Lanes4 acc = {0, 0, 0, 0};
+    for (int k = 0; k < n; ++k) acc += weights[k] * Unpack(rows[k][x]);
+    out[x] = (acc + 32) >> 6;
+  }
+}
+
+#ifdef LUMEREL_STRETCH_AVX2
+// The same with AVX2, two pixels (eight channels) per register and four pixels a step.
+__attribute__((target("avx2"))) void VerticalPassAvx2(const TColor32* const* rows, const int32_t* weights, int n,
+                                                      int span, Lanes4* out) {
+  const __m256i half = _mm256_set1_epi32(32);
+  int x = 0;
+  for (; x + 4 <= span; x += 4) {
+    __m256i a0 = _mm256_setzero_si256(), a1 = _mm256_setzero_si256();
+    for (int k = 0; k < n; ++k) {
+      const __m256i w = _mm256_set1_epi32(weights[k]);
+      const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + x));
+      a0 = _mm256_add_epi32(a0, _mm256_mullo_epi32(w, _mm256_cvtepu8_epi32(px)));
+      a1 = _mm256_add_epi32(a1, _mm256_mullo_epi32(w, _mm256_cvtepu8_epi32(_mm_srli_si128(px, 8))));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_srai_epi32(_mm256_add_epi32(a0, half), 6));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x + 2), _mm256_srai_epi32(_mm256_add_epi32(a1, half), 6));
+  }
+  for (; x < span; ++x) {
+    Lanes4 acc = {0, 0, 0, 0};
+    for (int k = 0; k < n; ++k) acc += weights[k] * Unpack(rows[k][x]);
+    out[x] = (acc + 32) >> 6;
+  }
+}
+
+#endif
+
+bool CpuHasAvx2() {
+#ifdef LUMEREL_STRETCH_AVX2
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
+bool& UseAvx2() {
+  static bool use = CpuHasAvx2();
+  return use;
+}
+
+// Each destination row: the vertical pass, then the horizontal pass summing the weighted
+// columns. Integer sums are exact, so the order of the terms (and the vector width) does
+// not change a byte.
 void StretchFiltered(const TBitmap32& src, const TRect& s, TBitmap32& dst, const TRect& dr, const TRect& vis,
                      CombineOp op, uint8_t master) {
   const TCustomResampler& r = src.Resampler();
   const AxisTable hx = BuildAxis(r, s.Width(), dr.Width(), vis.Left - dr.Left, vis.Right - dr.Left);
   const int span = hx.maxIndex - hx.minIndex + 1;
-  std::vector<int32_t> buf(size_t(span) * 4);
+  std::vector<Lanes4> buf(static_cast<size_t>(span));
   std::vector<TColor32> row(size_t(vis.Width()));
+  std::vector<const TColor32*> rows;
+  std::vector<int32_t> weights;
+  // The horizontal taps relative to the buffer.
+  std::vector<int32_t> hIndex(hx.index.size());
+  for (size_t i = 0; i < hx.index.size(); ++i) hIndex[i] = hx.index[i] - hx.minIndex;
   for (int y = vis.Top; y < vis.Bottom; ++y) {
     const AxisTable vy = BuildAxis(r, s.Height(), dr.Height(), y - dr.Top, y - dr.Top + 1);
-    // Vertical pass: weighted sum of the needed source rows over the needed columns.
-    std::fill(buf.begin(), buf.end(), 0);
     const Tap& tv = vy.taps[0];
-    int32_t* b = buf.data();
+    rows.clear();
+    weights.clear();
     for (int k = 0; k < tv.count; ++k) {
       const int32_t wgt = vy.weight[size_t(tv.start + k)];
       if (wgt == 0) continue;
-      const TColor32* sr = src.ScanLine(s.Top + vy.index[size_t(tv.start + k)]) + s.Left + hx.minIndex;
-      for (int x = 0; x < span; ++x) {
-        const TColor32 c = sr[x];
-        b[4 * x + 0] += wgt * int32_t(c & 0xFF);
-        b[4 * x + 1] += wgt * int32_t((c >> 8) & 0xFF);
-        b[4 * x + 2] += wgt * int32_t((c >> 16) & 0xFF);
-        b[4 * x + 3] += wgt * int32_t(c >> 24);
-      }
+      rows.push_back(src.ScanLine(s.Top + vy.index[size_t(tv.start + k)]) + s.Left + hx.minIndex);
+      weights.push_back(wgt);
     }
-    for (int i = 0; i < span * 4; ++i) b[i] = (b[i] + 32) >> 6;  // 8 fractional bits left
+    const int n = int(rows.size());
+#ifdef LUMEREL_STRETCH_AVX2
+    if (UseAvx2()) VerticalPassAvx2(rows.data(), weights.data(), n, span, buf.data());
+    else
+#endif
+      VerticalPass(rows.data(), weights.data(), n, span, buf.data());
+    const Lanes4* b = buf.data();
     // Horizontal pass.
     for (int x = 0; x < vis.Width(); ++x) {
       const Tap& th = hx.taps[size_t(x)];
-      int32_t a0 = 0, a1 = 0, a2 = 0, a3 = 0;
-      for (int k = 0; k < th.count; ++k) {
-        const int32_t wgt = hx.weight[size_t(th.start + k)];
-        const int32_t* p = b + 4 * (hx.index[size_t(th.start + k)] - hx.minIndex);
-        a0 += wgt * p[0];
-        a1 += wgt * p[1];
-        a2 += wgt * p[2];
-        a3 += wgt * p[3];
+      const int32_t* ti = hIndex.data() + th.start;
+      const int32_t* tw = hx.weight.data() + th.start;
+      Lanes4 acc = {0, 0, 0, 0};
+      for (int k = 0; k < th.count; ++k) acc += tw[k] * b[ti[k]];
+      acc = (acc + (1 << 21)) >> 22;
+      uint32_t out = 0;
+      for (int c = 0; c < 4; ++c) {
+        const int32_t v = acc[c];
+        out |= uint32_t(v < 0 ? 0 : (v > 255 ? 255 : v)) << (8 * c);
       }
-      auto out = [](int32_t v) -> uint32_t {
-        v = (v + (1 << 21)) >> 22;
-        return uint32_t(v < 0 ? 0 : (v > 255 ? 255 : v));
-      };
-      row[size_t(x)] = out(a0) | (out(a1) << 8) | (out(a2) << 16) | (out(a3) << 24);
+      row[size_t(x)] = out;
     }
     CombineRow(row.data(), dst.PixelPtr(vis.Left, y), vis.Width(), op, master);
   }
 }
 
 }  // namespace
+
+bool gr32_detail::SetStretchAvx2(bool on) {
+  const bool was = UseAvx2();
+  UseAvx2() = on && CpuHasAvx2();
+  return was;
+}
 
 void TBitmap32::DrawTo(TBitmap32& dst, const TRect& dstRect) const { DrawTo(dst, dstRect, BoundsRect()); }
 

@@ -161,7 +161,7 @@ TEST(MosaicEffect, HexagonAndDiamondCellsAreUniform) {
   for (auto [angle, shape] : {std::pair{45.0, 0}, std::pair{0.0, 1}}) {
     TIEBitmap b = Picture(60, 50, 3);
     Mosaic(b, 12, angle, false, 0, shape);
-    // Fewer distinct colours than cells plus a few border pieces, far fewer than pixels.
+    // Fewer distinct colours than cells plus a few border parts, far fewer than pixels.
     std::set<uint32_t> colours;
     for (int y = 0; y < 50; ++y)
       for (int x = 0; x < 60; ++x) {

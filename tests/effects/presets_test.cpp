@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "effects/noise_effect_geo.h"
+#include "effects/noiseeffect.h"
 #include "imageops/imageenproc.h"
 #include "platform/gr32/transforms.h"
 #include "platform/rtl/random.h"
@@ -126,7 +126,9 @@ TEST(PresetEffects, TwirlTurnByDistance) {
   TIEBitmap b = original;
   TwirlEffect(b, 15, 0);
   const float c = 9.5f;
-  for (auto [x, y] : {std::pair{12, 9}, std::pair{3, 15}, std::pair{0, 0}}) {
+  // Every pixel, inside samples and wrapped ones alike.
+  for (int i = 0; i < 400; ++i) {
+    const int x = i % 20, y = i / 20;
     const float dx = float(x) - c, dy = float(y) - c, r = std::sqrt(dx * dx + dy * dy);
     const float t = PolarAngle(dx, dy) - r / 1.0f + float(M_PI) / 2.0f;
     uint8_t expected[3];

@@ -85,7 +85,7 @@ TEST_F(Startup, ShortOptionsListIsPaddedAndConfygRestoresTheWindow) {
   EXPECT_EQ(MainForm->SavaModa->Caption(), "0");
   EXPECT_FALSE(MainForm->isMaximized());
   EXPECT_EQ(MainForm->width(), 1024);
-  EXPECT_TRUE(MainForm->ImageInterpolate);
+  EXPECT_TRUE(MainForm->ImageInterpolate->Checked());
   EXPECT_EQ(MainForm->ToolBar, ToolBarPlace::Hidden);
   EXPECT_FALSE(MainForm->StatusBar1->PanelText(0).isEmpty());
 }

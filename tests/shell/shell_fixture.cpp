@@ -38,7 +38,10 @@ void ShellTest::SetUp() {
   qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
   script_ = std::make_unique<TScopedModalScript>();
   script_->OnUnexpected = [](const QString& d) { ADD_FAILURE() << d.toStdString(); };
-  WebPageOpener() = [this](const QUrl& u) { opened_ << u; };
+  WebPageOpener() = [this](const QUrl& u) {
+    opened_ << u;
+    return true;
+  };
 }
 
 void ShellTest::TearDown() {
@@ -48,7 +51,7 @@ void ShellTest::TearDown() {
     EXPECT_EQ(script_->Pending(), 0) << "answers left unused";
   }
   script_.reset();
-  WebPageOpener() = [](const QUrl&) {};
+  WebPageOpener() = [](const QUrl&) { return true; };
   SetProgramFolder(QString());
   qputenv("XDG_CONFIG_HOME", oldConfig_);
 }

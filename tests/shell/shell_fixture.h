@@ -5,6 +5,8 @@
 #include "platform/forms/modal.h"
 #include "shell/mainform.h"
 #include "shell/setta.h"
+#include "effects/mainwarp.h"
+#include "effects/watercolor.h"
 
 #include <gtest/gtest.h>
 

@@ -391,6 +391,27 @@ QImage frameImage(int w, int h, int border, QColor outer, QColor inner) {
   return img;
 }
 
+// A photo card: a rounded, shaded card with a window for the photo at x1..x2, y1..y2.
+QImage thumbFrameImage(int w, int h, int x1, int y1, int x2, int y2, QColor outer, QColor inner) {
+  QImage img = blank(w, h, Qt::transparent);
+  QPainter p(&img);
+  antialias(p);
+  const QRectF card(w * 0.08, h * 0.1, w * 0.84, h * 0.84);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0, 0, 0, 60));
+  p.drawRoundedRect(card.translated(3, 4), 10, 10);
+  QLinearGradient g(card.topLeft(), card.bottomLeft());
+  g.setColorAt(0, inner);
+  g.setColorAt(1, outer);
+  p.setBrush(g);
+  p.setPen(QPen(outer.darker(130), 1.5));
+  p.drawRoundedRect(card, 10, 10);
+  p.setPen(QPen(outer.darker(160), 1));
+  p.setBrush(Qt::white);
+  p.drawRect(QRectF(x1 - 1.5, y1 - 1.5, x2 - x1 + 3, y2 - y1 + 3));
+  return img;
+}
+
 QImage textImage(int w, int h, QColor bg, QColor fg, const QString& text) {
   QImage img = blank(w, h, bg);
   QPainter p(&img);
@@ -400,6 +421,29 @@ QImage textImage(int w, int h, QColor bg, QColor fg, const QString& text) {
   p.setFont(f);
   p.setPen(fg);
   p.drawText(img.rect(), Qt::AlignCenter | Qt::TextWordWrap, text);
+  return img;
+}
+
+// A button glyph on a transparent ground: a tick ("ok"), plus, minus, a frame ("fit") or a
+// diagonal cross ("cancel").
+QImage glyphImage(int w, int h, const QString& kind, QColor colour) {
+  QImage img = blank(w, h, Qt::transparent);
+  QPainter p(&img);
+  antialias(p);
+  QPen pen(colour, std::max(2.0, w / 7.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  p.setPen(pen);
+  if (kind == "ok") {
+    const QPointF tick[3] = {{w * 0.18, h * 0.55}, {w * 0.42, h * 0.78}, {w * 0.84, h * 0.24}};
+    p.drawPolyline(tick, 3);
+  } else if (kind == "plus" || kind == "minus") {
+    p.drawLine(QPointF(w * 0.2, h * 0.5), QPointF(w * 0.8, h * 0.5));
+    if (kind == "plus") p.drawLine(QPointF(w * 0.5, h * 0.2), QPointF(w * 0.5, h * 0.8));
+  } else if (kind == "fit") {
+    p.drawRect(QRectF(w * 0.2, h * 0.2, w * 0.6, h * 0.6));
+  } else {
+    p.drawLine(QPointF(w * 0.22, h * 0.22), QPointF(w * 0.78, h * 0.78));
+    p.drawLine(QPointF(w * 0.78, h * 0.22), QPointF(w * 0.22, h * 0.78));
+  }
   return img;
 }
 
@@ -420,6 +464,9 @@ QImage draw(const QString& recipe, const Args& a, QPoint& hot, bool& hasHot) {
   if (recipe == "ellipse") return ellipseImage(a.num(0), a.num(1), a.colour(2), a.colour(3), a.v.size() > 4 ? a.num(4) : 0);
   if (recipe == "radial") return radialImage(a.num(0), a.num(1), a.colour(2), a.colour(3));
   if (recipe == "frame") return frameImage(a.num(0), a.num(1), a.num(2), a.colour(3), a.colour(4));
+  if (recipe == "glyph") return glyphImage(a.num(0), a.num(1), a.text(2), a.colour(3));
+  if (recipe == "thumbframe")
+    return thumbFrameImage(a.num(0), a.num(1), a.num(2), a.num(3), a.num(4), a.num(5), a.colour(6), a.colour(7));
   if (recipe == "text") return textImage(a.num(0), a.num(1), a.colour(2), a.colour(3), a.text(4));
   if (recipe == "texture") return textureImage(a.text(0), a.num(1), a.num(2), a.num(3));
   if (recipe == "vignette") return vignetteImage(a.num(0), a.num(1), a.real(2), a.real(3));
@@ -433,7 +480,8 @@ bool save(QImage img, const QString& path, QPoint hot, bool hasHot) {
     img.setText("HotspotX", QString::number(hot.x()));
     img.setText("HotspotY", QString::number(hot.y()));
   }
-  if (ext == "png") return img.save(path, "PNG");
+  // ".dat" pictures are PNG files under a name of their own.
+  if (ext == "png" || ext == "dat") return img.save(path, "PNG");
   // Formats without alpha get the picture composed over white (opaque pictures as they are).
   QImage flat;
   if (img.format() == QImage::Format_RGB32) {

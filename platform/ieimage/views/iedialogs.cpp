@@ -1,6 +1,10 @@
 #include "platform/ieimage/views/iedialogs.h"
 
+#include <QComboBox>
+#include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
+#include <QFormLayout>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImage>
@@ -8,11 +12,13 @@
 #include <QPainter>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/forms/modal.h"
 #include "platform/ieimage/views/imageenmview.h"
@@ -257,52 +263,199 @@ QImage ToImage(const TIEBitmap& b) {
   return img;
 }
 
-void PaintPage(QPrinter* printer, const QImage& img, const TIEPrintParams& params) {
-  QPainter p(printer);
+// Paints the picture on the printer's page; false when the page could not be opened.
+bool PaintPage(QPrinter* printer, const QImage& img, const TIEPrintParams& params) {
+  QPainter p;
+  if (!p.begin(printer)) return false;
   const QRectF paper = printer->paperRect(QPrinter::Inch);
   const TIEInchRect r = IEPrintPlacement(params, paper.width(), paper.height(), img.width(), img.height());
-  if (r.Width <= 0 || r.Height <= 0) return;
-  // The printer works on the full page: painter coordinates are device pixels from the
-  // paper's corner.
-  const QRectF pagePx = printer->paperRect(QPrinter::DevicePixel);
-  const double sx = pagePx.width() / paper.width(), sy = pagePx.height() / paper.height();
-  const QRectF target(r.Left * sx, r.Top * sy, r.Width * sx, r.Height * sy);
-  p.drawImage(target, img);
+  if (r.Width > 0 && r.Height > 0) {
+    // The printer works on the full page: painter coordinates are device pixels from the
+    // paper's corner.
+    const QRectF pagePx = printer->paperRect(QPrinter::DevicePixel);
+    const double sx = pagePx.width() / paper.width(), sy = pagePx.height() / paper.height();
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRectF(r.Left * sx, r.Top * sy, r.Width * sx, r.Height * sy), img);
+  }
+  return p.end();
+}
+
+void SetLayout(QPrinter* printer, const QPageSize& page, bool landscape) {
+  printer->setFullPage(true);
+  printer->setPageSize(page);
+  printer->setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+  printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+// The paper sizes the window offers.
+const QList<QPageSize::PageSizeId>& PaperSizes() {
+  static const QList<QPageSize::PageSizeId> sizes{QPageSize::A4, QPageSize::A5, QPageSize::A3, QPageSize::Letter,
+                                                  QPageSize::Legal};
+  return sizes;
+}
+
+QDoubleSpinBox* Measure(QWidget* parent, const char* name, double value, double max, const QString& suffix) {
+  auto* s = new QDoubleSpinBox(parent);
+  s->setObjectName(QString::fromLatin1(name));
+  s->setDecimals(2);
+  s->setRange(0, max);
+  s->setSingleStep(0.5);
+  s->setSuffix(suffix);
+  s->setValue(value);
+  return s;
 }
 
 }  // namespace
 
-TModalResult IEPrintPreview(const TIEBitmap& bitmap, const TIEPrintParams& params, const QString& caption,
+const QString& IEPdfPrinterName() {
+  static const QString name = QStringLiteral("PDF file");
+  return name;
+}
+
+bool IEWritePrintPdf(const TIEBitmap& bitmap, const TIEPrintParams& params, const QPageSize& page,
+                     const QString& path) {
+  if (bitmap.IsEmpty() || path.isEmpty()) return false;
+  const QImage img = ToImage(bitmap);
+  // Written beside the target and renamed over it once complete, so a failed write leaves
+  // an existing file as it was.
+  const QFileInfo target(path);
+  const QString part = target.dir().filePath(QStringLiteral(".") + target.fileName() + QStringLiteral(".part"));
+  bool ok = false;
+  {
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    pdf.setResolution(300);
+    pdf.setOutputFileName(part);
+    pdf.setCreator(QStringLiteral("Lumerel"));
+    SetLayout(&pdf, page, params.Landscape);
+    ok = PaintPage(&pdf, img, params);
+  }
+  ok = ok && QFileInfo(part).size() > 0 && std::rename(part.toLocal8Bit().constData(), path.toLocal8Bit().constData()) == 0;
+  if (!ok) QFile::remove(part);
+  return ok;
+}
+
+TModalResult IEPrintPreview(const TIEBitmap& bitmap, const TIEPrintParams& initial, const QString& caption,
                             bool maximized) {
   TForm form(QStringLiteral("PrintPreview"));
   form.SetCaption(caption);
+  TIEPrintParams params = initial;
   auto* printer = new QPrinter(QPrinter::HighResolution);
   printer->setDocName(caption);
-  printer->setPageOrientation(params.Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-  printer->setFullPage(true);
+  printer->setResolution(300);
+  QPageSize page = printer->pageLayout().pageSize();
+  if (!PaperSizes().contains(page.id())) page = QPageSize(QPageSize::A4);
+  SetLayout(printer, page, params.Landscape);
   const QImage img = ToImage(bitmap);
 
-  auto* layout = new QVBoxLayout(&form);
+  auto* layout = new QHBoxLayout(&form);
   auto* preview = new QPrintPreviewWidget(printer, &form);
   preview->setObjectName(QStringLiteral("Preview"));
   QObject::connect(preview, &QPrintPreviewWidget::paintRequested, &form,
                    [&img, &params](QPrinter* pr) { PaintPage(pr, img, params); });
   layout->addWidget(preview, 1);
-  auto* buttons = new QHBoxLayout;
-  auto* printButton = new QPushButton(QStringLiteral("Print"), &form);
+
+  // The settings beside the page.
+  auto* side = new QWidget(&form);
+  side->setFixedWidth(260);
+  auto* form_ = new QFormLayout(side);
+  auto* printers = new QComboBox(side);
+  printers->setObjectName(QStringLiteral("PrinterList"));
+  printers->addItems(QPrinterInfo::availablePrinterNames());
+  printers->addItem(IEPdfPrinterName());
+  const QString def = QPrinterInfo::defaultPrinterName();
+  printers->setCurrentIndex(def.isEmpty() ? 0 : std::max(0, int(printers->findText(def))));
+  form_->addRow(QStringLiteral("Printer"), printers);
+  auto* papers = new QComboBox(side);
+  papers->setObjectName(QStringLiteral("PaperList"));
+  for (QPageSize::PageSizeId id : PaperSizes()) papers->addItem(QPageSize::name(id), int(id));
+  papers->setCurrentIndex(int(PaperSizes().indexOf(page.id())));
+  form_->addRow(QStringLiteral("Paper"), papers);
+  auto* orientation = new QComboBox(side);
+  orientation->setObjectName(QStringLiteral("OrientationList"));
+  orientation->addItems({QStringLiteral("Portrait"), QStringLiteral("Landscape")});
+  orientation->setCurrentIndex(params.Landscape ? 1 : 0);
+  form_->addRow(QStringLiteral("Orientation"), orientation);
+  auto* sizes = new QComboBox(side);
+  sizes->setObjectName(QStringLiteral("SizeList"));
+  sizes->addItems({QStringLiteral("Normal"), QStringLiteral("Fit to page"), QStringLiteral("Stretch to page"),
+                   QStringLiteral("Specified size")});
+  sizes->setCurrentIndex(int(params.Size));
+  form_->addRow(QStringLiteral("Size"), sizes);
+  const QString unit = params.MeasureUnit == ieuCENTIMETERS ? QStringLiteral(" cm") : QStringLiteral(" in");
+  auto* specW = Measure(side, "SpecWidth", params.SpecWidth, 1000, unit);
+  auto* specH = Measure(side, "SpecHeight", params.SpecHeight, 1000, unit);
+  form_->addRow(QStringLiteral("Width"), specW);
+  form_->addRow(QStringLiteral("Height"), specH);
+  auto* ml = Measure(side, "MarginLeft", params.MarginLeft, 100, unit);
+  auto* mt = Measure(side, "MarginTop", params.MarginTop, 100, unit);
+  auto* mr = Measure(side, "MarginRight", params.MarginRight, 100, unit);
+  auto* mb = Measure(side, "MarginBottom", params.MarginBottom, 100, unit);
+  form_->addRow(QStringLiteral("Left margin"), ml);
+  form_->addRow(QStringLiteral("Top margin"), mt);
+  form_->addRow(QStringLiteral("Right margin"), mr);
+  form_->addRow(QStringLiteral("Bottom margin"), mb);
+  auto* printButton = new QPushButton(QStringLiteral("Print"), side);
   printButton->setObjectName(QStringLiteral("PrintButton"));
-  auto* closeButton = new QPushButton(QStringLiteral("Close"), &form);
+  printButton->setDefault(true);
+  auto* closeButton = new QPushButton(QStringLiteral("Close"), side);
   closeButton->setObjectName(QStringLiteral("CloseButton"));
-  buttons->addStretch(1);
-  buttons->addWidget(printButton);
-  buttons->addWidget(closeButton);
-  layout->addLayout(buttons);
-  QObject::connect(printButton, &QPushButton::clicked, &form, [&form, preview] {
-    preview->print();
+  form_->addRow(printButton);
+  form_->addRow(closeButton);
+  layout->addWidget(side);
+
+  auto update = [&] {
+    params.Landscape = orientation->currentIndex() == 1;
+    params.Size = TIEPrintSize(std::clamp(int(sizes->currentIndex()), 0, 3));
+    params.SpecWidth = specW->value();
+    params.SpecHeight = specH->value();
+    params.MarginLeft = ml->value();
+    params.MarginTop = mt->value();
+    params.MarginRight = mr->value();
+    params.MarginBottom = mb->value();
+    specW->setEnabled(params.Size == iesSPECIFIEDSIZE);
+    specH->setEnabled(params.Size == iesSPECIFIEDSIZE);
+    page = QPageSize(QPageSize::PageSizeId(papers->currentData().toInt()));
+    SetLayout(printer, page, params.Landscape);
+    preview->updatePreview();
+  };
+  for (QComboBox* c : {papers, orientation, sizes})
+    QObject::connect(c, &QComboBox::currentIndexChanged, &form, [&update] { update(); });
+  for (QDoubleSpinBox* s : {specW, specH, ml, mt, mr, mb})
+    QObject::connect(s, &QDoubleSpinBox::valueChanged, &form, [&update] { update(); });
+  specW->setEnabled(params.Size == iesSPECIFIEDSIZE);
+  specH->setEnabled(params.Size == iesSPECIFIEDSIZE);
+
+  QObject::connect(printButton, &QPushButton::clicked, &form, [&] {
+    if (printers->currentText() == IEPdfPrinterName()) {
+      TFileDialogRequest r;
+      r.save = true;
+      r.title = QStringLiteral("Save as PDF");
+      r.filter = QStringLiteral("PDF (*.pdf)|*.pdf");
+      r.defaultExt = QStringLiteral("pdf");
+      r.overwritePrompt = true;
+      if (!ModalService().FileDialog(r) || r.files.isEmpty()) return;
+      QString path = r.files.first();
+      if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".pdf");
+      if (!IEWritePrintPdf(bitmap, params, page, path)) {
+        TMessageRequest m;
+        m.text = QStringLiteral("The PDF file could not be written:\n") + path;
+        m.title = caption;
+        m.buttons = {mrOk};
+        m.icon = TMsgIcon::Error;
+        ModalService().Message(m);
+        return;
+      }
+    } else {
+      printer->setOutputFormat(QPrinter::NativeFormat);
+      printer->setPrinterName(printers->currentText());
+      SetLayout(printer, page, params.Landscape);
+      preview->print();
+    }
     form.SetModalResult(mrOk);
   });
   QObject::connect(closeButton, &QPushButton::clicked, &form, [&form] { form.SetModalResult(mrCancel); });
-  form.resize(900, 700);
+  form.resize(1000, 720);
   if (maximized) form.setWindowState(Qt::WindowMaximized);
   const TModalResult result = form.ShowModal();
   delete preview;

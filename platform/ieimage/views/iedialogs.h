@@ -3,6 +3,7 @@
 // (platform/forms/modal.h), so tests answer them from a script.
 #pragma once
 
+#include <QPageSize>
 #include <QString>
 #include <QStringList>
 
@@ -81,11 +82,19 @@ struct TIEInchRect {
 TIEInchRect IEPrintPlacement(const TIEPrintParams& params, double pageW, double pageH, int imageW,
                              int imageH);
 
-// The print-preview window: the picture on the printer's page with the settings, buttons to
-// print and to close. Shown through the modal service; maximised when asked. Returns the
-// modal result (mrOk when printed).
+// The print-preview window: the picture on the printer's page, with the printer (the
+// printers the system offers and "PDF file"), the paper, the orientation, the size option
+// and the margins beside it, and buttons to print and to close. Starts from params. Shown
+// through the modal service; maximised when asked. Returns the modal result (mrOk when
+// printed). "PDF file" asks a file name through the modal service and writes it at 300 dpi.
 TModalResult IEPrintPreview(const TIEBitmap& bitmap, const TIEPrintParams& params,
                             const QString& caption = QStringLiteral("Print"), bool maximized = false);
+// The printer entry that writes a PDF file.
+const QString& IEPdfPrinterName();
+// Writes the picture placed on one page as a PDF file at 300 dpi; the file is replaced only
+// once the new one is complete. False when nothing could be written.
+bool IEWritePrintPdf(const TIEBitmap& bitmap, const TIEPrintParams& params, const QPageSize& page,
+                     const QString& path);
 
 // Scanning: no scanning service is reachable on this platform, so there is never a device;
 // the caller shows its "no scanner" message.

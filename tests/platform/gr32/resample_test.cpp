@@ -1,8 +1,11 @@
 #include "platform/gr32/bitmap32.h"
+#include "platform/gr32/resample_impl.h"
 #include "platform/gr32/transforms.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -161,3 +164,62 @@ TEST(Resamplers, CubicOvershootIsLimitedAndSplineSmooths) {
   src.DrawTo(dst, dst.BoundsRect());
   for (int x = 1; x < 16; ++x) EXPECT_GE(RedComponent(dst.Pixel(x, 0)), RedComponent(dst.Pixel(x - 1, 0)));
 }
+
+namespace {
+
+uint64_t Fnv(const TBitmap32& b) {
+  uint64_t h = 1469598103934665603ull;
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x) {
+      const TColor32 c = b.Pixel(x, y);
+      for (int k = 0; k < 4; ++k) {
+        h ^= (c >> (8 * k)) & 0xFF;
+        h *= 1099511628211ull;
+      }
+    }
+  return h;
+}
+
+// The stretched pictures' bytes, recorded from the plain per-channel implementation the
+// vector one replaced: reducing, enlarging, a destination partly outside the target, a
+// blended source with transparency and a master alpha.
+TEST(Resamplers, StretchedBytesAreThoseOfThePlainImplementation) {
+  struct Case {
+    int sw, sh;
+    TRect dst;
+    bool blend;
+    uint64_t expected[5];  // draft, linear, cubic, spline, box
+  };
+  const Case cases[] = {
+      {97, 61, {0, 0, 40, 25}, false, {0x4fdbae67e63f5059ull, 0x60281d40a0d3d81bull, 0x02a87e9f68be4f3cull, 0x2732a4835ef64840ull, 0xe69e7ca91c7f1a44ull}},
+      {31, 23, {0, 0, 90, 70}, false, {0x4eb93acfbdf8af9cull, 0x4eb93acfbdf8af9cull, 0x74d2db0f739abac6ull, 0x2ebf3eb55390344full, 0xf333dc7c2c80894bull}},
+      {64, 48, {-10, 5, 50, 35}, false, {0xa16057463bdd27adull, 0x9cfe140fbc6d4704ull, 0x8ef6b3027f5ad361ull, 0xbcb7dd4bbffc14e9ull, 0x0f25aa16c5958b4cull}},
+      {50, 40, {3, 2, 37, 52}, true, {0x31a1fd2b3ebe9cefull, 0x9c49d9c687bf09beull, 0x9b62172214c8ef7full, 0xa3f71c171e091e4bull, 0x8bb4831ebd4bc8a7ull}},
+  };
+  const bool record = std::getenv("LUMEREL_RECORD_STRETCH") != nullptr;
+  // Both paths: the vector one this processor takes and the baseline.
+  for (bool avx2 : {true, false}) {
+    const bool was = gr32_detail::SetStretchAvx2(avx2);
+    for (const Case& c : cases) {
+      TBitmap32 src = Noise(c.sw, c.sh);
+      if (c.blend) {
+        for (int y = 0; y < c.sh; ++y)
+          for (int x = 0; x < c.sw; ++x) src.SetPixel(x, y, (src.Pixel(x, y) & 0xFFFFFFu) | uint32_t((x * 7 + y * 3) & 0xFF) << 24);
+        src.SetDrawMode(dmBlend);
+        src.SetMasterAlpha(200);
+      }
+      for (int i = 1; i < 6; ++i) {
+        src.SetResampler(kResamplers[i].make());
+        TBitmap32 dst = Noise(45, 60);
+        src.DrawTo(dst, c.dst);
+        const uint64_t h = Fnv(dst);
+        if (record) std::printf("0x%016llxull, ", static_cast<unsigned long long>(h));
+        else EXPECT_EQ(h, c.expected[i - 1]) << kResamplers[i].name << " " << c.sw << "x" << c.sh << " avx2 " << avx2;
+      }
+      if (record) std::printf("\n");
+    }
+    gr32_detail::SetStretchAvx2(was);
+  }
+}
+
+}  // namespace

@@ -80,7 +80,7 @@ QString withoutComments(const QString& src) {
 // Masks ("*.jpg") and bare extensions are not file names.
 QSet<QString> namesInCode() {
   static const QRegularExpression literal(
-      R"re("([^"*?%<>|\n]*\.(?:png|jpg|jpeg|bmp|gif))")re",
+      R"re("([^"*?%<>|\n]*\.(?:png|jpg|jpeg|bmp|gif|dat))")re",
       QRegularExpression::CaseInsensitiveOption);
   QSet<QString> out;
   for (const char* folder : {"app", "shell", "browser", "projects", "effects", "imageops", "platform"}) {

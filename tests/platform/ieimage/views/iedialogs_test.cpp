@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QPrintPreviewWidget>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "platform/forms/modal.h"
@@ -147,6 +152,72 @@ TEST_F(DialogTest, PrintPreviewIsShownThroughTheModalService) {
   });
   EXPECT_EQ(IEPrintPreview(b, p), mrCancel);
   EXPECT_TRUE(seen);
+}
+
+// The page box of a PDF file, in points.
+QSizeF PdfPage(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  const QByteArray data = f.readAll();
+  if (!data.startsWith("%PDF")) return {};
+  const QRegularExpression box(QStringLiteral("/MediaBox\\s*\\[\\s*0\\s+0\\s+([0-9.]+)\\s+([0-9.]+)"));
+  const QRegularExpressionMatch m = box.match(QString::fromLatin1(data));
+  return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
+}
+
+TEST_F(DialogTest, PdfFileIsWrittenOnThePageInItsOrientation) {
+  QTemporaryDir dir;
+  TIEBitmap b(300, 200, ie24RGB);
+  b.Fill(MakeRGB(200, 20, 30));
+  TIEPrintParams p;
+  p.MarginLeft = p.MarginTop = p.MarginRight = p.MarginBottom = 0;
+  p.Landscape = true;
+  const QString path = dir.filePath(QStringLiteral("out.pdf"));
+  ASSERT_TRUE(IEWritePrintPdf(b, p, QPageSize(QPageSize::A4), path));
+  const QSizeF landscape = PdfPage(path);
+  EXPECT_NEAR(landscape.width(), 842, 1);
+  EXPECT_NEAR(landscape.height(), 595, 1);
+  p.Landscape = false;
+  ASSERT_TRUE(IEWritePrintPdf(b, p, QPageSize(QPageSize::A4), path));  // replaces it
+  EXPECT_NEAR(PdfPage(path).width(), 595, 1);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.pdf")});
+  // A folder that does not exist: nothing written, false.
+  EXPECT_FALSE(IEWritePrintPdf(b, p, QPageSize(QPageSize::A4), dir.filePath(QStringLiteral("no/such.pdf"))));
+  EXPECT_FALSE(IEWritePrintPdf(TIEBitmap(), p, QPageSize(QPageSize::A4), path + QStringLiteral("2")));
+}
+
+TEST_F(DialogTest, PrintWindowWritesAPdfFileAfterAskingItsName) {
+  QTemporaryDir dir;
+  TIEBitmap b(200, 300, ie24RGB);
+  b.Fill(MakeRGB(10, 120, 30));
+  TIEPrintParams p;
+  p.Landscape = false;
+  const QString path = dir.filePath(QStringLiteral("photo"));
+  script.QueueModal(QStringLiteral("PrintPreview"), mrNone, [](TForm& form) {
+    auto* printers = form.findChild<QComboBox*>(QStringLiteral("PrinterList"));
+    ASSERT_NE(printers, nullptr);
+    EXPECT_EQ(printers->itemText(printers->count() - 1), IEPdfPrinterName());
+    printers->setCurrentIndex(printers->count() - 1);
+    form.findChild<QComboBox*>(QStringLiteral("OrientationList"))->setCurrentIndex(1);
+    auto* sizes = form.findChild<QComboBox*>(QStringLiteral("SizeList"));
+    ASSERT_EQ(sizes->count(), 4);
+    EXPECT_EQ(sizes->currentIndex(), 1);
+    form.findChild<QPushButton*>(QStringLiteral("PrintButton"))->click();
+  });
+  script.QueueFileName(path);
+  EXPECT_EQ(IEPrintPreview(b, p), mrOk);
+  const QSizeF page = PdfPage(path + QStringLiteral(".pdf"));
+  EXPECT_GT(page.width(), page.height());  // the orientation chosen in the window
+
+  // Cancelling the name prints nothing and leaves the window open.
+  script.QueueModal(QStringLiteral("PrintPreview"), mrCancel, [](TForm& form) {
+    auto* printers = form.findChild<QComboBox*>(QStringLiteral("PrinterList"));
+    printers->setCurrentIndex(printers->count() - 1);
+    form.findChild<QPushButton*>(QStringLiteral("PrintButton"))->click();
+    EXPECT_EQ(form.ModalResult(), mrNone);
+  });
+  script.QueueFileCancel();
+  EXPECT_EQ(IEPrintPreview(b, p), mrCancel);
 }
 
 }  // namespace

@@ -1,0 +1,443 @@
+// The browser's windows: texts in every language file, the browse page, the batch page, the
+// slideshow and the JPEG optimiser.
+#include "tests/browser/browser_fixture.h"
+
+#include "platform/ieimage/ieio.h"
+#include "platform/rtl/inifiles.h"
+#include "platform/rtl/paths.h"
+#include "platform/rtl/random.h"
+#include "shell/langfile.h"
+#include "shell/mainform.h"
+
+#include <exiv2/exiv2.hpp>
+
+#include <QDir>
+#include <QFile>
+#include <QStatusTipEvent>
+
+namespace {
+
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+// The description as another EXIF reader sees it.
+std::string DescriptionByExiv2(const QString& path) {
+  auto image = Exiv2::ImageFactory::open(path.toStdString());
+  image->readMetadata();
+  auto it = image->exifData().findKey(Exiv2::ExifKey("Exif.Image.ImageDescription"));
+  return it == image->exifData().end() ? std::string() : it->toString();
+}
+
+}  // namespace
+
+TEST_F(BrowserTest, EveryTextHasAnEntryInEachLanguageFile) {
+  CreateWindows();
+  QList<QPair<QString, QString>> needed;
+  for (const char* key : {"mt_AddPhotos", "mt_AddBatch", "mt_Name", "mt_Size", "mt_Date", "mt_Camera", "mt_Model",
+                          "mt_Focus", "mt_Expo", "mt_Aperture", "mt_ISO", "mt_mode", "mt_mm", "mt_Manual",
+                          "mt_ExpAuto", "mt_Apr", "mt_Expr", "mt_Slow", "mt_Sport", "mt_Port", "mt_Land",
+                          "sName.Text", "AddWord.Text", "AddSeq.Text", "mt_Kb", "sStatusBar1.Panels[0].Text",
+                          "mt_WriteFailed", "mt_ReadFailed", "mt_DescFailed", "mt_BadListName", "mt_ListExists",
+                          "mt_BatchSaved", "mt_BatchClash", "mt_BatchClashAsk"})
+    needed.append(qMakePair(QStringLiteral("Messages"), QString::fromLatin1(key)));
+  for (TForm* w : std::initializer_list<TForm*>{VisualJPEG, Form1, OpenDir, BatList, FinaBatch, SlideForm, SlideOpt})
+    for (const QString& k : TranslatableKeys(w)) needed.append(qMakePair(w->Name(), k));
+  for (const char* name : {"English.ini", "French.ini", "Spanish.ini", "Italian.ini"}) {
+    TMemIniFile file(QStringLiteral(LUMEREL_DATA_DIR) + "/" + name);
+    for (const auto& [section, key] : needed)
+      EXPECT_FALSE(file.ReadString(section, key, "").trimmed().isEmpty())
+          << name << ": [" << section.toStdString() << "] " << key.toStdString();
+  }
+  // A language file gives the grid labels and the words of the exposure programs.
+  host_.Language = 1;
+  host_.LanguageFile = QStringLiteral(LUMEREL_DATA_DIR) + "/English.ini";
+  Form1->FormCreate(Form1);
+  EXPECT_EQ(Form1->RowLabels[7], "Aperture");
+  EXPECT_EQ(Form1->Words.programs[1], "Automatic");
+  EXPECT_EQ(Form1->SName->Text(), "Batch name");
+}
+
+TEST_F(BrowserTest, BrowsePageShowsExifAndWritesTheDescriptionIntoTheSelectedFile) {
+  const QString a = WritePhoto("a.jpg", 40, 30, true);
+  const QString b = WritePhoto("b.jpg", 20, 10, false);
+  QFile::copy(a, Path("c.png.jpg"));  // only a name: the grid reads the content
+  CreateWindows();
+  Form1->FillGrid(folder_.path());
+  ASSERT_EQ(Form1->ImageEnMView1->ImageCount(), 3);
+  Form1->FormActivate(Form1);
+  EXPECT_EQ(Form1->PhotoData->Cells(0, 6), U("Экспозиция"));
+  Form1->ImageEnMView1AllDisplayed(Form1->ImageEnMView1);
+  EXPECT_TRUE(Form1->OpenPhoto->Enabled() && Form1->SlideShow->Enabled());
+
+  Form1->ImageEnMView1->SetSelectedImage(0);
+  EXPECT_EQ(Form1->PhotoData->Cells(1, 0), "a.jpg");
+  EXPECT_EQ(Form1->PhotoData->Cells(1, 1), "40 x 30");
+  EXPECT_EQ(Form1->PhotoData->Cells(1, 3), "Maker");
+  EXPECT_EQ(Form1->PhotoData->Cells(1, 6), "1/250");
+  EXPECT_EQ(Form1->PhotoData->Cells(1, 7), "F/6");
+  EXPECT_EQ(Form1->ComPhoto->Text(), "old words");
+  ASSERT_TRUE(Form1->AddCom->Enabled());
+
+  // Another file read by IEN in between does not take the description.
+  Form1->IEN->IO().LoadFromFile(b.toStdString());
+  Form1->ComPhoto->SetText("Harbour at dawn");
+  Form1->AddComClick(Form1->AddCom);
+  EXPECT_EQ(DescriptionByExiv2(a), "Harbour at dawn");
+  TImageEnIO check;
+  check.LoadFromFile(a.toStdString());
+  EXPECT_EQ(check.IEBitmap().Width(), 40);
+
+  Form1->ImageEnMView1->SetSelectedImage(1);
+  EXPECT_EQ(Form1->PhotoData->Cells(1, 2), "...");
+  EXPECT_EQ(Form1->PhotoData->Cells(1, 9), "...");
+  EXPECT_FALSE(Form1->AddCom->Enabled());
+  EXPECT_TRUE(Form1->ComPhoto->Text().isEmpty());
+
+  // A file that cannot take a description is reported and left as it was.
+  Form1->ImageEnMView1->SetSelectedImage(0);
+  QFile::resize(a, 100);
+  const QByteArray before = [&] { QFile f(a); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+  script_->QueueMessage(mrOk);
+  Form1->AddComClick(Form1->AddCom);
+  ASSERT_EQ(script_->MessageTexts().size(), 1);
+  EXPECT_TRUE(script_->MessageTexts()[0].contains(a));
+  QFile f(a);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), before);
+
+  // "Edit photo" hands the selected file to the editor.
+  Form1->ImageEnMView1->SetSelectedImage(1);
+  Form1->OpenPhotoClick(Form1->OpenPhoto);
+  EXPECT_EQ(host_.Loaded, QStringList{b});
+}
+
+TEST_F(BrowserTest, FavouritesAndSettingsSurviveCloseAndReopen) {
+  QDir().mkpath(Path("photos"));
+  CreateWindows();
+  Form1->FormShow(Form1);
+  EXPECT_EQ(Form1->Fav->ItemCount(), 0);  // no file yet: an empty list
+  for (const QString& folder : {Path("photos"), folder_.path(), Path("photos")}) {
+    Form1->STV->SetPath(folder);
+    Form1->N5Click(Form1->AddFav);
+  }
+  Form1->Sizer->SetItemIndex(3);
+  Form1->Styler->SetItemIndex(2);
+  TCloseAction action = TCloseAction::caHide;
+  Form1->FormClose(Form1, action);
+  const QStringList expected{Path("photos"), folder_.path(), Path("photos")};
+  EXPECT_EQ(LoadFavourites(Path("Favorites.lst")), expected);
+  TIniFile ini(Path("Confyg.ini"));
+  EXPECT_EQ(ini.ReadInteger("Base", "Style", -1), 2);
+  EXPECT_EQ(ini.ReadInteger("Base", "Sizer", -1), 3);
+  EXPECT_EQ(ini.ReadInteger("Base", "Folders", -1), 190);
+
+  delete Form1;
+  Form1 = new TForm1;
+  EXPECT_EQ(Form1->Sizer->ItemIndex(), 3);
+  EXPECT_EQ(Form1->Styler->ItemIndex(), 2);
+  Form1->FormShow(Form1);
+  EXPECT_EQ(Form1->Fav->Items(), expected);
+}
+
+TEST_F(BrowserTest, ModernStyleFramesThumbnailsAndLocksFileNames) {
+  CreateWindows();
+  QImage frame(188, 188, QImage::Format_ARGB32);
+  frame.fill(qRgb(100, 100, 100));
+  ASSERT_TRUE(frame.save(Path("thumb.dat"), "PNG"));
+  Form1->ShowTexta->SetChecked(false);
+  Form1->FormActivate(Form1);
+  ASSERT_FALSE(Form1->FramePicture.isNull());
+  EXPECT_EQ(Form1->FrameSelected.pixel(5, 5), qRgb(50, 120, 50));
+  Form1->Styler->SetItemIndex(2);
+  EXPECT_FALSE(Form1->ShowTexta->Enabled());
+  EXPECT_FALSE(Form1->ImageEnMView1->ShowText);
+  ASSERT_TRUE(bool(Form1->ImageEnMView1->OnBeforeImageDrawEx));
+  Form1->Styler->SetItemIndex(0);
+  EXPECT_TRUE(Form1->ShowTexta->Enabled());
+  EXPECT_FALSE(Form1->ShowTexta->Checked());
+  EXPECT_FALSE(bool(Form1->ImageEnMView1->OnBeforeImageDrawEx));
+  Form1->Sizer->SetItemIndex(0);
+  EXPECT_EQ(Form1->ImageEnMView1->ThumbWidth(), 75);
+  // The hint of the control under the mouse goes to status panel 1.
+  QStatusTipEvent tip(Form1->AddFav->statusTip());
+  QCoreApplication::sendEvent(Form1->AddFav, &tip);
+  EXPECT_EQ(Form1->STM->PanelText(1), Form1->AddFav->statusTip());
+  Form1->ToolButton1->SetHint("Add files|Adds photos to the list");
+  QStatusTipEvent toolTip(Form1->ToolButton1->statusTip());
+  QCoreApplication::sendEvent(Form1->ToolButton1, &toolTip);
+  EXPECT_EQ(Form1->STM->PanelText(1), "Adds photos to the list");
+}
+
+TEST_F(BrowserTest, BatchControlsFollowEachOther) {
+  CreateWindows();
+  Form1->FormActivate(Form1);
+  EXPECT_EQ(Form1->BatchFilter->ItemIndex(), 4);
+  EXPECT_EQ(Form1->BatchFormat->ItemIndex(), 1);
+  EXPECT_TRUE(Form1->JQ->Enabled());
+  Form1->BatchFormat->SetItemIndex(3);
+  EXPECT_FALSE(Form1->JQ->Enabled() || Form1->JQT->Enabled());
+
+  Form1->ResEn->SetChecked(true);
+  EXPECT_TRUE(Form1->PanResize->Visible());
+  EXPECT_TRUE(Form1->BWD->Enabled());
+  EXPECT_FALSE(Form1->BHT->Enabled());
+  Form1->SavePropos->SetChecked(false);
+  EXPECT_TRUE(Form1->BWD->Enabled() && Form1->BHT->Enabled());
+  EXPECT_FALSE(Form1->ALW->Enabled() || Form1->ALH->Enabled());
+  Form1->OnlyName->SetChecked(true);
+  EXPECT_FALSE(Form1->ResEn->Enabled());
+  EXPECT_FALSE(Form1->PanResize->Visible());
+  Form1->OnlyName->SetChecked(false);
+
+  Form1->NameAdd->SetChecked(true);
+  EXPECT_TRUE(Form1->AddWord->Enabled());
+  EXPECT_FALSE(Form1->AddSeq->Enabled());
+  Form1->NameSame->SetChecked(true);
+  EXPECT_FALSE(Form1->OnlyName->Enabled());
+  Form1->NameSeq->SetChecked(true);
+  Form1->AddSeq->SetText(Form1->AddSeq->Item(5));
+  EXPECT_EQ(Form1->BatchNamingFromControls().addSeq, kOnlyNumber);
+}
+
+TEST_F(BrowserTest, BatchRunAsksOnceBeforeReplacingAndReportsTheRest) {
+  QDir().mkpath(Path("out"));
+  const QString a = WritePhoto("a.jpg", 64, 48, true);
+  const QString b = WritePhoto("b.jpg", 48, 64, false);
+  QFile bad(Path("bad.jpg"));
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write("broken");
+  bad.close();
+  QFile old(Path("out/Foto 001.jpg"));
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("an older photo");
+  old.close();
+  CreateWindows();
+  Form1->FormActivate(Form1);
+  for (const QString& p : {a, b, Path("bad.jpg")}) Form1->AppendToBatch(p);
+  Form1->BatchViewViewChange(Form1->BatchView, 1);
+  ASSERT_TRUE(Form1->BitBtn1->Enabled());
+  Form1->BaDir->SetText(Path("out"));
+  Form1->AddSeq->SetText("Foto ");
+  Form1->ResEn->SetChecked(true);
+  Form1->BWD->SetPosition(32);
+  Form1->BatchRes->SetChecked(true);
+
+  script_->QueueMessage(mrNo);  // number the new names
+  script_->QueueModal("FinaBatch", mrCancel, [&](TForm&) {
+    EXPECT_EQ(FinaBatch->Label2->Caption(), Path("out"));
+    EXPECT_TRUE(FinaBatch->Report->Text().contains(Path("bad.jpg")));
+    FinaBatch->Button1->Click();
+  });
+  Form1->BitBtn1Click(Form1->BitBtn1);
+  ASSERT_EQ(script_->MessageTexts().size(), 1);
+  EXPECT_TRUE(script_->MessageTexts()[0].contains(Path("out/Foto 001.jpg")));
+  EXPECT_EQ(opened_, QStringList{Path("out")});
+  QFile kept(Path("out/Foto 001.jpg"));
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), "an older photo");
+  TImageEnIO io;
+  io.LoadFromFile(Path("out/Foto 001 (2).jpg").toStdString());
+  EXPECT_EQ(io.IEBitmap().Width(), 32);
+  EXPECT_EQ(io.Params.EXIF_Software, "Quintora");
+  io.LoadFromFile(Path("out/Foto 002.jpg").toStdString());
+  EXPECT_EQ(io.IEBitmap().Height(), 42);
+  EXPECT_FALSE(QFile::exists(Path("out/Foto 003.jpg")));
+  EXPECT_EQ(Form1->BaWait->Position(), 0);
+}
+
+TEST_F(BrowserTest, BatchListsAreSavedCheckedAndOpened) {
+  const QString a = WritePhoto("a.jpg", 16, 16, false);
+  const QString b = WritePhoto("b.jpg", 16, 16, false);
+  CreateWindows();
+  Form1->AppendToBatch(a);
+  Form1->AppendToBatch(b);
+  Form1->ToolButton7Click(Form1->ToolButton7);
+  EXPECT_TRUE(Form1->SName->Visible());
+  Form1->SName->SetText("../escape");
+  script_->QueueMessage(mrOk);
+  Form1->SOKClick(Form1->SOK);
+  EXPECT_TRUE(Form1->SName->Visible());
+  EXPECT_FALSE(QFile::exists(Path("escape")));
+  Form1->SName->SetText("Trip");
+  script_->QueueMessage(mrOk);  // saved
+  Form1->SOKClick(Form1->SOK);
+  EXPECT_FALSE(Form1->SName->Visible());
+  EXPECT_EQ(LoadFavourites(Path("Batch/Trip")), (QStringList{a, b}));  // same line format
+  // A second save under the name asks first; "No" keeps the old list.
+  Form1->ToolButton7Click(Form1->ToolButton7);
+  Form1->SName->SetText("Trip");
+  script_->QueueMessage(mrNo);
+  Form1->BatchView->DeleteImage(0);
+  Form1->ToolButton7Click(Form1->ToolButton7);
+  Form1->SName->SetText("Trip");
+  Form1->SOKClick(Form1->SOK);
+  EXPECT_EQ(LoadFavourites(Path("Batch/Trip")), (QStringList{a, b}));
+
+  Form1->N21Click(Form1->N21);
+  EXPECT_EQ(Form1->BatchView->ImageCount(), 0);
+  Form1->BatchFormat->SetItemIndex(bfPNG);  // back to JPEG once the dialog closes
+  script_->QueueModal("BatList", mrNone, [&](TForm&) {
+    EXPECT_EQ(BatList->FLD->Items(), QStringList{"Trip"});
+    BatList->Button1->Click();
+  });
+  Form1->ToolButton6Click(Form1->ToolButton6);
+  ASSERT_EQ(Form1->BatchView->ImageCount(), 2);
+  EXPECT_EQ(Form1->BatchView->ImageFileName(1), b);
+  EXPECT_EQ(Form1->BatchFormat->ItemIndex(), bfJPEG);
+  // An unreadable list leaves the list as it is.
+  script_->QueueMessage(mrOk);
+  EXPECT_FALSE(Form1->OpenBatchFile(Path("Batch/none")));
+  EXPECT_EQ(Form1->BatchView->ImageCount(), 2);
+  // "Clear list" asks first.
+  script_->QueueMessage(mrNo);
+  Form1->ToolButton3Click(Form1->ToolButton3);
+  EXPECT_EQ(Form1->BatchView->ImageCount(), 2);
+  script_->QueueMessage(mrYes);
+  Form1->ToolButton3Click(Form1->ToolButton3);
+  EXPECT_EQ(Form1->BatchView->ImageCount(), 0);
+  EXPECT_FALSE(Form1->BitBtn1->Enabled());
+}
+
+TEST_F(BrowserTest, SlideOptionsLoadSaveAndCancel) {
+  {
+    TIniFile ini(Path("Confyg.ini"));
+    ini.WriteInteger("Slide", "Single", 3);
+    ini.WriteString("Slide", "Color", "$00FF0000");
+    ini.WriteInteger("Slide", "Auto", 1);
+    ini.WriteInteger("Slide", "Time", 4);
+  }
+  CreateWindows();
+  SlideOpt->FormActivate(SlideOpt);
+  EXPECT_TRUE(SlideOpt->TbeSingle->Checked());
+  EXPECT_EQ(SlideOpt->SingleTrans->Text(), U("Выталкивание"));
+  EXPECT_EQ(SlideOpt->BackColor->Color(), clBlue);
+  EXPECT_TRUE(SlideOpt->SpAuto->Checked());
+  EXPECT_EQ(SlideOpt->SeTime->Position(), 4);
+  EXPECT_FALSE(SlideOpt->SpPanel->Visible());
+
+  SlideOpt->TbeOneBy->SetChecked(true);
+  SlideOpt->TeRepeat->SetChecked(true);
+  SlideOpt->btbtnCancelClick(SlideOpt->btbtnCancel);  // a cancelled change never takes effect
+  EXPECT_TRUE(SlideOpt->TbeSingle->Checked());
+  EXPECT_FALSE(SlideOpt->TeRepeat->Checked());
+  SlideOpt->TbeOneBy->SetChecked(true);
+  SlideOpt->btbtnOKClick(SlideOpt->btbtnOK);
+  TIniFile ini(Path("Confyg.ini"));
+  EXPECT_EQ(ini.ReadInteger("Slide", "Single", 0), -1);
+  EXPECT_EQ(ini.ReadString("Slide", "Color", ""), "clBlue");
+}
+
+TEST_F(BrowserTest, SlideShowRunsInOrderAndSkipsUnreadableFilesQuietlyWhenTimed) {
+  for (const char* n : {"1.jpg", "2.jpg", "4.jpg"}) WritePhoto(n, 32, 24, false);
+  QFile bad(Path("3.jpg"));
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write("\xFF\xD8\xFF broken");
+  bad.close();
+  {
+    TIniFile ini(Path("Confyg.ini"));
+    ini.WriteInteger("Slide", "Single", -1);
+    ini.WriteInteger("Slide", "Auto", 1);
+  }
+  CreateWindows();
+  Form1->FillGrid(folder_.path());
+  ASSERT_EQ(Form1->ImageEnMView1->ImageCount(), 4);
+  SlideForm->resize(160, 120);
+  SlideForm->FormActivate(SlideForm);
+  EXPECT_EQ(SlideForm->LastPhoto(), 0);
+  EXPECT_EQ(SlideForm->LastTransition(), 0);
+  EXPECT_TRUE(SlideForm->STima->Enabled());
+  EXPECT_EQ(SlideForm->STima->Interval(), 1000);  // a stored 0 counts as one second
+  SlideForm->N2Click(SlideForm);  // before the first: stays on the first
+  EXPECT_EQ(SlideForm->LastPhoto(), 0);
+  EXPECT_EQ(SlideForm->LastTransition(), 1);
+  SlideForm->STimaTimer(SlideForm->STima);
+  SlideForm->STimaTimer(SlideForm->STima);  // the broken file: no box in a timed show
+  EXPECT_EQ(SlideForm->LastPhoto(), 2);
+  EXPECT_TRUE(script_->MessageTexts().isEmpty());
+  SlideForm->FinishTransition();
+  const QImage shown = SlideForm->BImage->Frame;
+  EXPECT_EQ(shown.pixel(0, 0), qRgb(0, 0, 0));  // background around the photo
+  SlideForm->STimaTimer(SlideForm->STima);
+  EXPECT_EQ(SlideForm->LastPhoto(), 3);
+  EXPECT_EQ(SlideForm->LastTransition(), 4);
+  TCloseAction action = TCloseAction::caHide;
+  SlideForm->FormClose(SlideForm, action);
+  EXPECT_FALSE(SlideForm->STima->Enabled());
+}
+
+TEST_F(BrowserTest, JpegOptimiserSizesTrialAndSave) {
+  host_.Doc.SetSize(1000, 1000);
+  host_.Doc.Clear(0xFF336699);
+  CreateWindows();
+  VisualJPEG->Compress->SetPosition(100);
+  VisualJPEG->FormActivate(VisualJPEG);
+  EXPECT_EQ(VisualJPEG->Source->Caption(), U("Размер 2930 Kb при качестве 100%"));
+  EXPECT_TRUE(VisualJPEG->Dest->Caption().endsWith("100%"));
+  EXPECT_TRUE(QFile::exists(Path("temp.jpg")));
+  EXPECT_EQ(VisualJPEG->DS->IEBitmap().Width(), 1000);
+  // Moving a track bar alone does not recompress.
+  const QString before = VisualJPEG->Dest->Caption();
+  VisualJPEG->Compress->SetPosition(10);
+  EXPECT_EQ(VisualJPEG->Dest->Caption(), before);
+  VisualJPEG->sButton1Click(VisualJPEG->sButton1);
+  EXPECT_TRUE(VisualJPEG->Dest->Caption().endsWith(" 10%"));
+
+  // The views follow each other.
+  VisualJPEG->SR->SetZoom(50);
+  EXPECT_EQ(VisualJPEG->DS->Zoom(), 50);
+
+  EXPECT_EQ(JpegTargetName("/x/photo"), "/x/photo.jpg");
+  EXPECT_EQ(JpegTargetName("/x/photo.JPG"), "/x/photo.JPG");
+  script_->QueueFileName(Path("saved"));
+  VisualJPEG->sButton2Click(VisualJPEG->sButton2);
+  TImageEnIO io;
+  io.LoadFromFile(Path("saved.jpg").toStdString());
+  EXPECT_EQ(io.Params.EXIF_Bitmap.Width(), 160);
+  // A target that cannot be written is reported.
+  script_->QueueFileName(Path("missing/x.jpg"));
+  script_->QueueMessage(mrOk);
+  VisualJPEG->sButton2Click(VisualJPEG->sButton2);
+  EXPECT_EQ(script_->MessageTexts().size(), 1);
+}
+
+TEST_F(BrowserTest, TheEditorOpensBothPagesAndTheOptimiserAndTakesThePhoto) {
+  const QString photo = WritePhoto("harbour.jpg", 120, 80, true);
+  ASSERT_TRUE(QFile::copy(QStringLiteral(LUMEREL_DATA_DIR) + "/English.ini", Path("English.ini")));
+  MainForm = new TMainForm;  // English, its texts from the language file
+  MainForm->Tima->SetEnabled(false);
+  CreateWindows();
+  Form1->MTabs->SetActivePageIndex(1);
+  script_->QueueModal("Form1", mrCancel, [](TForm&) { EXPECT_EQ(Form1->MTabs->ActivePageIndex(), 0); });
+  MainForm->N75->Click();
+  script_->QueueModal("Form1", mrCancel, [](TForm&) { EXPECT_EQ(Form1->MTabs->ActivePageIndex(), 1); });
+  MainForm->N189->Click();
+
+  // "Edit photo" on a thumbnail opens it as the editor's document.
+  Form1->FillGrid(folder_.path());
+  Form1->ImageEnMView1->SetSelectedImage(0);
+  Form1->OpenPhotoClick(Form1->OpenPhoto);
+  EXPECT_EQ(MainForm->StatusBar1->PanelText(0), photo);
+  EXPECT_EQ(MainForm->ImgView->Bitmap().Width(), 120);
+
+  script_->QueueModal("VisualJPEG", mrCancel, [](TForm&) {
+    EXPECT_EQ(VisualJPEG->Source->Caption(), "Size 28 Kb at quality 100%");  // 120 x 80 x 3 / 1024
+  });
+  MainForm->JPEG2->Click();
+
+  delete FinaBatch;
+  FinaBatch = nullptr;
+  delete SlideOpt;
+  SlideOpt = nullptr;
+  delete SlideForm;
+  SlideForm = nullptr;
+  delete BatList;
+  BatList = nullptr;
+  delete OpenDir;
+  OpenDir = nullptr;
+  delete Form1;
+  Form1 = nullptr;
+  delete VisualJPEG;
+  VisualJPEG = nullptr;
+  MainForm->IsModified = false;
+  delete MainForm;
+  MainForm = nullptr;
+}
