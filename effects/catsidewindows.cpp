@@ -56,7 +56,7 @@ TBrowseEffect::TBrowseEffect() : TForm("BrowseEffect") {
   for (int i = 0; i < 9; ++i) {
     auto* b = new TButton(this, QStringLiteral("sBitBtn%1").arg(i + 1), this);
     b->SetCaption(U(captions[i]));
-    b->setMinimumWidth(200);
+    b->setMinimumWidth(260);
     b->ModalResult = mrOk;
     const int button = i + 1;
     b->OnClick = [this, button](QObject*) { Choose(ButtonPage(button)); };

@@ -7,6 +7,7 @@
 #include "effects/catsidewindows.h"
 #include "effects/curvesdlg.h"
 #include "effects/levelsdlg.h"
+#include "effects/maineffect.h"
 #include "effects/mainwarp.h"
 #include "effects/watercolor.h"
 #include "platform/forms/forms.h"
@@ -61,6 +62,7 @@ std::vector<FormSlot>& FormTable() {
       Slot("LevelsMod", LevelsMod),
       Slot("CurvesMod", CurvesMod),
       Slot("FilterGalery", FilterGalery),
+      Slot("FormEffect", FormEffect),
       Slot("FilterSetup", FilterSetup),
       Slot("SelectMix", SelectMix),
       Slot("BrowseEffect", BrowseEffect),

@@ -411,6 +411,10 @@ public:
   void SetAlphaFromMask(TBitmap32& mask, TBitmap32& target);
   void TileBitmap(const TBitmap32& tile, TBitmap32& target);
 
+  // ---- effects catalogue (catalogcommands.cpp) ----
+  void SetUpCatalogueCommands();
+  void N107Click(QObject* sender);
+
   // ---- tone dialogs (tonecommands.cpp) ----
   void SetUpToneCommands();
   void N141Click(QObject* sender);
