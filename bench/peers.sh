@@ -1,36 +1,50 @@
 #!/usr/bin/env bash
-# Our kernels side by side with libvips and ImageMagick, all single-threaded, on one
-# deterministic 24-megapixel picture (6000 x 4000, binary PPM). Prints a table of medians
-# and ratios (ours / peer; below 1 means ours is faster).
+# Our operations side by side with libvips and ImageMagick on one deterministic
+# 24-megapixel picture (6000 x 4000), in two modes, both printed:
 #
-#   bench/peers.sh [--runs N] [--only REGEX] [--size WxH] [--build DIR] [--wall]
+#   one core   ours single-threaded (LUMEREL_THREADS=1), vips VIPS_CONCURRENCY=1, ImageMagick
+#              -limit thread 1; CPU seconds (user + system) of each whole command
+#   all cores  ours on every processor, the peers at their default threads; wall seconds
 #
-# Times are CPU seconds (user + system) of each command, which stay steady on a shared
-# machine; --wall reports wall-clock seconds instead.
+#   bench/peers.sh [--runs N] [--only REGEX] [--size WxH] [--build DIR] [--mode one|all|both]
+#                  [--doc FILE]
+#
+# Fairness: for every row and peer, our command and the peer's run once each as a warm-up,
+# then N times in interleaved pairs (ours, peer, ours, peer ...), and the figure is the median
+# of the per-pair ratios ours / peer (below 1: ours is faster), so a drift in the machine's
+# speed during the run touches both sides of a pair alike. "vs faster" is the ratio to the
+# faster peer of the row (by median time). Rows are "matched" (the same work on both sides,
+# outputs alike to rounding) or "indicative" (different algorithms for the same purpose).
+# --doc FILE also writes the tables (machine, load, both modes, the memory figure) as
+# Markdown: `bench/peers.sh --doc docs/PERFORMANCE.md` regenerates that page.
 #
 # The peer tools come from scripts/install-bench-deps.sh. Our side runs through the small
 # command-line drivers bench/driver_*.cpp of a Release build with LUMEREL_BENCH=ON (default
 # folder build-bench, configured and built here when a driver is missing or stale).
 #
 # Adding an operation: drop a file into bench/peers.d/ (any name ending in .sh; files are
-# read in name order). It calls `peer_row` once per row of the table:
+# read in name order). It calls `peer_row` once per row of the table, with a comment above
+# saying what is compared and how far the outputs differ:
 #
 #   peer_row "gaussian blur, sigma 2" \
 #     --ours   "driver_blur gauss32 2 {in} {out}" \
-#     --vips   "gaussblur {in} {out} 2" \
-#     --magick "{in} -blur 0x2 {out}"
+#     --vips   "gaussblur {in} {out} 2 --min-ampl 0.00493" \
+#     --magick "{in} -blur 6x2 {out}"
 #
-#   --ours    a driver from bench/driver_*.cpp and its arguments. The driver reads {in},
-#             writes {out} (both binary PPM; bench/ppm_io.h has the helpers) and prints a
-#             line "kernel_seconds S" with the time of the kernel alone.
-#   --vips    arguments to `vips` (run with VIPS_CONCURRENCY=1).
-#   --magick  arguments to ImageMagick's convert (run with one thread and with memory,
-#             map, area and disk limits raised above the distribution's policy).
-#   Leave out a peer that has no matching operation. {in} is the test picture, {out} a
-#   scratch file ending in .ppm. Rows about JPEG files use {injpg}, the test picture as a
-#   JPEG of quality 95 (made once by driver_batch), and {outjpg}, a scratch file ending in
-#   .jpg. Arguments are split on blanks and never go through a shell, so no quoting inside
-#   them.
+#   --ours    a driver from bench/driver_*.cpp and its arguments; it prints a line
+#             "kernel_seconds S" (the operation alone), shown as "kernel".
+#   --vips    arguments to `vips`; --magick arguments to ImageMagick's convert (run with
+#             memory, map, area and disk limits raised above the distribution's policy).
+#   --kind    matched (default) or indicative.
+#   --ext     extension of the scratch output {out} (default ppm).
+#   Placeholders: {in} the test picture (binary PPM), {injpg} the same picture as a JPEG of
+#   quality 90 written by our encoder, {out} a scratch output, {work} the scratch folder.
+#   `peer_file NAME TEXT` writes a small file (a convolution mask) into {work} first.
+#   Arguments are split on blanks and never go through a shell, so no quoting inside them.
+#   Leave out a peer that has no matching operation.
+#
+# The memory figure: bench/driver_memory opens {injpg} through the main window's own code
+# (offscreen), makes seven history steps and prints its peak resident size.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -39,7 +53,8 @@ runs=5
 only=""
 size="6000x4000"
 build="$repo/build-bench"
-clock=cpu
+modes="both"
+doc=""
 
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -47,7 +62,8 @@ while [ $# -gt 0 ]; do
     --only) only="$2"; shift 2 ;;
     --size) size="$2"; shift 2 ;;
     --build) build="$2"; shift 2 ;;
-    --wall) clock=wall; shift ;;
+    --mode) modes="$2"; shift 2 ;;
+    --doc) doc="$2"; shift 2 ;;
     -h|--help) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 0 ;;
     *) echo "peers.sh: unknown argument $1" >&2; exit 2 ;;
   esac
@@ -56,29 +72,52 @@ done
 [[ "$size" =~ ^([1-9][0-9]*)x([1-9][0-9]*)$ ]] || { echo "peers.sh: --size needs WxH" >&2; exit 2; }
 width="${BASH_REMATCH[1]}"
 height="${BASH_REMATCH[2]}"
+case "$modes" in
+  one) mode_list=(one) ;;
+  all) mode_list=(all) ;;
+  both) mode_list=(one all) ;;
+  *) echo "peers.sh: --mode is one, all or both" >&2; exit 2 ;;
+esac
+if [ -n "$doc" ]; then
+  case "$doc" in /*) ;; *) doc="$PWD/$doc" ;; esac
+fi
 
 # ---- the rows ---------------------------------------------------------------------------
 row_names=()
 row_ours=()
 row_vips=()
 row_magick=()
+row_kind=()
+row_ext=()
+file_names=()
+file_texts=()
 
 peer_row() {
   local name="$1"; shift
-  local ours="" vips="" magick=""
+  local ours="" vips="" magick="" kind="matched" ext="ppm"
   while [ $# -gt 0 ]; do
     case "$1" in
       --ours) ours="$2"; shift 2 ;;
       --vips) vips="$2"; shift 2 ;;
       --magick) magick="$2"; shift 2 ;;
+      --kind) kind="$2"; shift 2 ;;
+      --ext) ext="$2"; shift 2 ;;
       *) echo "peers.sh: peer_row \"$name\": unknown option $1" >&2; return 1 ;;
     esac
   done
+  case "$kind" in matched|indicative) ;; *) echo "peers.sh: peer_row \"$name\": kind $kind" >&2; return 1 ;; esac
   if [ -n "$only" ] && ! [[ "$name" =~ $only ]]; then return 0; fi
   row_names+=("$name")
   row_ours+=("$ours")
   row_vips+=("$vips")
   row_magick+=("$magick")
+  row_kind+=("$kind")
+  row_ext+=("$ext")
+}
+
+peer_file() {
+  file_names+=("$1")
+  file_texts+=("$2")
 }
 
 for f in "$here"/peers.d/*.sh; do
@@ -101,9 +140,9 @@ if [ -z "$vips_bin" ] || [ -z "$magick_bin" ]; then
   echo "peers.sh: libvips tools or ImageMagick missing; run scripts/install-bench-deps.sh" >&2
 fi
 
-# Build the drivers the chosen rows use (and the picture maker). A driver that does not build
-# leaves its rows without our figures; the other rows still run.
-drivers=(driver_testpicture driver_batch)
+# Build the drivers the chosen rows use (and the picture makers). A driver that does not
+# build leaves its rows without our figures; the other rows still run.
+drivers=(driver_testpicture driver_io driver_memory)
 for t in "${row_ours[@]}"; do
   d="${t%% *}"
   [[ "$d" =~ ^driver_[A-Za-z0-9_]+$ ]] && [ -e "$repo/bench/$d.cpp" ] && drivers+=("$d")
@@ -121,7 +160,7 @@ for d in "${drivers[@]}"; do
 done
 [ -x "$build/bench/driver_testpicture" ] || { echo "peers.sh: no test picture maker" >&2; exit 1; }
 
-# ---- the test picture and scratch space -------------------------------------------------
+# ---- the test pictures and scratch space ------------------------------------------------
 work="$(mktemp -d "${TMPDIR:-/tmp}/lumerel-peers.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 input="$build/bench/peers-input-${width}x${height}.ppm"
@@ -129,12 +168,14 @@ if [ ! -s "$input" ]; then
   "$build/bench/driver_testpicture" "$input.tmp" "$width" "$height"
   mv "$input.tmp" "$input"
 fi
-
-# The JPEG form of the test picture, for the rows that read a photo file.
-input_jpg="${input%.ppm}.jpg"
-if [ ! -s "$input_jpg" ] && [ -x "$build/bench/driver_batch" ]; then
-  "$build/bench/driver_batch" tojpeg "$input" "$input_jpg.tmp.jpg" && mv "$input_jpg.tmp.jpg" "$input_jpg"
+input_jpg="$build/bench/peers-input-${width}x${height}.jpg"
+if [ -x "$build/bench/driver_io" ] && { [ ! -s "$input_jpg" ] || [ "$input" -nt "$input_jpg" ]; }; then
+  "$build/bench/driver_io" tojpeg 90 "$input" "$input_jpg.tmp" >/dev/null
+  mv "$input_jpg.tmp" "$input_jpg"
 fi
+for i in "${!file_names[@]}"; do
+  printf '%s\n' "${file_texts[$i]}" >"$work/${file_names[$i]}"
+done
 
 # ImageMagick's limits can only be raised through a policy of our own; the distribution's
 # caps 24 megapixels into a disk cache.
@@ -151,16 +192,16 @@ cat > "$work/magick/policy.xml" <<'POLICY'
 POLICY
 
 # ---- running ----------------------------------------------------------------------------
-# Splits an argument text on blanks into the array `words`, with {in} and {out} replaced.
+# Splits an argument text on blanks into the array `words`, placeholders replaced.
 split_args() {
   local text="$1" out="$2" w
   words=()
   read -r -a raw <<<"$text"
   for w in "${raw[@]}"; do
+    w="${w//\{injpg\}/$input_jpg}"
     w="${w//\{in\}/$input}"
     w="${w//\{out\}/$out}"
-    w="${w//\{injpg\}/$input_jpg}"
-    w="${w//\{outjpg\}/${out%.ppm}.jpg}"
+    w="${w//\{work\}/$work}"
     words+=("$w")
   done
 }
@@ -180,54 +221,49 @@ child_cpu() {
     printf "%.6f\n", u[1] * 60 + u[2] + s[1] * 60 + s[2] }' "$work/times")"
 }
 
-# run_tool KIND ARGS: runs one command `runs` times; sets `wall` and `cpu` (medians of the
-# whole command's wall-clock and CPU seconds) and `kernel` (median of the driver's
-# kernel_seconds, ours only).
-run_tool() {
-  local kind="$1" text="$2" i t0 t1 log
-  local walls=() cpus=() kernels=()
-  wall="-"; cpu="-"; kernel="-"
-  [ -n "$text" ] || return 0
-  local out="$work/out.ppm"
-  split_args "$text" "$out"
-  local cmd=()
+# make_cmd KIND TEXT MODE EXT: sets the array `cmd` (empty when the tool is missing).
+make_cmd() {
+  local kind="$1" text="$2" mode="$3" ext="$4"
+  cmd=()
+  split_args "$text" "$work/out.$ext"
   case "$kind" in
     ours)
-      if ! [[ "${words[0]}" =~ ^driver_[A-Za-z0-9_]+$ ]] || [ ! -x "$build/bench/${words[0]}" ]; then
-        echo "peers.sh: no driver ${words[0]}" >&2; wall="n/a"; return 0
-      fi
-      cmd=("$build/bench/${words[0]}" "${words[@]:1}") ;;
+      [[ "${words[0]}" =~ ^driver_[A-Za-z0-9_]+$ ]] && [ -x "$build/bench/${words[0]}" ] || return 0
+      if [ "$mode" = one ]; then cmd=(env LUMEREL_THREADS=1); else cmd=(env -u LUMEREL_THREADS); fi
+      cmd+=("$build/bench/${words[0]}" "${words[@]:1}") ;;
     vips)
-      [ -n "$vips_bin" ] || { wall="n/a"; return 0; }
-      cmd=(env VIPS_CONCURRENCY=1 "$vips_bin" "${words[@]}") ;;
+      [ -n "$vips_bin" ] || return 0
+      if [ "$mode" = one ]; then cmd=(env VIPS_CONCURRENCY=1); else cmd=(env -u VIPS_CONCURRENCY); fi
+      cmd+=("$vips_bin" "${words[@]}") ;;
     magick)
-      [ -n "$magick_bin" ] || { wall="n/a"; return 0; }
-      cmd=(env MAGICK_CONFIGURE_PATH="$work/magick" MAGICK_THREAD_LIMIT=1 "$magick_bin"
-           -limit thread 1 -limit memory 8GiB -limit map 16GiB -limit area 2GP
-           -limit disk 16GiB "${words[@]}") ;;
+      [ -n "$magick_bin" ] || return 0
+      cmd=(env MAGICK_CONFIGURE_PATH="$work/magick")
+      [ "$mode" = one ] && cmd+=(MAGICK_THREAD_LIMIT=1)
+      cmd+=("$magick_bin")
+      [ "$mode" = one ] && cmd+=(-limit thread 1)
+      cmd+=(-limit memory 8GiB -limit map 16GiB -limit area 2GP -limit disk 16GiB "${words[@]}") ;;
   esac
-  log="$work/log"
-  for ((i = 0; i < runs; i++)); do
-    rm -f "$out" "${out%.ppm}.jpg"
-    child_cpu; c0="$cpu_now"
-    t0=$EPOCHREALTIME
-    if ! "${cmd[@]}" >"$log" 2>&1; then
-      echo "peers.sh: failed: ${cmd[*]}" >&2; sed 's/^/  /' "$log" >&2; wall="fail"; return 0
-    fi
-    t1=$EPOCHREALTIME
-    child_cpu; c1="$cpu_now"
-    if [ ! -s "$out" ] && [ ! -s "${out%.ppm}.jpg" ]; then
-      echo "peers.sh: no output from: ${cmd[*]}" >&2; wall="fail"; return 0
-    fi
-    walls+=("$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f", b - a }')")
-    cpus+=("$(awk -v a="$c0" -v b="$c1" 'BEGIN { printf "%.6f", b - a }')")
-    local k
-    k="$(awk '$1 == "kernel_seconds" { print $2 }' "$log" | tail -n 1)"
-    [ -n "$k" ] && kernels+=("$k")
-  done
-  wall="$(median "${walls[@]}")"
-  cpu="$(median "${cpus[@]}")"
-  [ ${#kernels[@]} -gt 0 ] && kernel="$(median "${kernels[@]}")"
+  return 0
+}
+
+# run_once MODE EXT CMD...: runs a command once; sets `took` (CPU seconds in mode one, wall
+# seconds in mode all) and `kernel` (the driver's kernel_seconds, or empty). Returns 1 when
+# the command fails or writes nothing.
+run_once() {
+  local mode="$1" ext="$2"; shift 2
+  local out="$work/out.$ext" log="$work/log" t0 t1 c0 c1
+  rm -f "$out"
+  child_cpu; c0="$cpu_now"
+  t0=$EPOCHREALTIME
+  if ! "$@" >"$log" 2>&1; then
+    echo "peers.sh: failed: $*" >&2; sed 's/^/  /' "$log" >&2; return 1
+  fi
+  t1=$EPOCHREALTIME
+  child_cpu; c1="$cpu_now"
+  if [ ! -s "$out" ]; then echo "peers.sh: no output from: $*" >&2; return 1; fi
+  if [ "$mode" = one ]; then took="$(awk -v a="$c0" -v b="$c1" 'BEGIN { printf "%.6f", b - a }')"
+  else took="$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f", b - a }')"; fi
+  kernel="$(awk '$1 == "kernel_seconds" { print $2 }' "$log" | tail -n 1)"
   return 0
 }
 
@@ -239,29 +275,159 @@ ratio() {
   fi
 }
 
-if [ "$clock" = cpu ]; then
-  what="CPU seconds (user + system) of each whole command, medians of $runs runs; CPU time stays"
-  what2="steady when other work shares the machine (load average now: $(cut -d' ' -f1-3 /proc/loadavg))."
-else
-  what="wall-clock seconds of each whole command, medians of $runs runs"
-  what2="(load average now: $(cut -d' ' -f1-3 /proc/loadavg))."
-fi
-echo "Peer comparison on a ${width} x ${height} picture (binary PPM in, binary PPM out), one thread each."
-echo "Times are $what"
-echo "$what2"
-echo "'ours' and the peers are timed as whole commands, reading and writing the file included;"
-echo "'ours kernel' is the kernel alone, timed inside our driver (thread CPU time). Ratios divide"
-echo "the whole-command times: ours / peer, below 1 means ours is faster."
-echo "vips: $(${vips_bin:-false} --version 2>/dev/null | head -n 1 || echo missing);" \
-     "ImageMagick: $(${magick_bin:-false} -version 2>/dev/null | head -n 1 | sed 's/^Version: //' || echo missing)"
-echo
-fmt="%-40s %9s %12s %9s %9s %10s %12s\n"
-printf "$fmt" "operation" "ours" "ours kernel" "vips" "magick" "ours/vips" "ours/magick"
-pick() { if [ "$clock" = cpu ] && [[ "$wall" =~ ^[0-9.]+$ ]]; then echo "$cpu"; else echo "$wall"; fi; }
-for i in "${!row_names[@]}"; do
-  run_tool ours "${row_ours[$i]}"; o_wall="$(pick)"; o_kernel="$kernel"
-  run_tool vips "${row_vips[$i]}"; v_wall="$(pick)"
-  run_tool magick "${row_magick[$i]}"; m_wall="$(pick)"
-  printf "$fmt" "${row_names[$i]}" "$o_wall" "$o_kernel" "$v_wall" "$m_wall" \
-    "$(ratio "$o_wall" "$v_wall")" "$(ratio "$o_wall" "$m_wall")"
+# measure_row I MODE: sets r_ours, r_kernel, r_vips, r_magick (median seconds), q_vips,
+# q_magick (median per-pair ratios) and q_best (ratio to the faster peer).
+measure_row() {
+  local i="$1" mode="$2" ext="${row_ext[$1]}" peer
+  local ours_t=() kern=() ocmd=()
+  r_ours="-"; r_kernel="-"; r_vips="-"; r_magick="-"; q_vips="-"; q_magick="-"; q_best="-"
+  make_cmd ours "${row_ours[$i]}" "$mode" "$ext"; ocmd=("${cmd[@]}")
+  if [ ${#ocmd[@]} -eq 0 ]; then return 0; fi
+  local any_peer=0
+  for peer in vips magick; do
+    local text
+    if [ "$peer" = vips ]; then text="${row_vips[$i]}"; else text="${row_magick[$i]}"; fi
+    [ -n "$text" ] || continue
+    make_cmd "$peer" "$text" "$mode" "$ext"
+    [ ${#cmd[@]} -gt 0 ] || continue
+    any_peer=1
+    local pcmd=("${cmd[@]}") peer_t=() ratios=() k o p ok=1
+    run_once "$mode" "$ext" "${ocmd[@]}" && run_once "$mode" "$ext" "${pcmd[@]}" || ok=0  # warm-up
+    for ((k = 0; k < runs && ok; k++)); do
+      run_once "$mode" "$ext" "${ocmd[@]}" || { ok=0; break; }
+      o="$took"; ours_t+=("$o"); [ -n "$kernel" ] && kern+=("$kernel")
+      run_once "$mode" "$ext" "${pcmd[@]}" || { ok=0; break; }
+      p="$took"; peer_t+=("$p")
+      ratios+=("$(awk -v a="$o" -v b="$p" 'BEGIN { if (b > 0) printf "%.6f", a / b; else print 0 }')")
+    done
+    if [ "$ok" = 1 ]; then
+      if [ "$peer" = vips ]; then r_vips="$(median "${peer_t[@]}")"; q_vips="$(median "${ratios[@]}")"
+      else r_magick="$(median "${peer_t[@]}")"; q_magick="$(median "${ratios[@]}")"; fi
+    else
+      if [ "$peer" = vips ]; then r_vips="fail"; else r_magick="fail"; fi
+    fi
+  done
+  if [ "$any_peer" = 0 ]; then  # ours alone: a warm-up and `runs` runs
+    local k
+    run_once "$mode" "$ext" "${ocmd[@]}" || { r_ours="fail"; return 0; }
+    for ((k = 0; k < runs; k++)); do
+      run_once "$mode" "$ext" "${ocmd[@]}" || { r_ours="fail"; return 0; }
+      ours_t+=("$took"); [ -n "$kernel" ] && kern+=("$kernel")
+    done
+  fi
+  [ ${#ours_t[@]} -gt 0 ] && r_ours="$(median "${ours_t[@]}")"
+  [ ${#kern[@]} -gt 0 ] && r_kernel="$(median "${kern[@]}")"
+  # The faster peer by median time; its per-pair ratio is the row's figure.
+  if [[ "$r_vips" =~ ^[0-9.]+$ ]] && { ! [[ "$r_magick" =~ ^[0-9.]+$ ]] ||
+       awk -v a="$r_vips" -v b="$r_magick" 'BEGIN { exit !(a <= b) }'; }; then
+    q_best="$q_vips"
+  elif [[ "$r_magick" =~ ^[0-9.]+$ ]]; then
+    q_best="$q_magick"
+  fi
+  return 0
+}
+
+fmt2() { if [[ "$1" =~ ^[0-9.]+$ ]]; then printf "%.2f" "$1"; else printf "%s" "$1"; fi; }
+
+machine="$(awk -F': *' '/^model name/ { print $2; exit }' /proc/cpuinfo), $(nproc) processors"
+load_start="$(cut -d' ' -f1-3 /proc/loadavg)"
+versions="vips: $(${vips_bin:-false} --version 2>/dev/null | head -n 1 || echo missing); ImageMagick: $(${magick_bin:-false} -version 2>/dev/null | head -n 1 | sed 's/^Version: //' || echo missing)"
+echo "Peer comparison on a ${width} x ${height} picture; $machine; load average at start: $load_start."
+echo "$versions"
+echo "Each figure: median of $runs interleaved pairs after a warm-up; ratios are ours / peer"
+echo "(below 1: ours is faster), medians of the per-pair ratios. 'kernel' is the operation"
+echo "alone inside our driver. Indicative rows compare different algorithms."
+
+declare -A one_best all_best one_line all_line
+fmt="%-44s %-10s %8s %8s %8s %8s %9s %9s %9s\n"
+for mode in "${mode_list[@]}"; do
+  echo
+  if [ "$mode" = one ]; then echo "== one core: CPU seconds (ours LUMEREL_THREADS=1, VIPS_CONCURRENCY=1, -limit thread 1)"
+  else echo "== all cores: wall seconds (every processor for ours and the peers' defaults)"; fi
+  printf "$fmt" "operation" "kind" "ours" "kernel" "vips" "magick" "ours/vips" "ours/mag" "vs faster"
+  for i in "${!row_names[@]}"; do
+    measure_row "$i" "$mode"
+    kind="${row_kind[$i]}"
+    [ -z "${row_vips[$i]}${row_magick[$i]}" ] && kind="ours only"
+    printf "$fmt" "${row_names[$i]}" "$kind" "$(fmt2 "$r_ours")" "$(fmt2 "$r_kernel")" "$(fmt2 "$r_vips")" \
+      "$(fmt2 "$r_magick")" "$(fmt2 "$q_vips")" "$(fmt2 "$q_magick")" "$(fmt2 "$q_best")"
+    line="| ${row_names[$i]} | $kind | $(fmt2 "$r_ours") | $(fmt2 "$r_vips") | $(fmt2 "$r_magick") | $(fmt2 "$q_vips") | $(fmt2 "$q_magick") | $(fmt2 "$q_best") |"
+    if [ "$mode" = one ]; then one_best[$i]="$(fmt2 "$q_best")"; one_line[$i]="$line"
+    else all_best[$i]="$(fmt2 "$q_best")"; all_line[$i]="$line"; fi
+  done
 done
+
+# ---- memory -----------------------------------------------------------------------------
+peak="-"
+if [ -x "$build/bench/driver_memory" ] && [ -s "$input_jpg" ]; then
+  peaks=()
+  for ((k = 0; k < 3; k++)); do
+    p="$(QT_QPA_PLATFORM=offscreen "$build/bench/driver_memory" "$input_jpg" 2>/dev/null |
+         awk '$1 == "peak_rss_mb" { print $2 }')"
+    [ -n "$p" ] && peaks+=("$p")
+  done
+  [ ${#peaks[@]} -gt 0 ] && peak="$(median "${peaks[@]}")"
+fi
+echo
+echo "Memory: opening the ${width} x ${height} JPEG in the document and making seven history steps"
+echo "peaks at $peak MB resident (median of 3; the goal is under 900 MB)."
+load_end="$(cut -d' ' -f1-3 /proc/loadavg)"
+echo "Load average at the end: $load_end."
+
+# ---- the page ---------------------------------------------------------------------------
+if [ -n "$doc" ]; then
+  {
+    echo "# Performance"
+    echo
+    echo "Generated by \`bench/peers.sh --doc docs/PERFORMANCE.md\` (runs: $runs) on $(date -u '+%Y-%m-%d %H:%M UTC')."
+    echo "Do not edit by hand: run the command again."
+    echo
+    echo "- Machine: $machine; load average $load_start at the start, $load_end at the end"
+    echo "  (other work shared the machine when the load is above zero: the pairs keep the"
+    echo "  ratios fair, the absolute seconds are noisier)."
+    echo "- Picture: ${width} x ${height}, binary PPM in and out (JPEG and PNG rows: their files)."
+    echo "- $versions"
+    echo "- Each figure is the median of $runs interleaved pairs (ours, peer) after a warm-up;"
+    echo "  ratios are ours / peer, medians of the per-pair ratios, below 1 means ours is faster."
+    echo "  \"vs faster\" is the ratio to the faster peer of the row. What each row compares,"
+    echo "  and how far the outputs differ, is written beside it in bench/peers.d/."
+    echo "- Goals: every matched row at most 1.0 vs faster in both modes; indicative rows"
+    echo "  compare different algorithms and are shown for orientation only."
+    echo
+    echo "## Summary"
+    echo
+    echo "| operation | kind | one core vs faster | all cores vs faster |"
+    echo "|---|---|---|---|"
+    for i in "${!row_names[@]}"; do
+      kind="${row_kind[$i]}"
+      [ -z "${row_vips[$i]}${row_magick[$i]}" ] && kind="ours only"
+      echo "| ${row_names[$i]} | $kind | ${one_best[$i]:--} | ${all_best[$i]:--} |"
+    done
+    for mode in "${mode_list[@]}"; do
+      echo
+      if [ "$mode" = one ]; then
+        echo "## One core (CPU seconds)"
+        echo
+        echo "Ours with LUMEREL_THREADS=1, vips with VIPS_CONCURRENCY=1, ImageMagick with -limit thread 1."
+      else
+        echo "## All cores (wall seconds)"
+        echo
+        echo "Ours on every processor, the peers at their default number of threads."
+      fi
+      echo
+      echo "| operation | kind | ours | vips | magick | ours/vips | ours/magick | vs faster |"
+      echo "|---|---|---|---|---|---|---|---|"
+      for i in "${!row_names[@]}"; do
+        if [ "$mode" = one ]; then echo "${one_line[$i]}"; else echo "${all_line[$i]}"; fi
+      done
+    done
+    echo
+    echo "## Memory"
+    echo
+    echo "bench/driver_memory opens the ${width} x ${height} JPEG through the main window's code"
+    echo "(offscreen) and makes seven history steps (quarter turns): peak resident size $peak MB"
+    echo "(median of 3; the goal is under 900 MB)."
+  } >"$doc.tmp"
+  mv "$doc.tmp" "$doc"
+  echo "Wrote $doc"
+fi

@@ -114,10 +114,10 @@ void TForm1::BuildBatchPage() {
   auto* resize = new QGridLayout(PanResize);
   Label6 = new TLabel(this, "Label6", PanResize);
   Label6->SetCaption(U("Ширина:"));
-  BWD = new TUpDown(this, "BWD", 1, 15000, 800, PanResize);
+  BWD = new TSpinUpDown(this, "BWD", 1, 15000, 800, PanResize);
   Label7 = new TLabel(this, "Label7", PanResize);
   Label7->SetCaption(U("Высота:"));
-  BHT = new TUpDown(this, "BHT", 1, 15000, 600, PanResize);
+  BHT = new TSpinUpDown(this, "BHT", 1, 15000, 600, PanResize);
   BHT->SetEnabled(false);
   SavePropos = new TCheckBox(this, "SavePropos", PanResize);
   SavePropos->SetCaption(U("Сохранять пропорции"));
@@ -159,7 +159,7 @@ void TForm1::BuildBatchPage() {
   JQT->SetMin(10);
   JQT->SetMax(100);
   JQT->SetPosition(80);
-  JQ = new TUpDown(this, "JQ", 10, 100, 80, settings);
+  JQ = new TSpinUpDown(this, "JQ", 10, 100, 80, settings);
   QObject::connect(JQT, &QSlider::valueChanged, JQ, [this](int v) { JQ->SetPosition(v); });
   QObject::connect(JQ, &QSpinBox::valueChanged, JQT, [this](int v) { JQT->SetPosition(v); });
   format->addWidget(Label9, 0, 0);

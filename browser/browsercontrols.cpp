@@ -62,7 +62,7 @@ TProgressBar::TProgressBar(TComponent* owner, const QString& name, QWidget* pare
   setTextVisible(false);
 }
 
-TUpDown::TUpDown(TComponent* owner, const QString& name, int min, int max, int position, QWidget* parent)
+TSpinUpDown::TSpinUpDown(TComponent* owner, const QString& name, int min, int max, int position, QWidget* parent)
     : QSpinBox(parent), TControl(this, owner, name) {
   setRange(min, max);
   setValue(position);

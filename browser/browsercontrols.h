@@ -52,9 +52,9 @@ public:
 };
 
 // An edit with its up-down: Position within Min..Max.
-class TUpDown : public QSpinBox, public TControl {
+class TSpinUpDown : public QSpinBox, public TControl {
 public:
-  TUpDown(TComponent* owner, const QString& name, int min, int max, int position,
+  TSpinUpDown(TComponent* owner, const QString& name, int min, int max, int position,
           QWidget* parent = nullptr);
   int Position() const { return value(); }
   void SetPosition(int p) { setValue(p); }

@@ -139,9 +139,9 @@ public:
   TCheckBox* OnlyName;
   TGroupBox* PanResize;
   TLabel* Label6;
-  TUpDown* BWD;
+  TSpinUpDown* BWD;
   TLabel* Label7;
-  TUpDown* BHT;
+  TSpinUpDown* BHT;
   TCheckBox* SavePropos;
   TRadioButton* ALW;
   TRadioButton* ALH;
@@ -152,7 +152,7 @@ public:
   TComboBox* BatchFormat;
   TLabel* Label10;
   TTrackBar* JQT;
-  TUpDown* JQ;
+  TSpinUpDown* JQ;
   TLabel* Label11;
   TEdit* BaDir;
   TButton* BaDirBrowse;

@@ -53,7 +53,7 @@ TSlideOpt::TSlideOpt() : TForm("SlideOpt") {
   SpPanel->SetVisible(false);
   SpAuto = new TRadioButton(this, "SpAuto", GroupBox2);
   SpAuto->SetCaption(U("Автоматически через"));
-  SeTime = new TUpDown(this, "SeTime", 1, 100, 2, GroupBox2);
+  SeTime = new TSpinUpDown(this, "SeTime", 1, 100, 2, GroupBox2);
   Label1 = new TLabel(this, "Label1", GroupBox2);
   Label1->SetCaption(U("секунд"));
   speed->addWidget(SpKey, 0, 0, 1, 3);

@@ -34,7 +34,7 @@ public:
   TRadioButton* SpKey;
   TRadioButton* SpPanel;  // never shown
   TRadioButton* SpAuto;
-  TUpDown* SeTime;
+  TSpinUpDown* SeTime;
   TLabel* Label1;
   TLabel* Label2;
   TColorSelector* BackColor;

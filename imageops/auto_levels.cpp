@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <memory>
+#include <mutex>
+
+#include "platform/rtl/parallel.h"
 
 namespace autolevels {
 
@@ -70,12 +73,16 @@ void ApplyTables(TBitmap32& bitmap, const TStretchTable& r, const TStretchTable&
     tr[v] = uint32_t(r[v]) << 16;
     tg[v] = uint32_t(g[v]) << 8;
   }
-  TColor32* p = bitmap.Bits();
-  const size_t n = size_t(bitmap.Width()) * size_t(bitmap.Height());
-  for (size_t i = 0; i < n; ++i) {
-    const TColor32 c = p[i];
-    p[i] = (c & 0xFF000000u) | tr[(c >> 16) & 0xFF] | tg[(c >> 8) & 0xFF] | b[c & 0xFF];
-  }
+  const int W = bitmap.Width();
+  ParallelRows(bitmap.Height(), W, [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      TColor32* p = bitmap.ScanLine(y);
+      for (int x = 0; x < W; ++x) {
+        const TColor32 c = p[x];
+        p[x] = (c & 0xFF000000u) | tr[(c >> 16) & 0xFF] | tg[(c >> 8) & 0xFF] | b[c & 0xFF];
+      }
+    }
+  });
 }
 
 }  // namespace
@@ -85,9 +92,12 @@ void TImaBest::AutoLevels(TBitmap32& bitmap) const {
   const uint64_t limit = autolevels::ClipLimit(n);
 
   THistogram hr{}, hg{}, hb{};
-  {
+  std::mutex lock;
+  // Counts are whole numbers: bands add theirs in any order with the same result.
+  ParallelRows(bitmap.Height(), bitmap.Width(), [&](int first, int last) {
     auto counts = std::make_unique<TChannelCounts[]>(3);  // red, green, blue
-    const TColor32* p = bitmap.Bits();
+    const TColor32* p = bitmap.ScanLine(first);
+    const size_t n = size_t(last - first) * size_t(bitmap.Width());
     size_t i = 0;
     for (; i + 4 <= n; i += 4) {
       for (int k = 0; k < 4; ++k) {
@@ -103,10 +113,11 @@ void TImaBest::AutoLevels(TBitmap32& bitmap) const {
       ++counts[1].part[0][(c >> 8) & 0xFF];
       ++counts[2].part[0][c & 0xFF];
     }
+    std::lock_guard<std::mutex> guard(lock);
     counts[0].AddTo(hr);
     counts[1].AddTo(hg);
     counts[2].AddTo(hb);
-  }
+  });
 
   const int lowR = autolevels::LowEnd(hr, limit), highR = autolevels::HighEnd(hr, limit);
   const int lowG = autolevels::LowEnd(hg, limit), highG = autolevels::HighEnd(hg, limit);
@@ -122,15 +133,18 @@ void TImaBest::AutoContrast(TBitmap32& bitmap) const {
   const uint64_t limit = autolevels::ClipLimit(n);
 
   THistogram hi{};
-  {
+  std::mutex lock;
+  ParallelRows(bitmap.Height(), bitmap.Width(), [&](int first, int last) {
     auto counts = std::make_unique<TChannelCounts>();
-    const TColor32* p = bitmap.Bits();
+    const TColor32* p = bitmap.ScanLine(first);
+    const size_t n = size_t(last - first) * size_t(bitmap.Width());
     size_t i = 0;
     for (; i + 4 <= n; i += 4)
       for (int k = 0; k < 4; ++k) ++counts->part[k][autolevels::Intensity(p[i + k])];
     for (; i < n; ++i) ++counts->part[0][autolevels::Intensity(p[i])];
+    std::lock_guard<std::mutex> guard(lock);
     counts->AddTo(hi);
-  }
+  });
 
   const int low = autolevels::LowEnd(hi, limit), high = autolevels::HighEnd(hi, limit);
   if (high <= low) return;

@@ -178,6 +178,37 @@ void ColumnPassRound(TColor32* row, size_t wd, const double* w, int S, const dou
   ColumnPassBody<true>(row, wd, w, S, rows);
 }
 
+// The row pass's byte values (planes B, G, R of width wd) back into the row, four pixels at
+// a time; the alpha bits become 255 (the column pass sets them so anyway).
+__attribute__((target_clones("avx2", "default")))
+void PackRow(const double* planes, size_t wd, TColor32* row) {
+  const double* b = planes;
+  const double* g = b + wd;
+  const double* rd = g + wd;
+  const Words4 opaque = Words4{} + 0xFF000000u;
+  size_t x = 0;
+  for (; x + 4 <= wd; x += 4)
+    StorePixels4(row + x, LoadLanes<Lanes4>(b + x), LoadLanes<Lanes4>(g + x), LoadLanes<Lanes4>(rd + x), opaque);
+  for (; x < wd; ++x) row[x] = 0xFF000000u | (uint32_t(rd[x]) << 16) | (uint32_t(g[x]) << 8) | uint32_t(b[x]);
+}
+
+// Pixels of a row as three planes of doubles (blue, green, red), four at a time.
+__attribute__((target_clones("avx2", "default")))
+void SplitRow(const TColor32* row, size_t w, double* b, double* g, double* rd) {
+  size_t x = 0;
+  for (; x + 4 <= w; x += 4) {
+    const Words4 p = LoadWords4(row + x);
+    StoreLanes(b + x, __builtin_convertvector(Ints4(p & 0xFF), Lanes4));
+    StoreLanes(g + x, __builtin_convertvector(Ints4((p >> 8) & 0xFF), Lanes4));
+    StoreLanes(rd + x, __builtin_convertvector(Ints4((p >> 16) & 0xFF), Lanes4));
+  }
+  for (; x < w; ++x) {
+    b[x] = row[x] & 0xFF;
+    g[x] = (row[x] >> 8) & 0xFF;
+    rd[x] = (row[x] >> 16) & 0xFF;
+  }
+}
+
 // Column strips of the column pass are as wide as lets the strip's ring of double rows stay
 // within this many bytes (half the second-level cache of common processors).
 constexpr size_t kStripRingBytes = size_t(256) << 10;
@@ -199,11 +230,7 @@ void SeparableBlur(TBitmap32& bmp, const double* w, int S, bool round) {
       TColor32* row = bmp.ScanLine(y);
       if (round) RowPassRound(row, wd, w, S, pad.data(), out.data());
       else RowPassTrunc(row, wd, w, S, pad.data(), out.data());
-      const double* b = out.data();
-      const double* g = b + wd;
-      const double* rd = g + wd;
-      for (size_t x = 0; x < wd; ++x)
-        row[x] = (row[x] & 0xFF000000u) | (uint32_t(rd[x]) << 16) | (uint32_t(g[x]) << 8) | uint32_t(b[x]);
+      PackRow(out.data(), wd, row);
     }
   });
 
@@ -223,7 +250,7 @@ void SeparableBlur(TBitmap32& bmp, const double* w, int S, bool round) {
         const size_t need = y + r < h ? y + r : h - 1;
         for (; next <= need; ++next) {
           double* p = slot(next);
-          SplitChannels(bmp.ScanLine(int(next)) + x0, sw, 0, p, p + sw, p + 2 * sw);
+          SplitRow(bmp.ScanLine(int(next)) + x0, sw, p, p + sw, p + 2 * sw);
         }
         for (size_t t = 0; t <= 2 * r; ++t) {
           const size_t src = t < r && y < r - t ? 0 : (y + t - r >= h ? h - 1 : y + t - r);

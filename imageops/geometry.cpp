@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
+
+#include "platform/rtl/parallel.h"
 
 // ---------------------------------------------------------------------------------------
 // Quarter turns, in tiles so that both the reads and the writes stay in cache.
@@ -176,30 +179,33 @@ void GatherRotate(const TPixView& src, const TPixView& dst, const TShearSizes& z
   for (int y = 0; y < H; ++y) n1[size_t(y)] = int(std::nearbyint(pos ? y * z.T : (H - y) * z.T));
   for (int x = 0; x < z.M; ++x) n2[size_t(x)] = int(std::nearbyint(pos ? (z.M - x) * z.S : x * z.S)) - z.V;
   const int Wo = std::min(z.Wo, dst.Width), Ho = std::min(z.Ho, dst.Height);
-  for (int y = 0; y < Ho; ++y) {
-    const int n3 = int(std::nearbyint(pos ? y * z.T : (z.Ho - y) * z.T)) - z.U;
-    uint8_t* d = dst.Row(y);
-    for (int X = 0; X < Wo; ++X) {
-      const uint8_t* p = bg;
-      const int x = X - n3;
-      if (x >= 0 && x < z.M) {
-        const int sy = y - n2[size_t(x)];
-        if (sy >= 0 && sy < H) {
-          const int sx = x - n1[size_t(sy)];
-          if (sx >= 0 && sx < W) p = src.Row(sy) + size_t(sx) * ch;
+  std::function<void(int)> report;
+  if (progress) report = [&](int y) { (*progress)(int((H + z.M + y + 1) * 100.0 / (H + z.M + z.Ho))); };
+  ParallelRows(Ho, Wo, [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      const int n3 = int(std::nearbyint(pos ? y * z.T : (z.Ho - y) * z.T)) - z.U;
+      uint8_t* d = dst.Row(y);
+      for (int X = 0; X < Wo; ++X) {
+        const uint8_t* p = bg;
+        const int x = X - n3;
+        if (x >= 0 && x < z.M) {
+          const int sy = y - n2[size_t(x)];
+          if (sy >= 0 && sy < H) {
+            const int sx = x - n1[size_t(sy)];
+            if (sx >= 0 && sx < W) p = src.Row(sy) + size_t(sx) * ch;
+          }
         }
+        if (ch == 3) {
+          d[0] = p[0];
+          d[1] = p[1];
+          d[2] = p[2];
+        } else {
+          std::memcpy(d, p, size_t(ch));
+        }
+        d += ch;
       }
-      if (ch == 3) {
-        d[0] = p[0];
-        d[1] = p[1];
-        d[2] = p[2];
-      } else {
-        std::memcpy(d, p, size_t(ch));
-      }
-      d += ch;
     }
-    if (progress) (*progress)(int((H + z.M + y + 1) * 100.0 / (H + z.M + z.Ho)));
-  }
+  }, report);
 }
 
 }  // namespace
@@ -211,10 +217,11 @@ void ShearRotate(const TPixView& src, const TPixView& dst, double degrees, bool 
   const TShearSizes z = ShearSizes(W, H, degrees);
   const bool pos = degrees > 0.0;
   const double total = H + z.M + z.Ho;
-  int steps = 0;
-  auto report = [&] {
-    ++steps;
-    if (progress) (*progress)(int(steps * 100.0 / total));
+  // Rows of shears 1 and 3 and columns of shear 2 are independent; the progress counts the
+  // lines of all three in order.
+  auto reportFrom = [&](int done) -> std::function<void(int)> {
+    if (!progress) return {};
+    return [&, done](int i) { (*progress)(int((done + i + 1) * 100.0 / total)); };
   };
 
   if (!antialias) {
@@ -225,14 +232,15 @@ void ShearRotate(const TPixView& src, const TPixView& dst, double degrees, bool 
   // shear 1: rows into m x H
   TPixBuf b1(z.M, H, ch);
   FillView(b1.View(), bg);
-  for (int y = 0; y < H; ++y) {
-    const double K = pos ? y * z.T : (H - y) * z.T;
-    const double n = std::nearbyint(K);
-    const int fw = int((K - n) * 4096.0);
-    const int rw = 4096 - fw;
-    SkewLine(src.Row(y), ch, W, b1.Row(y), ch, z.M, int(n), ch, antialias, fw, rw, bg);
-    report();
-  }
+  ParallelRows(H, z.M, [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      const double K = pos ? y * z.T : (H - y) * z.T;
+      const double n = std::nearbyint(K);
+      const int fw = int((K - n) * 4096.0);
+      const int rw = 4096 - fw;
+      SkewLine(src.Row(y), ch, W, b1.Row(y), ch, z.M, int(n), ch, antialias, fw, rw, bg);
+    }
+  }, reportFrom(0));
 
   // shear 2: columns into m x Ho
   TPixBuf b2(z.M, z.Ho, ch);
@@ -246,22 +254,23 @@ void ShearRotate(const TPixView& src, const TPixView& dst, double degrees, bool 
     fws[size_t(x)] = int(std::nearbyint((K - rk) * 4096.0));
   }
   const ptrdiff_t s1 = ptrdiff_t(z.M) * ch;
-  for (int x = 0; x < z.M; ++x) {
-    SkewLine(b1.Row(0) + size_t(x) * ch, s1, H, v2.Row(0) + size_t(x) * ch, v2.Stride, z.Ho, shift[size_t(x)], ch,
-             true, fws[size_t(x)], 4096 - fws[size_t(x)], bg);
-    report();
-  }
+  ParallelRows(z.M, z.Ho, [&](int first, int last) {
+    for (int x = first; x < last; ++x)
+      SkewLine(b1.Row(0) + size_t(x) * ch, s1, H, v2.Row(0) + size_t(x) * ch, v2.Stride, z.Ho, shift[size_t(x)],
+               ch, true, fws[size_t(x)], 4096 - fws[size_t(x)], bg);
+  }, reportFrom(H));
 
   // shear 3: rows into Wo x Ho
   FillView(dst, bg);
-  for (int y = 0; y < z.Ho; ++y) {
-    const double K = pos ? y * z.T : (z.Ho - y) * z.T;
-    const double rk = std::nearbyint(K);
-    const int fw = int(std::nearbyint((K - rk) * 4096.0));
-    SkewLine(v2.Row(y), ch, z.M, dst.Row(y), ch, std::min(z.Wo, dst.Width), int(rk) - z.U, ch, antialias, fw,
-             4096 - fw, bg);
-    report();
-  }
+  ParallelRows(z.Ho, z.M, [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      const double K = pos ? y * z.T : (z.Ho - y) * z.T;
+      const double rk = std::nearbyint(K);
+      const int fw = int(std::nearbyint((K - rk) * 4096.0));
+      SkewLine(v2.Row(y), ch, z.M, dst.Row(y), ch, std::min(z.Wo, dst.Width), int(rk) - z.U, ch, antialias, fw,
+               4096 - fw, bg);
+    }
+  }, reportFrom(H + z.M));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -5,6 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include "platform/rtl/parallel.h"
+
 namespace {
 
 constexpr int ClampByte(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
@@ -72,64 +74,69 @@ void HLSCorrect(const TBitmap32& source, TBitmap32& target, int hue, int saturat
   TColor32* dst = target.Bits();
   constexpr int K = 15300;
 
-  for (size_t i = 0; i < n; ++i) {
-    const TColor32 c = src[i];
-    const int r = RedComponent(c), g = GreenComponent(c), b = BlueComponent(c);
-    int mx, base, num;
-    if (g >= r) {
-      mx = g;
-      base = 120;
-      num = 60 * (b - r);
-    } else {
-      mx = r;
-      base = 0;
-      num = 60 * (g - b);
-    }
-    if (b > mx) {
-      mx = b;
-      base = 240;
-      num = 60 * (r - g);
-    }
-    const int mn = std::min(r, std::min(g, b));
-    const int sum = mx + mn;
-    const int l = sum >> 1;  // 0..255
-    const int delta = mx - mn;
-    int s = 0, h = 0;
-    if (delta != 0) {
-      s = S[size_t(DivSmall(255 * delta, l < 128 ? sum : 512 - sum))];
-      h = DivSmallSigned(num, delta) + hue + base;
-    }
-    if (h > 359) h -= 360;
-    if (h < 0) h += 360;
-
-    int nr, ng, nb;
-    if (s == 0) {
-      nr = ng = nb = T[size_t(l)];
-    } else {
-      const int t1 = l < 128 ? l * (s + 255) : (s + l) * 255 - l * s;
-      const int t2 = 511 * l - t1;
-      const int d = t1 - t2;
-      auto u = [&](int x) { return (60 * t2 + x * d) / K; };
-      const int hi = t1 / 255, lo = t2 / 255;
-      if (h < 60) {
-        nr = hi; ng = u(h); nb = lo;
-      } else if (h < 120) {
-        nr = u(120 - h); ng = hi; nb = lo;
-      } else if (h < 180) {
-        nr = lo; ng = hi; nb = u(h - 120);
-      } else if (h < 240) {
-        nr = lo; ng = u(240 - h); nb = hi;
-      } else if (h < 300) {
-        nr = u(h - 240); ng = lo; nb = hi;
+  // Pixels are independent: bands of rows on several threads.
+  const int W = source.Width();
+  ParallelRows(source.Height(), W, [&](int first, int last) {
+    const size_t end = std::min(n, size_t(last) * size_t(W));
+    for (size_t i = size_t(first) * size_t(W); i < end; ++i) {
+      const TColor32 c = src[i];
+      const int r = RedComponent(c), g = GreenComponent(c), b = BlueComponent(c);
+      int mx, base, num;
+      if (g >= r) {
+        mx = g;
+        base = 120;
+        num = 60 * (b - r);
       } else {
-        nr = hi; ng = lo; nb = u(360 - h);
+        mx = r;
+        base = 0;
+        num = 60 * (g - b);
       }
-      nr = T[size_t(ClampByte(nr))];
-      ng = T[size_t(ClampByte(ng))];
-      nb = T[size_t(ClampByte(nb))];
+      if (b > mx) {
+        mx = b;
+        base = 240;
+        num = 60 * (r - g);
+      }
+      const int mn = std::min(r, std::min(g, b));
+      const int sum = mx + mn;
+      const int l = sum >> 1;  // 0..255
+      const int delta = mx - mn;
+      int s = 0, h = 0;
+      if (delta != 0) {
+        s = S[size_t(DivSmall(255 * delta, l < 128 ? sum : 512 - sum))];
+        h = DivSmallSigned(num, delta) + hue + base;
+      }
+      if (h > 359) h -= 360;
+      if (h < 0) h += 360;
+
+      int nr, ng, nb;
+      if (s == 0) {
+        nr = ng = nb = T[size_t(l)];
+      } else {
+        const int t1 = l < 128 ? l * (s + 255) : (s + l) * 255 - l * s;
+        const int t2 = 511 * l - t1;
+        const int d = t1 - t2;
+        auto u = [&](int x) { return (60 * t2 + x * d) / K; };
+        const int hi = t1 / 255, lo = t2 / 255;
+        if (h < 60) {
+          nr = hi; ng = u(h); nb = lo;
+        } else if (h < 120) {
+          nr = u(120 - h); ng = hi; nb = lo;
+        } else if (h < 180) {
+          nr = lo; ng = hi; nb = u(h - 120);
+        } else if (h < 240) {
+          nr = lo; ng = u(240 - h); nb = hi;
+        } else if (h < 300) {
+          nr = u(h - 240); ng = lo; nb = hi;
+        } else {
+          nr = hi; ng = lo; nb = u(360 - h);
+        }
+        nr = T[size_t(ClampByte(nr))];
+        ng = T[size_t(ClampByte(ng))];
+        nb = T[size_t(ClampByte(nb))];
+      }
+      dst[i] = (c & 0xFF000000u) | (TColor32(nr) << 16) | (TColor32(ng) << 8) | TColor32(nb);
     }
-    dst[i] = (c & 0xFF000000u) | (TColor32(nr) << 16) | (TColor32(ng) << 8) | TColor32(nb);
-  }
+  });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -366,84 +373,128 @@ void TileImage(TIEBitmap& bitmap, int size) {
 
 namespace {
 
-// Runs a 3 x 3 convolution row by row. The three input rows it needs are kept unpacked
-// into channel planes, so an output row may be written over its own input: row y is handed
-// out only after rows y - 1, y and y + 1 have been read. sink(y, src, out) receives the
-// input row y and the convolved row y as red, green and blue planes; the outermost rows and
-// columns of the result are the input's. Acc is int32_t when no sum can leave its range,
-// else int64_t.
-template <class Acc, class RowFn, class Sink>
-void Convolve3x3Rows(const TKernel3x3& k, int divisor, int bias, int W, int H, RowFn row, Sink sink) {
-  if (W <= 0 || H <= 0) return;
-  const size_t w = size_t(W);
-  std::vector<Acc> planes(9 * w);  // 3 rows x (red, green, blue)
-  std::vector<Acc> out(3 * w);
-  auto plane = [&](int y, int ch) { return planes.data() + (size_t(y % 3) * 3 + size_t(ch)) * w; };
-  auto unpack = [&](int y) {
-    const TColor32* p = row(y);
-    Acc* r = plane(y, 0);
-    Acc* g = plane(y, 1);
-    Acc* b = plane(y, 2);
-    for (size_t x = 0; x < w; ++x) {
-      r[x] = Acc(RedComponent(p[x]));
-      g[x] = Acc(GreenComponent(p[x]));
-      b[x] = Acc(BlueComponent(p[x]));
+// One convolved line from the input lines above (a), at (c) and below (d); the end values
+// are the input's. Everything arrives by value, so nothing the line writes can alias it and
+// the loop vectorises.
+template <class Acc>
+inline __attribute__((always_inline)) void ConvolveLine(const Acc* a, const Acc* c, const Acc* d, Acc* o, size_t w, Acc k0, Acc k1, Acc k2, Acc k3,
+                  Acc k4, Acc k5, Acc k6, Acc k7, Acc k8, int shift, Acc roundUp, int divisor, int bias) {
+  constexpr int kSignShift = int(sizeof(Acc) * 8 - 1);
+  o[0] = c[0];
+  o[w - 1] = c[w - 1];
+  if (shift > 0) {
+    for (size_t x = 1; x + 1 < w; ++x) {
+      Acc sum = k0 * a[x - 1] + k1 * a[x] + k2 * a[x + 1] + k3 * c[x - 1] + k4 * c[x] + k5 * c[x + 1] +
+                k6 * d[x - 1] + k7 * d[x] + k8 * d[x + 1];
+      sum = (sum + ((sum >> kSignShift) & roundUp)) >> shift;
+      const int64_t v = int64_t(bias) + int64_t(sum);
+      o[x] = Acc(v < 0 ? 0 : (v > 255 ? 255 : v));
     }
-  };
-  auto unchanged = [&](int y) {
-    unpack(y);
-    const Acc* src[3] = {plane(y, 0), plane(y, 1), plane(y, 2)};
-    sink(y, src, src);
-  };
-  if (W < 3 || H < 3) {
-    for (int y = 0; y < H; ++y) unchanged(y);
-    return;
+  } else {
+    for (size_t x = 1; x + 1 < w; ++x) {
+      const Acc sum = k0 * a[x - 1] + k1 * a[x] + k2 * a[x + 1] + k3 * c[x - 1] + k4 * c[x] + k5 * c[x + 1] +
+                      k6 * d[x - 1] + k7 * d[x] + k8 * d[x + 1];
+      const int64_t v = int64_t(bias) + int64_t(divisor == 1 ? sum : sum / divisor);
+      o[x] = Acc(v < 0 ? 0 : (v > 255 ? 255 : v));
+    }
   }
-  // Division truncating toward zero; a power of two takes a shift with the sign fix-up.
+}
+
+// The line functor of Convolve3x3Rows for kernel k: division truncating toward zero; a power
+// of two takes a shift with the sign fix-up. A caller with a fixed kernel passes its own
+// functor with the numbers written out, so the compiler can fold them.
+template <class Acc>
+auto MakeConvolveLine(const TKernel3x3& k, int divisor, int bias) {
   int shift = 0;
   if (divisor > 1 && (divisor & (divisor - 1)) == 0)
     while ((1 << shift) != divisor) ++shift;
-  const Acc k0 = k[0], k1 = k[1], k2 = k[2], k3 = k[3], k4 = k[4], k5 = k[5], k6 = k[6],
-            k7 = k[7], k8 = k[8];
   const Acc roundUp = shift > 0 ? Acc(divisor - 1) : Acc(0);
-  constexpr int kSignShift = int(sizeof(Acc) * 8 - 1);
+  return [=](const Acc* a, const Acc* c, const Acc* d, Acc* o, size_t w) {
+    ConvolveLine<Acc>(a, c, d, o, w, k[0], k[1], k[2], k[3], k[4], k[5], k[6], k[7], k[8], shift, roundUp, divisor,
+                      bias);
+  };
+}
 
-  unchanged(0);
-  unpack(1);
-  for (int y = 1; y <= H - 2; ++y) {
-    unpack(y + 1);
-    const Acc* src[3] = {plane(y, 0), plane(y, 1), plane(y, 2)};
-    const Acc* res[3];
-    for (int ch = 0; ch < 3; ++ch) {
-      const Acc* a = plane(y - 1, ch);
-      const Acc* c = plane(y, ch);
-      const Acc* d = plane(y + 1, ch);
-      Acc* o = out.data() + size_t(ch) * w;
-      o[0] = c[0];
-      o[w - 1] = c[w - 1];
-      if (shift > 0) {
-        for (size_t x = 1; x + 1 < w; ++x) {
-          Acc sum = k0 * a[x - 1] + k1 * a[x] + k2 * a[x + 1] + k3 * c[x - 1] + k4 * c[x] +
-                    k5 * c[x + 1] + k6 * d[x - 1] + k7 * d[x] + k8 * d[x + 1];
-          sum = (sum + ((sum >> kSignShift) & roundUp)) >> shift;
-          const int64_t v = int64_t(bias) + int64_t(sum);
-          o[x] = Acc(v < 0 ? 0 : (v > 255 ? 255 : v));
-        }
-      } else {
-        for (size_t x = 1; x + 1 < w; ++x) {
-          const Acc sum = k0 * a[x - 1] + k1 * a[x] + k2 * a[x + 1] + k3 * c[x - 1] + k4 * c[x] +
-                          k5 * c[x + 1] + k6 * d[x - 1] + k7 * d[x] + k8 * d[x + 1];
-          const int64_t v = int64_t(bias) + int64_t(divisor == 1 ? sum : sum / divisor);
-          o[x] = Acc(v < 0 ? 0 : (v > 255 ? 255 : v));
-        }
+// Runs a 3 x 3 convolution row by row. The three input rows it needs are kept unpacked
+// into channel planes, so an output row may be written over its own input: row y is handed
+// out only after rows y - 1, y and y + 1 have been read. The rows go in a fixed number of
+// chunks on several threads; the input rows just above and below each chunk are copied
+// aside before any chunk runs, so a chunk never reads a row another one wrote.
+// sink(y, src, out) receives the input row y and the convolved row y as red, green and blue
+// planes (sinks of different rows run at the same time); the outermost rows and columns of
+// the result are the input's. Acc is int32_t when no sum can leave its range, else int64_t.
+template <class Acc, class RowFn, class Sink, class Line>
+void Convolve3x3Rows(int W, int H, RowFn row, Sink sink, Line line) {
+  if (W <= 0 || H <= 0) return;
+  const size_t w = size_t(W);
+  struct TPlanes {
+    std::vector<Acc> planes;  // 3 rows x (red, green, blue)
+    std::vector<Acc> out;
+    size_t w;
+    explicit TPlanes(size_t width) : planes(9 * width), out(3 * width), w(width) {}
+    Acc* plane(int y, int ch) { return planes.data() + (size_t(y % 3) * 3 + size_t(ch)) * w; }
+    void unpack(int y, const TColor32* p) {
+      Acc* r = plane(y, 0);
+      Acc* g = plane(y, 1);
+      Acc* b = plane(y, 2);
+      for (size_t x = 0; x < w; ++x) {
+        r[x] = Acc(RedComponent(p[x]));
+        g[x] = Acc(GreenComponent(p[x]));
+        b[x] = Acc(BlueComponent(p[x]));
       }
-      res[ch] = o;
     }
-    sink(y, src, res);
+  };
+  auto unchanged = [&](TPlanes& t, int y) {
+    t.unpack(y, row(y));
+    const Acc* src[3] = {t.plane(y, 0), t.plane(y, 1), t.plane(y, 2)};
+    sink(y, src, src);
+  };
+  if (W < 3 || H < 3) {
+    TPlanes t(w);
+    for (int y = 0; y < H; ++y) unchanged(t, y);
+    return;
   }
-  // Row H - 1 is already unpacked.
-  const Acc* last[3] = {plane(H - 1, 0), plane(H - 1, 1), plane(H - 1, 2)};
-  sink(H - 1, last, last);
+  // Inner rows 1 .. H - 2 in chunks; each keeps copies of the rows around it.
+  const int inner = H - 2;
+  const int chunks = std::min(inner, 64);
+  auto chunkFirst = [&](int c) { return 1 + int(int64_t(inner) * c / chunks); };
+  std::vector<TColor32> around(size_t(chunks) * 2 * w);
+  for (int c = 0; c < chunks; ++c) {
+    std::copy_n(row(chunkFirst(c) - 1), w, around.data() + size_t(2 * c) * w);
+    std::copy_n(row(chunkFirst(c + 1)), w, around.data() + size_t(2 * c + 1) * w);
+  }
+  {
+    TPlanes t(w);
+    unchanged(t, 0);
+  }
+  ParallelRows(chunks, int64_t(W) * (inner / chunks + 1), [&](int firstChunk, int lastChunk) {
+    TPlanes t(w);
+    for (int chunk = firstChunk; chunk < lastChunk; ++chunk) {
+      const int first = chunkFirst(chunk), last = chunkFirst(chunk + 1);
+      t.unpack(first - 1, around.data() + size_t(2 * chunk) * w);
+      t.unpack(first, row(first));
+      for (int y = first; y < last; ++y) {
+        t.unpack(y + 1, y + 1 == last ? around.data() + size_t(2 * chunk + 1) * w : row(y + 1));
+        const Acc* src[3] = {t.plane(y, 0), t.plane(y, 1), t.plane(y, 2)};
+        const Acc* res[3];
+        for (int ch = 0; ch < 3; ++ch) {
+          const Acc* a = t.plane(y - 1, ch);
+          const Acc* c = t.plane(y, ch);
+          const Acc* d = t.plane(y + 1, ch);
+          Acc* o = t.out.data() + size_t(ch) * w;
+          line(a, c, d, o, w);
+          res[ch] = o;
+        }
+        sink(y, src, res);
+      }
+    }
+  });
+  // The last row, from the copy of the row below the last chunk (row H - 1 may have been
+  // read, never written).
+  TPlanes t(w);
+  t.unpack(H - 1, around.data() + size_t(2 * chunks - 1) * w);
+  const Acc* lastRow[3] = {t.plane(H - 1, 0), t.plane(H - 1, 1), t.plane(H - 1, 2)};
+  sink(H - 1, lastRow, lastRow);
 }
 
 bool FitsInt32(const TKernel3x3& k) {
@@ -455,14 +506,15 @@ bool FitsInt32(const TKernel3x3& k) {
 template <class Acc>
 void ConvolveInPlace(const TKernel3x3& k, int divisor, int bias, TBitmap32& bitmap) {
   Convolve3x3Rows<Acc>(
-      k, divisor, bias, bitmap.Width(), bitmap.Height(), [&](int y) { return bitmap.ScanLine(y); },
+      bitmap.Width(), bitmap.Height(), [&](int y) { return bitmap.ScanLine(y); },
       [&](int y, const Acc* const* src, const Acc* const* out) {
         if (src == out) return;  // an outer row: unchanged
         TColor32* p = bitmap.ScanLine(y);
         for (int x = 1; x + 1 < bitmap.Width(); ++x)
           p[x] = (p[x] & 0xFF000000u) | (TColor32(out[0][x]) << 16) | (TColor32(out[1][x]) << 8) |
                  TColor32(out[2][x]);
-      });
+      },
+      MakeConvolveLine<Acc>(k, divisor, bias));
 }
 
 }  // namespace
@@ -476,6 +528,44 @@ void ConvolveBitmap3x3(const TKernel3x3& k, int divisor, int bias, TBitmap32& bi
     ConvolveInPlace<int64_t>(k, divisor, bias, bitmap);
 }
 
+namespace {
+
+// The unsharp pass with the soft blur (Soften) or the edge kernel, the kernel's numbers
+// written out so the compiler folds them.
+template <bool Soften>
+void UnsharpPass(TBitmap32& target, const TBitmap32& source, const int* addAt) {
+  auto line = [](const int32_t* a, const int32_t* c, const int32_t* d, int32_t* o, size_t w) {
+    if constexpr (Soften) ConvolveLine<int32_t>(a, c, d, o, w, 1, 2, 1, 2, 4, 2, 1, 2, 1, 4, 15, 16, 0);
+    else ConvolveLine<int32_t>(a, c, d, o, w, 0, -1, 0, -1, 4, -1, 0, -1, 0, 0, 0, 1, 0);
+  };
+  Convolve3x3Rows<int32_t>(
+      source.Width(), source.Height(), [&](int y) { return source.ScanLine(y); },
+      [&](int y, const int32_t* const* src, const int32_t* const* work) {
+        const int W = source.Width();
+        const int* add = addAt;
+        const TColor32* s = source.ScanLine(y);
+        TColor32* t = target.ScanLine(y);
+        for (int x = 0; x < W; ++x) {
+          const int sr = src[0][x], sg = src[1][x], sb = src[2][x];
+          int r, g, b;
+          if constexpr (Soften) {
+            r = add[sr - work[0][x]] + sr;
+            g = add[sg - work[1][x]] + sg;
+            b = add[sb - work[2][x]] + sb;
+          } else {
+            r = add[work[0][x]] + sr;
+            g = add[work[1][x]] + sg;
+            b = add[work[2][x]] + sb;
+          }
+          t[x] = (s[x] & 0xFF000000u) | (TColor32(ClampByte(r)) << 16) |
+                 (TColor32(ClampByte(g)) << 8) | TColor32(ClampByte(b));
+        }
+      },
+      line);
+}
+
+}  // namespace
+
 void UnsharpMask32(TBitmap32& target, const TBitmap32& source, int mode, float amount) {
   if (&target != &source) target.SetSizeFrom(source);
   // round(amount * value) for every value the pass can meet: source minus blur (-255..255)
@@ -483,34 +573,10 @@ void UnsharpMask32(TBitmap32& target, const TBitmap32& source, int mode, float a
   // integer is exact in double, so the table gives the same result as the direct formula.
   int add[511];
   for (int v = -255; v <= 255; ++v) add[v + 255] = SafeRound(double(amount) * v);
-  const int* addAt = add + 255;
-
-  // The blurred (or edge) copy is made a row at a time, beside the pass that uses it.
-  const TKernel3x3 soft{1, 2, 1, 2, 4, 2, 1, 2, 1}, edges{0, -1, 0, -1, 4, -1, 0, -1, 0};
-  const bool soften = mode == 0;
-  const int W = source.Width();
-  Convolve3x3Rows<int32_t>(
-      soften ? soft : edges, soften ? 16 : 1, 0, W, source.Height(),
-      [&](int y) { return source.ScanLine(y); },
-      [&](int y, const int32_t* const* src, const int32_t* const* work) {
-        const TColor32* s = source.ScanLine(y);
-        TColor32* t = target.ScanLine(y);
-        for (int x = 0; x < W; ++x) {
-          const int sr = src[0][x], sg = src[1][x], sb = src[2][x];
-          int r, g, b;
-          if (soften) {
-            r = addAt[sr - work[0][x]] + sr;
-            g = addAt[sg - work[1][x]] + sg;
-            b = addAt[sb - work[2][x]] + sb;
-          } else {
-            r = addAt[work[0][x]] + sr;
-            g = addAt[work[1][x]] + sg;
-            b = addAt[work[2][x]] + sb;
-          }
-          t[x] = (s[x] & 0xFF000000u) | (TColor32(ClampByte(r)) << 16) |
-                 (TColor32(ClampByte(g)) << 8) | TColor32(ClampByte(b));
-        }
-      });
+  // The blurred (or edge) copy is made a row at a time, beside the pass that uses it:
+  // soft blur 1 2 1 / 2 4 2 / 1 2 1 over 16 in mode 0, edges 0 -1 0 / -1 4 -1 / 0 -1 0 else.
+  if (mode == 0) UnsharpPass<true>(target, source, add + 255);
+  else UnsharpPass<false>(target, source, add + 255);
   target.Changed();
 }
 

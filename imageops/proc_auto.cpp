@@ -6,7 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <mutex>
 #include <vector>
+
+#include "platform/rtl/parallel.h"
 
 THsl RgbToHsl(int R, int G, int B) {
   THsl o;
@@ -53,10 +57,16 @@ void HistEqualizeRows(const TRgbRows& img, const TProgressFn& progress) {
   const int w = img.Width, h = img.Height;
   if (w <= 0 || h <= 0) return;
   std::array<uint32_t, 256> hist{};
-  for (int y = 0; y < h; ++y) {
-    const uint8_t* p = img.Row(y);
-    for (int x = 0; x < w; ++x, p += 3) ++hist[size_t(GreyLevel(p[2], p[1], p[0]))];
-  }
+  std::mutex histLock;
+  ParallelRows(h, w, [&](int first, int last) {
+    std::array<uint32_t, 256> part{};
+    for (int y = first; y < last; ++y) {
+      const uint8_t* p = img.Row(y);
+      for (int x = 0; x < w; ++x, p += 3) ++part[size_t(GreyLevel(p[2], p[1], p[0]))];
+    }
+    std::lock_guard<std::mutex> lock(histLock);
+    for (size_t i = 0; i < hist.size(); ++i) hist[i] += part[i];
+  });
   const TEqualizeBounds bounds = EqualizeBounds(hist, double(w) * double(h));
   const auto& low = bounds.Low;
   const auto& high = bounds.High;
@@ -64,72 +74,103 @@ void HistEqualizeRows(const TRgbRows& img, const TProgressFn& progress) {
   // Rows are read through a window of the unchanged rows above, at and below the current
   // one, and the result is written into a separate buffer, so neighbourhood means always
   // see unchanged pixels. Column sums of the three rows (per channel) feed the 3x3 means.
+  // The rows go in a fixed number of chunks, independent of the threads: the unchanged row
+  // just above and just below each chunk is kept aside before any chunk writes.
   const size_t rowBytes = size_t(w) * 3;
-  std::vector<uint8_t> prev(rowBytes), cur(rowBytes), out(rowBytes);
-  std::vector<int> colSum(size_t(w + 2) * 3);
-  std::copy_n(img.Row(0), rowBytes, cur.data());
-  std::copy_n(img.Row(0), rowBytes, prev.data());  // the edge row stands in for the one above
-  for (int y = 0; y < h; ++y) {
-    const uint8_t* up = prev.data();
-    const uint8_t* mid = cur.data();
-    const uint8_t* down = y + 1 < h ? img.Row(y + 1) : cur.data();
-    // Column sums with the edge columns repeated: colSum[(x + 1) * 3 + c] for x = -1 .. w.
-    for (int x = 0; x < w; ++x)
-      for (int c = 0; c < 3; ++c)
-        colSum[size_t(x + 1) * 3 + size_t(c)] =
-            up[size_t(x) * 3 + size_t(c)] + mid[size_t(x) * 3 + size_t(c)] + down[size_t(x) * 3 + size_t(c)];
-    for (int c = 0; c < 3; ++c) {
-      colSum[size_t(c)] = colSum[3 + size_t(c)];
-      colSum[size_t(w + 1) * 3 + size_t(c)] = colSum[size_t(w) * 3 + size_t(c)];
-    }
-    // Branch-free per pixel: the mean is always formed, then one of three colours chosen
-    // (when low[g] = high[g], m can never be above high and below low at once, and the low
-    // table is the answer whichever way m lies, so that case needs no test of its own).
-    for (int x = 0; x < w; ++x) {
-      const uint8_t* p = mid + size_t(x) * 3;
-      uint8_t* o = out.data() + size_t(x) * 3;
-      const int* cs = colSum.data() + size_t(x) * 3;
-      const int g = GreyLevel(p[2], p[1], p[0]);
-      const int lo = low[size_t(g)], hi = high[size_t(g)];
-      const int m0 = (cs[0] + cs[3] + cs[6]) / 9;
-      const int m1 = (cs[1] + cs[4] + cs[7]) / 9;
-      const int m2 = (cs[2] + cs[5] + cs[8]) / 9;
-      const int m = GreyLevel(m2, m1, m0);
-      const bool useLow = lo == hi || m < lo;
-      const bool useHigh = !useLow && m > hi;
-      const int l0 = low[p[0]], l1 = low[p[1]], l2 = low[p[2]];
-      const int h0 = high[p[0]], h1 = high[p[1]], h2 = high[p[2]];
-      o[0] = uint8_t(useLow ? l0 : useHigh ? h0 : m0);
-      o[1] = uint8_t(useLow ? l1 : useHigh ? h1 : m1);
-      o[2] = uint8_t(useLow ? l2 : useHigh ? h2 : m2);
-    }
-    // Slide the window before the current row is overwritten.
-    std::swap(prev, cur);
-    if (y + 1 < h) std::copy_n(img.Row(y + 1), rowBytes, cur.data());
-    std::copy_n(out.data(), rowBytes, img.Row(y));
-    if (progress) progress(ProgressRegionRow(y, 0, h));
+  const int chunks = std::min(h, 64);
+  auto chunkFirst = [&](int c) { return int(int64_t(h) * c / chunks); };
+  std::vector<uint8_t> above(size_t(chunks) * rowBytes), below(size_t(chunks) * rowBytes);
+  for (int c = 0; c < chunks; ++c) {
+    const int f = chunkFirst(c), l = chunkFirst(c + 1);
+    // at the top, the edge row stands in for the one above
+    std::copy_n(img.Row(f > 0 ? f - 1 : 0), rowBytes, above.data() + size_t(c) * rowBytes);
+    std::copy_n(img.Row(l < h ? l : h - 1), rowBytes, below.data() + size_t(c) * rowBytes);
   }
+  std::function<void(int)> report;
+  if (progress)
+    report = [&](int c) {
+      for (int y = chunkFirst(c); y < chunkFirst(c + 1); ++y) progress(ProgressRegionRow(y, 0, h));
+    };
+  ParallelRows(chunks, int64_t(w) * (h / chunks + 1), [&](int firstChunk, int lastChunk) {
+    std::vector<uint8_t> prev(rowBytes), cur(rowBytes), out(rowBytes);
+    std::vector<int> colSum(size_t(w + 2) * 3);
+    for (int chunk = firstChunk; chunk < lastChunk; ++chunk) {
+      const int first = chunkFirst(chunk), last = chunkFirst(chunk + 1);
+      const uint8_t* rowBelow = below.data() + size_t(chunk) * rowBytes;
+      std::copy_n(img.Row(first), rowBytes, cur.data());
+      std::copy_n(above.data() + size_t(chunk) * rowBytes, rowBytes, prev.data());
+      for (int y = first; y < last; ++y) {
+        const uint8_t* up = prev.data();
+        const uint8_t* mid = cur.data();
+        const uint8_t* next = y + 1 < h ? (y + 1 < last ? img.Row(y + 1) : rowBelow) : nullptr;
+        const uint8_t* down = next ? next : cur.data();
+        // Column sums with the edge columns repeated: colSum[(x + 1) * 3 + c] for x = -1 .. w.
+        for (int x = 0; x < w; ++x)
+          for (int c = 0; c < 3; ++c)
+            colSum[size_t(x + 1) * 3 + size_t(c)] =
+                up[size_t(x) * 3 + size_t(c)] + mid[size_t(x) * 3 + size_t(c)] + down[size_t(x) * 3 + size_t(c)];
+        for (int c = 0; c < 3; ++c) {
+          colSum[size_t(c)] = colSum[3 + size_t(c)];
+          colSum[size_t(w + 1) * 3 + size_t(c)] = colSum[size_t(w) * 3 + size_t(c)];
+        }
+        // Branch-free per pixel: the mean is always formed, then one of three colours chosen
+        // (when low[g] = high[g], m can never be above high and below low at once, and the low
+        // table is the answer whichever way m lies, so that case needs no test of its own).
+        for (int x = 0; x < w; ++x) {
+          const uint8_t* p = mid + size_t(x) * 3;
+          uint8_t* o = out.data() + size_t(x) * 3;
+          const int* cs = colSum.data() + size_t(x) * 3;
+          const int g = GreyLevel(p[2], p[1], p[0]);
+          const int lo = low[size_t(g)], hi = high[size_t(g)];
+          const int m0 = (cs[0] + cs[3] + cs[6]) / 9;
+          const int m1 = (cs[1] + cs[4] + cs[7]) / 9;
+          const int m2 = (cs[2] + cs[5] + cs[8]) / 9;
+          const int m = GreyLevel(m2, m1, m0);
+          const bool useLow = lo == hi || m < lo;
+          const bool useHigh = !useLow && m > hi;
+          const int l0 = low[p[0]], l1 = low[p[1]], l2 = low[p[2]];
+          const int h0 = high[p[0]], h1 = high[p[1]], h2 = high[p[2]];
+          o[0] = uint8_t(useLow ? l0 : useHigh ? h0 : m0);
+          o[1] = uint8_t(useLow ? l1 : useHigh ? h1 : m1);
+          o[2] = uint8_t(useLow ? l2 : useHigh ? h2 : m2);
+        }
+        // Slide the window before the current row is overwritten.
+        std::swap(prev, cur);
+        if (next) std::copy_n(next, rowBytes, cur.data());
+        std::copy_n(out.data(), rowBytes, img.Row(y));
+      }
+    }
+  }, report);
 }
 
 TWhiteCoefs AutoWhiteCoefficients(const TRgbRows& img) {
   uint64_t sum[3] = {0, 0, 0};
   uint64_t count = 0;
-  for (int y = 0; y < img.Height; ++y) {
-    const uint8_t* p = img.Row(y);
-    for (int x = 0; x < img.Width; ++x, p += 3) {
-      const int B = p[0], G = p[1], R = p[2];
-      // Lightness above 0.7 needs max + min above 357; skip darker pixels cheaply.
-      if (std::max({R, G, B}) + std::min({R, G, B}) < 350) continue;
-      const THsl c = RgbToHsl(R, G, B);
-      if (!(c.S < 0.3 && c.L > 0.7)) continue;
-      const double H = c.H;
-      if ((H >= 0.01 && H <= 0.04) || (H >= 0.35 && H <= 0.5) || (H >= 0.57 && H <= 0.59)) continue;
-      sum[0] += uint64_t(R);
-      sum[1] += uint64_t(G);
-      sum[2] += uint64_t(B);
-      ++count;
+  std::mutex sumLock;
+  // Whole-number sums: bands add theirs in any order with the same result.
+  ParallelRows(img.Height, img.Width, [&](int first, int last) {
+    uint64_t bandSum[3] = {0, 0, 0};
+    uint64_t bandCount = 0;
+    for (int y = first; y < last; ++y) {
+      const uint8_t* p = img.Row(y);
+      for (int x = 0; x < img.Width; ++x, p += 3) {
+        const int B = p[0], G = p[1], R = p[2];
+        // Lightness above 0.7 needs max + min above 357; skip darker pixels cheaply.
+        if (std::max({R, G, B}) + std::min({R, G, B}) < 350) continue;
+        const THsl c = RgbToHsl(R, G, B);
+        if (!(c.S < 0.3 && c.L > 0.7)) continue;
+        const double H = c.H;
+        if ((H >= 0.01 && H <= 0.04) || (H >= 0.35 && H <= 0.5) || (H >= 0.57 && H <= 0.59)) continue;
+        bandSum[0] += uint64_t(R);
+        bandSum[1] += uint64_t(G);
+        bandSum[2] += uint64_t(B);
+        ++bandCount;
+      }
     }
-  }
+    std::lock_guard<std::mutex> lock(sumLock);
+    for (int c = 0; c < 3; ++c) sum[c] += bandSum[c];
+    count += bandCount;
+  });
   TWhiteCoefs k;
   if (count == 0) return k;  // every average is 255: coefficients 1
   k.R = 255.0 / (double(sum[0]) / double(count));

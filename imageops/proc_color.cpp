@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "platform/rtl/parallel.h"
+
 // ---------------------------------------------------------------------------------------
 // Shared helpers
 
@@ -65,6 +67,15 @@ uint8_t TruncClampByte(double v) {
   return uint8_t(v);
 }
 
+void ForEachRegionRow(const TRegion& r, int width, const TProgressFn& progress, const std::function<void(int y)>& row,
+                      const std::function<int(int y)>& percent) {
+  std::function<void(int)> report;
+  if (progress) report = [&](int i) { progress(percent(r.Y1 + i)); };
+  ParallelRows(r.Y2 - r.Y1, std::max(1, width), [&](int first, int last) {
+    for (int i = first; i < last; ++i) row(r.Y1 + i);
+  }, report);
+}
+
 TRegion ClipRegion(const TRgbRows& img, const TRegion& r) {
   TRegion c = r;
   c.X1 = std::clamp(c.X1, 0, img.Width);
@@ -78,15 +89,14 @@ void ApplyChannelTables(const TRgbRows& img, const TRegion& region, const TByteT
                         const TByteTable& green, const TByteTable& blue,
                         const TProgressFn& progress, TProgressKind kind) {
   const TRegion r = ClipRegion(img, region);
-  for (int y = r.Y1; y < r.Y2; ++y) {
-    uint8_t* p = img.Row(y) + size_t(r.X1) * 3;
-    for (int x = r.X1; x < r.X2; ++x, p += 3) {
-      p[0] = blue[p[0]];
-      p[1] = green[p[1]];
-      p[2] = red[p[2]];
-    }
-    if (progress) progress(ProgressPercent(kind, y, r, img.Height));
-  }
+  ForEachRegionRow(r, r.X2 - r.X1, progress, [&](int y) {
+      uint8_t* p = img.Row(y) + size_t(r.X1) * 3;
+      for (int x = r.X1; x < r.X2; ++x, p += 3) {
+        p[0] = blue[p[0]];
+        p[1] = green[p[1]];
+        p[2] = red[p[2]];
+      }
+  }, [&](int y) { return ProgressPercent(kind, y, r, img.Height); });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -170,16 +180,15 @@ void BrightnessContrastSaturationRows(const TRgbRows& img, const TRegion& region
                                       int contrast, int saturation, const TProgressFn& progress) {
   const TBcsTables t = BrightnessContrastSaturationTables(brightness, contrast, saturation);
   const TRegion r = ClipRegion(img, region);
-  for (int y = r.Y1; y < r.Y2; ++y) {
-    uint8_t* p = img.Row(y) + size_t(r.X1) * 3;
-    for (int x = r.X1; x < r.X2; ++x, p += 3) {
-      const int32_t d = t.D[size_t(p[0] + p[1] + p[2])];
-      p[0] = t.L[ClampByte(d + t.A[p[0]])];
-      p[1] = t.L[ClampByte(d + t.A[p[1]])];
-      p[2] = t.L[ClampByte(d + t.A[p[2]])];
-    }
-    if (progress) progress(ProgressRowOfHeight(y, img.Height));
-  }
+  ForEachRegionRow(r, r.X2 - r.X1, progress, [&](int y) {
+      uint8_t* p = img.Row(y) + size_t(r.X1) * 3;
+      for (int x = r.X1; x < r.X2; ++x, p += 3) {
+        const int32_t d = t.D[size_t(p[0] + p[1] + p[2])];
+        p[0] = t.L[ClampByte(d + t.A[p[0]])];
+        p[1] = t.L[ClampByte(d + t.A[p[1]])];
+        p[2] = t.L[ClampByte(d + t.A[p[2]])];
+      }
+  }, [&](int y) { return ProgressRowOfHeight(y, img.Height); });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -199,20 +208,19 @@ void SaturationRows(const TRgbRows& img, const TRegion& region, int v, const TPr
     b089[size_t(i)] = 0.89 * i;
   }
   const TRegion r = ClipRegion(img, region);
-  for (int y = r.Y1; y < r.Y2; ++y) {
-    uint8_t* p = img.Row(y) + size_t(r.X1) * 3;
-    for (int x = r.X1; x < r.X2; ++x, p += 3) {
-      const int B = p[0], G = p[1], R = p[2];
-      const double Y = r03[size_t(R)] + g059[size_t(G)] + b011[size_t(B)];
-      const double dr = r07[size_t(R)] - g059[size_t(G)] - b011[size_t(B)];
-      const double dg = -r03[size_t(R)] + g041[size_t(G)] - b011[size_t(B)];
-      const double db = -r03[size_t(R)] - g059[size_t(G)] + b089[size_t(B)];
-      p[2] = RoundClampByte(dr * k + Y);
-      p[1] = RoundClampByte(dg * k + Y);
-      p[0] = RoundClampByte(db * k + Y);
-    }
-    if (progress) progress(ProgressRowOfHeight(y, img.Height));
-  }
+  ForEachRegionRow(r, r.X2 - r.X1, progress, [&](int y) {
+      uint8_t* p = img.Row(y) + size_t(r.X1) * 3;
+      for (int x = r.X1; x < r.X2; ++x, p += 3) {
+        const int B = p[0], G = p[1], R = p[2];
+        const double Y = r03[size_t(R)] + g059[size_t(G)] + b011[size_t(B)];
+        const double dr = r07[size_t(R)] - g059[size_t(G)] - b011[size_t(B)];
+        const double dg = -r03[size_t(R)] + g041[size_t(G)] - b011[size_t(B)];
+        const double db = -r03[size_t(R)] - g059[size_t(G)] + b089[size_t(B)];
+        p[2] = RoundClampByte(dr * k + Y);
+        p[1] = RoundClampByte(dg * k + Y);
+        p[0] = RoundClampByte(db * k + Y);
+      }
+  }, [&](int y) { return ProgressRowOfHeight(y, img.Height); });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -224,22 +232,21 @@ void TintRows(const TRgbRows& img, const TRegion& region, int degrees, const TPr
   const float sn = float(std::sin(double(a)) * 256.0);
   const double Cs = cs, Sn = sn;
   const TRegion r = ClipRegion(img, region);
-  for (int y = r.Y1; y < r.Y2; ++y) {
-    uint8_t* p = img.Row(y) + size_t(r.X1) * 3;
-    for (int x = r.X1; x < r.X2; ++x, p += 3) {
-      const int B = p[0], G = p[1], R = p[2];
-      const double Yv = std::nearbyint(double(30 * R + 59 * G + 11 * B) / 100.0);
-      const double U = std::nearbyint(double(-30 * R - 59 * G + 89 * B) / 100.0);
-      const double V = std::nearbyint(double(70 * R - 59 * G - 11 * B) / 100.0);
-      const double U2 = std::nearbyint((U * Cs - V * Sn) / 256.0);
-      const double V2 = std::nearbyint((U * Sn + V * Cs) / 256.0);
-      const double G2 = std::nearbyint((-51.0 * V2 - 19.0 * U2) / 100.0);
-      p[2] = RoundClampByte(Yv + V2);
-      p[1] = RoundClampByte(Yv + G2);
-      p[0] = RoundClampByte(Yv + U2);
-    }
-    if (progress) progress(ProgressRowOfHeight(y, img.Height));
-  }
+  ForEachRegionRow(r, r.X2 - r.X1, progress, [&](int y) {
+      uint8_t* p = img.Row(y) + size_t(r.X1) * 3;
+      for (int x = r.X1; x < r.X2; ++x, p += 3) {
+        const int B = p[0], G = p[1], R = p[2];
+        const double Yv = std::nearbyint(double(30 * R + 59 * G + 11 * B) / 100.0);
+        const double U = std::nearbyint(double(-30 * R - 59 * G + 89 * B) / 100.0);
+        const double V = std::nearbyint(double(70 * R - 59 * G - 11 * B) / 100.0);
+        const double U2 = std::nearbyint((U * Cs - V * Sn) / 256.0);
+        const double V2 = std::nearbyint((U * Sn + V * Cs) / 256.0);
+        const double G2 = std::nearbyint((-51.0 * V2 - 19.0 * U2) / 100.0);
+        p[2] = RoundClampByte(Yv + V2);
+        p[1] = RoundClampByte(Yv + G2);
+        p[0] = RoundClampByte(Yv + U2);
+      }
+  }, [&](int y) { return ProgressRowOfHeight(y, img.Height); });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -300,16 +307,15 @@ void ColorizeRows(const TRgbRows& img, const TRegion& region, int hue, int satur
     step[size_t(q)] = std::isnan(v) || v <= 0 ? 0 : v >= 99 ? 99 : uint8_t(v);
   }
   const TRegion r = ClipRegion(img, region);
-  for (int y = r.Y1; y < r.Y2; ++y) {
-    uint8_t* p = img.Row(y) + size_t(r.X1) * 3;
-    for (int x = r.X1; x < r.X2; ++x, p += 3) {
-      const auto& c = t.Rgb[step[size_t((21 * p[2] + 71 * p[1] + 8 * p[0]) >> 8)]];
-      p[2] = c[0];
-      p[1] = c[1];
-      p[0] = c[2];
-    }
-    if (progress) progress(ProgressRowScaled(y, img.Height));
-  }
+  ForEachRegionRow(r, r.X2 - r.X1, progress, [&](int y) {
+      uint8_t* p = img.Row(y) + size_t(r.X1) * 3;
+      for (int x = r.X1; x < r.X2; ++x, p += 3) {
+        const auto& c = t.Rgb[step[size_t((21 * p[2] + 71 * p[1] + 8 * p[0]) >> 8)]];
+        p[2] = c[0];
+        p[1] = c[1];
+        p[0] = c[2];
+      }
+  }, [&](int y) { return ProgressRowScaled(y, img.Height); });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -317,24 +323,22 @@ void ColorizeRows(const TRgbRows& img, const TRegion& region, int hue, int satur
 
 void NegativeRows(const TRgbRows& img, const TRegion& region, const TProgressFn& progress) {
   const TRegion r = ClipRegion(img, region);
-  for (int y = r.Y1; y < r.Y2; ++y) {
-    uint8_t* p = img.Row(y) + size_t(r.X1) * 3;
-    uint8_t* e = img.Row(y) + size_t(r.X2) * 3;
-    for (; p < e; ++p) *p = uint8_t(255 - *p);
-    if (progress) progress(ProgressRegionRow(y, r.Y1, r.Y2));
-  }
+  ForEachRegionRow(r, r.X2 - r.X1, progress, [&](int y) {
+      uint8_t* p = img.Row(y) + size_t(r.X1) * 3;
+      uint8_t* e = img.Row(y) + size_t(r.X2) * 3;
+      for (; p < e; ++p) *p = uint8_t(255 - *p);
+  }, [&](int y) { return ProgressRegionRow(y, r.Y1, r.Y2); });
 }
 
 void GrayRows(const TRgbRows& img, const TRegion& region, const TProgressFn& progress) {
   const TRegion r = ClipRegion(img, region);
-  for (int y = r.Y1; y < r.Y2; ++y) {
-    uint8_t* p = img.Row(y) + size_t(r.X1) * 3;
-    for (int x = r.X1; x < r.X2; ++x, p += 3) {
-      const uint8_t g = uint8_t(GreyLevel(p[2], p[1], p[0]));
-      p[0] = p[1] = p[2] = g;
-    }
-    if (progress) progress(ProgressRegionRow(y, r.Y1, r.Y2));
-  }
+  ForEachRegionRow(r, r.X2 - r.X1, progress, [&](int y) {
+      uint8_t* p = img.Row(y) + size_t(r.X1) * 3;
+      for (int x = r.X1; x < r.X2; ++x, p += 3) {
+        const uint8_t g = uint8_t(GreyLevel(p[2], p[1], p[0]));
+        p[0] = p[1] = p[2] = g;
+      }
+  }, [&](int y) { return ProgressRegionRow(y, r.Y1, r.Y2); });
 }
 
 TByteTable CoefficientTable(double coefficient) {

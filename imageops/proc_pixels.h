@@ -51,6 +51,12 @@ TRegion ClipRegion(const TRgbRows& img, const TRegion& r);
 enum class TProgressKind { Region, RowOfHeight, RowPlusOne, RowScaled };
 int ProgressPercent(TProgressKind kind, int row, const TRegion& r, int height);
 
+// Runs row(y) for the rows Y1..Y2-1 of r, over bands of rows on several threads (rows of
+// `width` pixels); when progress is set, progress(percent(y)) follows for every row, in
+// order, on the calling thread. row(y) must only change row y.
+void ForEachRegionRow(const TRegion& r, int width, const TProgressFn& progress, const std::function<void(int y)>& row,
+                      const std::function<int(int y)>& percent);
+
 // Applies one table per channel to every pixel of the region.
 void ApplyChannelTables(const TRgbRows& img, const TRegion& r, const TByteTable& red,
                         const TByteTable& green, const TByteTable& blue,

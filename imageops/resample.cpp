@@ -1,13 +1,17 @@
 #include "imageops/resample.h"
 
+#include "platform/rtl/parallel.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <cstdlib>
 #include <new>
 #include <stdexcept>
 
 #include "platform/gr32/pixelmem.h"
+#include "platform/rtl/parallel.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -476,39 +480,44 @@ void FilterPasses(const TPixView& src, const TPixView& dst, TResampleFilter filt
     const auto [lo, hi] = std::minmax_element(cy.Index.begin() + c.First, cy.Index.begin() + c.First + c.Count);
     span = std::max(span, *hi - *lo + 1);
   }
+  // Bands of destination rows are independent, each with a ring of its own (a band
+  // recomputes the few first-pass rows it shares with the band above).
   const int R = std::min(span, H);
-  TPixBuf ring(W2, R, CH);
-  std::vector<int> held(size_t(R), -1);
-  const TPixView rv = ring.View();
-  auto workRow = [&](int k) -> const uint8_t* {
-    const int slot = k % R;
-    uint8_t* d = ring.Row(slot);
-    if (held[size_t(slot)] != k) {
-#if defined(__SSE2__)
-      if (CH == 3 && fitX)
-        FilterRow3Sse(src.Row(k), W, d, cx);
-      else
-#endif
-          if (CH == 3)
-        FilterRow<3>(src.Row(k), d, cx);
-      else
-        FilterRow<1>(src.Row(k), d, cx);
-      held[size_t(slot)] = k;
-    }
-    return d;
-  };
   const int len = W2 * CH;
-  std::vector<int32_t> acc(size_t(len) + 16);
-  std::vector<int> idx;
-  for (int j = 0; j < H2; ++j) {
-    const TContrib& c = cy.Items[size_t(j)];
-    for (int t = 0; t < c.Count; ++t) workRow(cy.Index[size_t(c.First + t)]);
-    // ring rows as a view: the index list becomes ring slots
-    idx.assign(cy.Index.begin() + c.First, cy.Index.begin() + c.First + c.Count);
-    for (int& k : idx) k %= R;
-    FilterColumnRow(rv, dst.Row(j), len, c, idx.data(), cy.Weight.data() + c.First, acc, fitY);
-    if (progress) (*progress)(int(double(j + 1) * 100.0 / (H2 + 0.5)));
-  }
+  std::function<void(int)> report;
+  if (progress) report = [&](int j) { (*progress)(int(double(j + 1) * 100.0 / (H2 + 0.5))); };
+  ParallelRows(H2, int64_t(W2) * std::max(1, cy.MaxCount), [&](int first, int last) {
+    TPixBuf ring(W2, R, CH);
+    std::vector<int> held(size_t(R), -1);
+    const TPixView rv = ring.View();
+    auto workRow = [&](int k) -> const uint8_t* {
+      const int slot = k % R;
+      uint8_t* d = ring.Row(slot);
+      if (held[size_t(slot)] != k) {
+#if defined(__SSE2__)
+        if (CH == 3 && fitX)
+          FilterRow3Sse(src.Row(k), W, d, cx);
+        else
+#endif
+            if (CH == 3)
+          FilterRow<3>(src.Row(k), d, cx);
+        else
+          FilterRow<1>(src.Row(k), d, cx);
+        held[size_t(slot)] = k;
+      }
+      return d;
+    };
+    std::vector<int32_t> acc(size_t(len) + 16);
+    std::vector<int> idx;
+    for (int j = first; j < last; ++j) {
+      const TContrib& c = cy.Items[size_t(j)];
+      for (int t = 0; t < c.Count; ++t) workRow(cy.Index[size_t(c.First + t)]);
+      // ring rows as a view: the index list becomes ring slots
+      idx.assign(cy.Index.begin() + c.First, cy.Index.begin() + c.First + c.Count);
+      for (int& k : idx) k %= R;
+      FilterColumnRow(rv, dst.Row(j), len, c, idx.data(), cy.Weight.data() + c.First, acc, fitY);
+    }
+  }, report);
 }
 
 void FillWithPixel(const uint8_t* px, const TPixView& dst, int srcCh) {
@@ -602,47 +611,54 @@ void ResampleFastLinear(const TPixView& src, const TPixView& dst, TProgress* pro
   const TLinearAxis ay = LinearAxis(H, H2, ry, 0.0);
   TPixBuf work(W2, H, CH);
   const double total = H + H2 + 0.5;
-  for (int y = 0; y < H; ++y) {
-    const uint8_t* s = src.Row(y);
-    uint8_t* d = work.Row(y);
-    for (int i = 0; i < W2; ++i) {
-      const int q = ax.Q[size_t(i)];
-      if (rx > 1.0) {
-        const int q1 = std::min(q + 1, W - 1);
-        for (int ch = 0; ch < CH; ++ch) d[i * CH + ch] = Lerp17(s[q * CH + ch], s[q1 * CH + ch], ax.F[size_t(i)]);
-      } else {
-        const int e = ax.E[size_t(i)];
-        for (int ch = 0; ch < CH; ++ch) {
-          int sum = 0;
-          for (int k = q; k <= e; ++k) sum += s[k * CH + ch];
-          d[i * CH + ch] = uint8_t(sum / (e - q + 1));
+  std::function<void(int)> reportRow, reportColumn;
+  if (progress) {
+    reportRow = [&](int y) { (*progress)(int(double(y) * 100.0 / total)); };
+    reportColumn = [&](int j) { (*progress)(int(double(H + j) * 100.0 / total)); };
+  }
+  ParallelRows(H, W2, [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      const uint8_t* s = src.Row(y);
+      uint8_t* d = work.Row(y);
+      for (int i = 0; i < W2; ++i) {
+        const int q = ax.Q[size_t(i)];
+        if (rx > 1.0) {
+          const int q1 = std::min(q + 1, W - 1);
+          for (int ch = 0; ch < CH; ++ch) d[i * CH + ch] = Lerp17(s[q * CH + ch], s[q1 * CH + ch], ax.F[size_t(i)]);
+        } else {
+          const int e = ax.E[size_t(i)];
+          for (int ch = 0; ch < CH; ++ch) {
+            int sum = 0;
+            for (int k = q; k <= e; ++k) sum += s[k * CH + ch];
+            d[i * CH + ch] = uint8_t(sum / (e - q + 1));
+          }
         }
       }
     }
-    if (progress) (*progress)(int(double(y) * 100.0 / total));
-  }
+  }, reportRow);
   const int len = W2 * CH;
-  std::vector<int32_t> acc(static_cast<size_t>(len));
-  for (int j = 0; j < H2; ++j) {
-    uint8_t* d = dst.Row(j);
-    const int q = ay.Q[size_t(j)];
-    if (ry > 1.0) {
-      const uint8_t* a = work.Row(q);
-      const uint8_t* b = work.Row(std::min(q + 1, H - 1));
-      const int32_t f = ay.F[size_t(j)];
-      for (int x = 0; x < len; ++x) d[x] = Lerp17(a[x], b[x], f);
-    } else {
-      const int e = ay.E[size_t(j)];
-      std::fill(acc.begin(), acc.end(), 0);
-      for (int k = q; k <= e; ++k) {
-        const uint8_t* r = work.Row(k);
-        for (int x = 0; x < len; ++x) acc[size_t(x)] += r[x];
+  ParallelRows(H2, W2, [&](int first, int last) {
+    std::vector<int32_t> acc(static_cast<size_t>(len));
+    for (int j = first; j < last; ++j) {
+      uint8_t* d = dst.Row(j);
+      const int q = ay.Q[size_t(j)];
+      if (ry > 1.0) {
+        const uint8_t* a = work.Row(q);
+        const uint8_t* b = work.Row(std::min(q + 1, H - 1));
+        const int32_t f = ay.F[size_t(j)];
+        for (int x = 0; x < len; ++x) d[x] = Lerp17(a[x], b[x], f);
+      } else {
+        const int e = ay.E[size_t(j)];
+        std::fill(acc.begin(), acc.end(), 0);
+        for (int k = q; k <= e; ++k) {
+          const uint8_t* r = work.Row(k);
+          for (int x = 0; x < len; ++x) acc[size_t(x)] += r[x];
+        }
+        const int n = e - q + 1;
+        for (int x = 0; x < len; ++x) d[x] = uint8_t(acc[size_t(x)] / n);
       }
-      const int n = e - q + 1;
-      for (int x = 0; x < len; ++x) d[x] = uint8_t(acc[size_t(x)] / n);
     }
-    if (progress) (*progress)(int(double(H + j) * 100.0 / total));
-  }
+  }, reportColumn);
 }
 
 void ResampleFastBits(const TBitView& src, const TPixView& dst) {
@@ -855,28 +871,31 @@ void ResampleAreaPlain(const TPixView& src, const TPixView& dst, bool bicubic, T
   const bool enlargeX = gx < 1.0, enlargeY = gy < 1.0;
   const TAreaAxis ax = AreaAxis(W, W2), ay = AreaAxis(H, H2);
   const double area = gx * gy;
+  std::function<void(int)> report;
+  if (progress) report = [&](int j) { (*progress)(int(double(j + 1) / H2 * 100.0)); };
   if (!enlargeX && !enlargeY) {
     // reduced both ways: every piece samples its own source pixel; the same sums as below,
-    // without the interpolation machinery
-    for (int j = 0; j < H2; ++j) {
-      uint8_t* d = dst.Row(j);
-      for (int i = 0; i < W2; ++i) {
-        double sum[3] = {0.0, 0.0, 0.0};
-        for (int py = ay.First[size_t(j)]; py < ay.First[size_t(j) + 1]; ++py) {
-          const TPiece& pyc = ay.Pieces[size_t(py)];
-          const uint8_t* row = src.Row(pyc.Src);
-          for (int pxi = ax.First[size_t(i)]; pxi < ax.First[size_t(i) + 1]; ++pxi) {
-            const TPiece& pxc = ax.Pieces[size_t(pxi)];
-            const double a = pxc.Len * pyc.Len;
-            const uint8_t* p = row + size_t(pxc.Src) * CH;
-            for (int ch = 0; ch < CH; ++ch) sum[ch] += a * p[ch];
+    // without the interpolation machinery; destination rows are independent
+    ParallelRows(H2, int64_t(W2) * int64_t(gx * gy + 1), [&](int first, int last) {
+      for (int j = first; j < last; ++j) {
+        uint8_t* d = dst.Row(j);
+        for (int i = 0; i < W2; ++i) {
+          double sum[3] = {0.0, 0.0, 0.0};
+          for (int py = ay.First[size_t(j)]; py < ay.First[size_t(j) + 1]; ++py) {
+            const TPiece& pyc = ay.Pieces[size_t(py)];
+            const uint8_t* row = src.Row(pyc.Src);
+            for (int pxi = ax.First[size_t(i)]; pxi < ax.First[size_t(i) + 1]; ++pxi) {
+              const TPiece& pxc = ax.Pieces[size_t(pxi)];
+              const double a = pxc.Len * pyc.Len;
+              const uint8_t* p = row + size_t(pxc.Src) * CH;
+              for (int ch = 0; ch < CH; ++ch) sum[ch] += a * p[ch];
+            }
           }
+          for (int ch = 0; ch < CH; ++ch)
+            d[size_t(i) * CH + ch] = uint8_t(std::clamp(int(sum[ch] / area + 1e-7), 0, 255));
         }
-        for (int ch = 0; ch < CH; ++ch)
-          d[size_t(i) * CH + ch] = uint8_t(std::clamp(int(sum[ch] / area + 1e-7), 0, 255));
       }
-      if (progress) (*progress)(int(double(j + 1) / H2 * 100.0));
-    }
+    }, report);
     return;
   }
   // Enlarged in at least one direction. Per piece: its four neighbour indices (edges
@@ -900,61 +919,62 @@ void ResampleAreaPlain(const TPixView& src, const TPixView& dst, bool bicubic, T
   };
   const std::vector<TTaps> tx = taps(ax, W), ty = taps(ay, H);
   auto at = [&](int x, int y, int ch) -> double { return src.Row(y)[size_t(x) * CH + ch]; };
-  for (int j = 0; j < H2; ++j) {
-    uint8_t* d = dst.Row(j);
-    for (int i = 0; i < W2; ++i) {
-      double sum[3] = {0.0, 0.0, 0.0};
-      for (int py = ay.First[size_t(j)]; py < ay.First[size_t(j) + 1]; ++py) {
-        const TPiece& pyc = ay.Pieces[size_t(py)];
-        const TTaps& vy = ty[size_t(py)];
-        const double fy = pyc.Frac;
-        for (int pxi = ax.First[size_t(i)]; pxi < ax.First[size_t(i) + 1]; ++pxi) {
-          const TPiece& pxc = ax.Pieces[size_t(pxi)];
-          const TTaps& vx = tx[size_t(pxi)];
-          const double fx = pxc.Frac;
-          const double a = pxc.Len * pyc.Len;
-          const int x = vx.Idx[1], x1 = vx.Idx[2], y = vy.Idx[1], y1 = vy.Idx[2];
-          for (int ch = 0; ch < CH; ++ch) {
-            double v;
-            if (!bicubic) {
-              if (enlargeX && enlargeY) {
-                const double top = (1.0 - fx) * at(x, y, ch) + fx * at(x1, y, ch);
-                const double bot = (1.0 - fx) * at(x, y1, ch) + fx * at(x1, y1, ch);
-                v = (1.0 - fy) * top + fy * bot;
+  ParallelRows(H2, int64_t(W2) * 4, [&](int first, int last) {
+    for (int j = first; j < last; ++j) {
+      uint8_t* d = dst.Row(j);
+      for (int i = 0; i < W2; ++i) {
+        double sum[3] = {0.0, 0.0, 0.0};
+        for (int py = ay.First[size_t(j)]; py < ay.First[size_t(j) + 1]; ++py) {
+          const TPiece& pyc = ay.Pieces[size_t(py)];
+          const TTaps& vy = ty[size_t(py)];
+          const double fy = pyc.Frac;
+          for (int pxi = ax.First[size_t(i)]; pxi < ax.First[size_t(i) + 1]; ++pxi) {
+            const TPiece& pxc = ax.Pieces[size_t(pxi)];
+            const TTaps& vx = tx[size_t(pxi)];
+            const double fx = pxc.Frac;
+            const double a = pxc.Len * pyc.Len;
+            const int x = vx.Idx[1], x1 = vx.Idx[2], y = vy.Idx[1], y1 = vy.Idx[2];
+            for (int ch = 0; ch < CH; ++ch) {
+              double v;
+              if (!bicubic) {
+                if (enlargeX && enlargeY) {
+                  const double top = (1.0 - fx) * at(x, y, ch) + fx * at(x1, y, ch);
+                  const double bot = (1.0 - fx) * at(x, y1, ch) + fx * at(x1, y1, ch);
+                  v = (1.0 - fy) * top + fy * bot;
+                } else if (enlargeX) {
+                  v = (1.0 - fx) * at(x, y, ch) + fx * at(x1, y, ch);
+                } else {
+                  v = (1.0 - fy) * at(x, y, ch) + fy * at(x, y1, ch);
+                }
+              } else if (enlargeX && enlargeY) {
+                double r[4];
+                for (int k = 0; k < 4; ++k) {
+                  const int yy = vy.Idx[k];
+                  // the tiny bias keeps float noise in the weights (which add up to 1) from
+                  // costing a flat area one level
+                  r[k] = std::trunc(Clamp255(at(vx.Idx[0], yy, ch) * vx.Cw[0] + at(vx.Idx[1], yy, ch) * vx.Cw[1] +
+                                             at(vx.Idx[2], yy, ch) * vx.Cw[2] + at(vx.Idx[3], yy, ch) * vx.Cw[3]) +
+                                    1e-7);
+                }
+                v = Clamp255(r[0] * vy.Cw[0] + r[1] * vy.Cw[1] + r[2] * vy.Cw[2] + r[3] * vy.Cw[3]);
               } else if (enlargeX) {
-                v = (1.0 - fx) * at(x, y, ch) + fx * at(x1, y, ch);
+                v = Clamp255(at(vx.Idx[0], y, ch) * vx.Cw[0] + at(vx.Idx[1], y, ch) * vx.Cw[1] +
+                             at(vx.Idx[2], y, ch) * vx.Cw[2] + at(vx.Idx[3], y, ch) * vx.Cw[3]);
               } else {
-                v = (1.0 - fy) * at(x, y, ch) + fy * at(x, y1, ch);
+                v = Clamp255(at(x, vy.Idx[0], ch) * vy.Cw[0] + at(x, vy.Idx[1], ch) * vy.Cw[1] +
+                             at(x, vy.Idx[2], ch) * vy.Cw[2] + at(x, vy.Idx[3], ch) * vy.Cw[3]);
               }
-            } else if (enlargeX && enlargeY) {
-              double r[4];
-              for (int k = 0; k < 4; ++k) {
-                const int yy = vy.Idx[k];
-                // the tiny bias keeps float noise in the weights (which add up to 1) from
-                // costing a flat area one level
-                r[k] = std::trunc(Clamp255(at(vx.Idx[0], yy, ch) * vx.Cw[0] + at(vx.Idx[1], yy, ch) * vx.Cw[1] +
-                                           at(vx.Idx[2], yy, ch) * vx.Cw[2] + at(vx.Idx[3], yy, ch) * vx.Cw[3]) +
-                                  1e-7);
-              }
-              v = Clamp255(r[0] * vy.Cw[0] + r[1] * vy.Cw[1] + r[2] * vy.Cw[2] + r[3] * vy.Cw[3]);
-            } else if (enlargeX) {
-              v = Clamp255(at(vx.Idx[0], y, ch) * vx.Cw[0] + at(vx.Idx[1], y, ch) * vx.Cw[1] +
-                           at(vx.Idx[2], y, ch) * vx.Cw[2] + at(vx.Idx[3], y, ch) * vx.Cw[3]);
-            } else {
-              v = Clamp255(at(x, vy.Idx[0], ch) * vy.Cw[0] + at(x, vy.Idx[1], ch) * vy.Cw[1] +
-                           at(x, vy.Idx[2], ch) * vy.Cw[2] + at(x, vy.Idx[3], ch) * vy.Cw[3]);
+              sum[ch] += a * v;
             }
-            sum[ch] += a * v;
           }
         }
+        // the pieces' areas add up to gx * gy only to within rounding: a tiny bias keeps
+        // a uniform picture from losing a level to that noise
+        for (int ch = 0; ch < CH; ++ch)
+          d[size_t(i) * CH + ch] = uint8_t(std::clamp(int(sum[ch] / area + 1e-7), 0, 255));
       }
-      // the pieces' areas add up to gx * gy only to within rounding: a tiny bias keeps
-      // a uniform picture from losing a level to that noise
-      for (int ch = 0; ch < CH; ++ch)
-        d[size_t(i) * CH + ch] = uint8_t(std::clamp(int(sum[ch] / area + 1e-7), 0, 255));
     }
-    if (progress) (*progress)(int(double(j + 1) / H2 * 100.0));
-  }
+  }, report);
 }
 
 // ---------------------------------------------------------------------------------------

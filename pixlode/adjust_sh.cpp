@@ -149,7 +149,17 @@ extern "C" PIXLODE_API int32_t PIXLODE_CALL adjust_sh(const uint32_t* source, ui
   if (width <= 0 || height <= 0) return 0;
   const ShConstants k = MakeConstants(*params);
   const size_t count = size_t(width) * size_t(height);
-  if (HasAvx512()) CorrectRunWide(source, target, count, k);
-  else CorrectRun(source, target, count, k);
+  // Pixels are independent (and every path gives the same bytes): runs of 64 K pixels go to
+  // several threads when the picture is big enough.
+  const bool wide = HasAvx512();
+  constexpr size_t kRun = size_t(64) << 10;
+  const size_t runs = (count + kRun - 1) / kRun;
+  const bool spread = count >= size_t(256) * 1024;
+#pragma omp parallel for schedule(dynamic, 1) if (spread)
+  for (size_t r = 0; r < runs; ++r) {
+    const size_t first = r * kRun, n = count - first < kRun ? count - first : kRun;
+    if (wide) CorrectRunWide(source + first, target + first, n, k);
+    else CorrectRun(source + first, target + first, n, k);
+  }
   return 0;
 }

@@ -3,14 +3,15 @@
 // Each line's sums are formed from the centre outwards in fixed order:
 //   s = k0 * p[i];  s = (k[j] * p[i - j] + s) + k[j] * p[i + j]  for j = 1 .. n-1,
 // with edge pixels repeating, then truncated to a byte. The row pass runs over all rows and
-// the column pass over its results. Here the two are streamed: rows are blurred into a ring
-// of planar double rows just ahead of the column pass, which then works row by row across
-// sixteen pixels at a time. The bytes are those of two plain passes.
+// the column pass over its results, in column strips, sixteen pixels at a time. The bytes
+// are those of two plain passes, on any number of threads.
 #include "pixlode/pixlode.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+
+#include <omp.h>
 
 #include "pixlode/blur_kernel.h"
 #include "pixlode/lanes.h"
@@ -19,6 +20,11 @@
 namespace {
 
 using namespace pixlode_detail;
+
+// Ring bytes of one column strip (half the second-level cache of common processors).
+constexpr size_t kStripRingBytes = size_t(256) << 10;
+// Pictures of fewer pixels stay on the calling thread.
+constexpr uint64_t kSpreadPixels = 256 * 1024;
 
 // The kernel sum for one output position; sample(t) gives the lanes at offset t.
 template <class T, class Sample>
@@ -51,10 +57,11 @@ PIXLODE_INLINE void TapsBlock(const double* k, int n, const double* const* rows,
   for (int c = 0; c < kChains; ++c) out[c] = TruncLanes(ClampForTrunc(acc[c]));
 }
 
-// Row pass of one row: `pad` receives the row as three planes of doubles with `r` repeated
-// edge pixels on each side; the results go to the ring slot `out` (planes B, G, R).
+// Row pass of one row, in place: `pad` receives the row as three planes of doubles with `r`
+// repeated edge pixels on each side, the results go to `out` (planes B, G, R) and from
+// there, as bytes, back into the row (alpha kept).
 __attribute__((target_clones("avx2", "default")))
-void RowPass(const uint32_t* row, size_t w, const double* k, int n, double* pad, double* out) {
+void RowPass(uint32_t* row, size_t w, const double* k, int n, double* pad, double* out) {
   const size_t r = size_t(n - 1), len = w + 2 * r;
   double* pB = pad;
   double* pG = pad + len;
@@ -76,6 +83,30 @@ void RowPass(const uint32_t* row, size_t w, const double* k, int n, double* pad,
       for (int c = 0; c < kChains; ++c) StoreLanes(o + x + 4 * c, v[c]);
     }
     for (; x < w; ++x) o[x] = Taps<double>(k, n, [&](int t) PIXLODE_LAMBDA_INLINE { return centre[x + t]; });
+  }
+  size_t x = 0;
+  for (; x + 4 <= w; x += 4)
+    StorePixels4(row + x, LoadLanes<Lanes4>(outs[0] + x), LoadLanes<Lanes4>(outs[1] + x),
+                 LoadLanes<Lanes4>(outs[2] + x), LoadWords4(row + x) & 0xFF000000u);
+  for (; x < w; ++x)
+    row[x] = (row[x] & 0xFF000000u) | (uint32_t(outs[2][x]) << 16) | (uint32_t(outs[1][x]) << 8) |
+             uint32_t(outs[0][x]);
+}
+
+// A strip of a row as three planes of doubles (blue, green, red), four pixels at a time.
+__attribute__((target_clones("avx2", "default")))
+void SplitRow(const uint32_t* row, size_t w, double* b, double* g, double* rd) {
+  size_t x = 0;
+  for (; x + 4 <= w; x += 4) {
+    const Words4 p = LoadWords4(row + x);
+    StoreLanes(b + x, __builtin_convertvector(Ints4(p & 0xFF), Lanes4));
+    StoreLanes(g + x, __builtin_convertvector(Ints4((p >> 8) & 0xFF), Lanes4));
+    StoreLanes(rd + x, __builtin_convertvector(Ints4((p >> 16) & 0xFF), Lanes4));
+  }
+  for (; x < w; ++x) {
+    b[x] = row[x] & 0xFF;
+    g[x] = (row[x] >> 8) & 0xFF;
+    rd[x] = (row[x] >> 16) & 0xFF;
   }
 }
 
@@ -124,32 +155,54 @@ extern "C" PIXLODE_API void PIXLODE_CALL blur32(uint32_t* pixels, uint32_t width
   const int n = BuildBlurKernel(sigma, k);
   const size_t r = size_t(n - 1);
   const size_t w = width, h = height;
-
+  // The row pass runs over every row (each in place), then the column pass over column
+  // strips whose ring of 2r + 1 planar double rows stays within the second-level cache;
+  // rows and strips are independent, so both run on several threads when the picture is
+  // big enough. Each thread has one block of working memory for both passes.
+  const size_t slots = h < 2 * r + 1 ? h : 2 * r + 1;
+  size_t strip = kStripRingBytes / (slots * 3 * sizeof(double));
+  strip = strip < size_t(kBlockPixels) ? size_t(kBlockPixels) : strip / kBlockPixels * kBlockPixels;
+  if (strip > w) strip = w;
+  const size_t strips = (w + strip - 1) / strip;
+  const bool spread = uint64_t(w) * uint64_t(h) >= kSpreadPixels;
+  const int threads = spread ? omp_get_max_threads() : 1;
   // All working memory up front: when it cannot be had the picture is left as it was and
   // nothing is thrown across the library's boundary.
-  const size_t slots = h < 2 * r + 1 ? h : 2 * r + 1;
   const size_t padDoubles = 3 * (w + 2 * r);
-  const size_t ringDoubles = slots * 3 * w;
-  if (ringDoubles / slots / 3 != w) return;
-  const size_t totalDoubles = padDoubles + ringDoubles;
-  if (totalDoubles < ringDoubles || totalDoubles > SIZE_MAX / sizeof(double)) return;
-  FreeOnExit mem{std::malloc(totalDoubles * sizeof(double))};
+  if (padDoubles / 3 < w) return;
+  const size_t rowDoubles = padDoubles + 3 * w;
+  const size_t ringDoubles = slots * 3 * strip;
+  const size_t perThread = rowDoubles > ringDoubles ? rowDoubles : ringDoubles;
+  if (rowDoubles < padDoubles || perThread > SIZE_MAX / sizeof(double) / size_t(threads)) return;
+  FreeOnExit mem{std::malloc(perThread * size_t(threads) * sizeof(double))};
   if (mem.p == nullptr) return;
-  double* pad = static_cast<double*>(mem.p);
-  double* ring = pad + padDoubles;
+  double* work = static_cast<double*>(mem.p);
 
-  auto slot = [&](size_t y) { return ring + (y % slots) * 3 * w; };
-  const double* rows[2 * (kBlurKernelTaps - 1) + 1];
-
-  size_t next = 0;  // next row to go through the row pass
+#pragma omp parallel for schedule(dynamic, 8) num_threads(threads) if (spread)
   for (size_t y = 0; y < h; ++y) {
-    const size_t need = y + r < h ? y + r : h - 1;
-    for (; next <= need; ++next) RowPass(pixels + next * w, w, k, n, pad, slot(next));
-    for (size_t t = 0; t <= 2 * r; ++t) {
-      // source row y + t - r, clamped to the picture
-      const size_t src = t < r && y < r - t ? 0 : (y + t - r >= h ? h - 1 : y + t - r);
-      rows[t] = slot(src);
+    double* mine = work + size_t(omp_get_thread_num()) * perThread;
+    RowPass(pixels + y * w, w, k, n, mine, mine + padDoubles);
+  }
+
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (spread)
+  for (size_t s = 0; s < strips; ++s) {
+    double* ring = work + size_t(omp_get_thread_num()) * perThread;
+    const size_t x0 = s * strip, sw = w - x0 < strip ? w - x0 : strip;
+    auto slot = [&](size_t y) { return ring + (y % slots) * 3 * sw; };
+    const double* rows[2 * (kBlurKernelTaps - 1) + 1];
+    size_t next = 0;  // next row to enter the ring
+    for (size_t y = 0; y < h; ++y) {
+      const size_t need = y + r < h ? y + r : h - 1;
+      for (; next <= need; ++next) {
+        double* p = slot(next);
+        SplitRow(pixels + next * w + x0, sw, p, p + sw, p + 2 * sw);
+      }
+      for (size_t t = 0; t <= 2 * r; ++t) {
+        // source row y + t - r, clamped to the picture
+        const size_t src = t < r && y < r - t ? 0 : (y + t - r >= h ? h - 1 : y + t - r);
+        rows[t] = slot(src);
+      }
+      ColumnPass(pixels + y * w + x0, sw, k, n, rows);
     }
-    ColumnPass(pixels + y * w, w, k, n, rows);
   }
 }

@@ -5,6 +5,10 @@
 #include <utility>
 
 bool TBmpManager::Add(const TBitmap32& bitmap, const QString& caption) {
+  // When seven states are kept and none lies after the current one, the oldest goes before
+  // the copy is made: a big picture's history then never holds eight snapshots at once.
+  // Should the copy fail, that state is gone all the same.
+  if (FCount >= kMaxStates && FCurrent == FCount - 1) DropOldest();
   std::unique_ptr<TIEBitmap> copy;
   try {
     copy = std::make_unique<TIEBitmap>();
@@ -13,25 +17,27 @@ bool TBmpManager::Add(const TBitmap32& bitmap, const QString& caption) {
     return false;
   }
   if (FCurrent < FCount - 1) TruncateRedo();
-  if (FCount >= kMaxStates) {
-    FreeItem(0);
-    for (int i = 1; i < kMaxStates; ++i) {
-      FItems[size_t(i - 1)] = std::move(FItems[size_t(i)]);
-      FCaptions[size_t(i - 1)] = std::move(FCaptions[size_t(i)]);
-      FLoaded[size_t(i - 1)] = FLoaded[size_t(i)];
-    }
-    FItems[kMaxStates - 1].reset();
-    FCaptions[kMaxStates - 1].clear();
-    FLoaded[kMaxStates - 1] = false;
-    FCount = kMaxStates - 1;
-    FCurrent = kMaxStates - 2;
-  }
+  if (FCount >= kMaxStates) DropOldest();
   ++FCurrent;
   FItems[size_t(FCurrent)] = std::move(copy);
   FCaptions[size_t(FCurrent)] = caption.left(kMaxCaption);
   FLoaded[size_t(FCurrent)] = true;
   FCount = FCurrent + 1;
   return true;
+}
+
+void TBmpManager::DropOldest() {
+  FreeItem(0);
+  for (int i = 1; i < kMaxStates; ++i) {
+    FItems[size_t(i - 1)] = std::move(FItems[size_t(i)]);
+    FCaptions[size_t(i - 1)] = std::move(FCaptions[size_t(i)]);
+    FLoaded[size_t(i - 1)] = FLoaded[size_t(i)];
+  }
+  FItems[kMaxStates - 1].reset();
+  FCaptions[kMaxStates - 1].clear();
+  FLoaded[kMaxStates - 1] = false;
+  FCount = kMaxStates - 1;
+  FCurrent = kMaxStates - 2;
 }
 
 bool TBmpManager::LoadItem(int index) {
@@ -73,6 +79,10 @@ QStringList TBmpManager::GetCaptionList() const {
 }
 
 QString TBmpManager::Caption(int index) const { return Valid(index) ? FCaptions[size_t(index)] : QString(); }
+
+void TBmpManager::SetCaption(int index, const QString& caption) {
+  if (Valid(index)) FCaptions[size_t(index)] = caption.left(kMaxCaption);
+}
 
 void TBmpManager::FreeItem(int slot) {
   if (slot < 0 || slot >= kSlots) return;

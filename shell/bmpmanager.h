@@ -25,7 +25,8 @@ public:
   int Current() const { return FCurrent; }
 
   // Records a state after the current one (dropping the states after it); the oldest goes
-  // when seven are kept. False when the copy could not be made.
+  // when seven are kept (before the copy is made, when no state lies after the current
+  // one). False when the copy could not be made.
   bool Add(const TBitmap32& bitmap, const QString& caption);
   bool LoadItem(int index);
   // The snapshot of a state (null for an invalid index); makes it current.
@@ -37,10 +38,13 @@ public:
   void TruncateRedo();
   QStringList GetCaptionList() const;
   QString Caption(int index) const;
+  // Renames a state (cut to kMaxCaption); nothing for an invalid index.
+  void SetCaption(int index, const QString& caption);
   void FreeItem(int slot);
 
 private:
   bool Valid(int index) const { return index >= 0 && index < FCount; }
+  void DropOldest();
   std::array<std::unique_ptr<TIEBitmap>, kSlots> FItems;
   std::array<QString, kSlots> FCaptions;
   std::array<bool, kSlots> FLoaded{};

@@ -106,7 +106,12 @@ void TMainForm::BuildDocument(QBoxLayout* layout) {
   ScaleCombo->SetText("100%");
   ScaleCombo->setMinimumWidth(80);
   MarkAsData(ScaleCombo);
-  ScaleCombo->OnChange = [this](QObject* s) { ScaleComboChange(s); };
+  // A typed zoom takes effect when it is committed (Enter, leaving the box, a pick from the
+  // list), never per keystroke: "2001" must not pass through 200 % on its way.
+  ScaleCombo->setInsertPolicy(QComboBox::NoInsert);
+  QObject::connect(ScaleCombo, &QComboBox::textActivated, this, [this] { Guarded([this] { ScaleComboChange(ScaleCombo); }); });
+  QObject::connect(ScaleCombo->lineEdit(), &QLineEdit::editingFinished, this,
+                   [this] { Guarded([this] { ScaleComboChange(ScaleCombo); }); });
   ToolBar1->addWidget(ScaleCombo);
   layout->addWidget(ToolBar1);
   layout->removeWidget(Workspace);
@@ -524,8 +529,9 @@ void TMainForm::ImgViewMouseWheelDown() {
 void TMainForm::N10Click(QObject*) {
   if (!DocumentEmpty()) {
     const TBitmap32& b = ImgView->Bitmap();
-    const TRect vp = ImgView->GetViewportRect();
-    ImgView->SetScale(FitScale(b.Width(), b.Height(), vp.Right - vp.Left, vp.Bottom - vp.Top, ImgView->Scale()));
+    // The whole view, as if it had no scroll bars: those come and go with the scale, and the
+    // fit must not depend on the scale it starts from.
+    ImgView->SetScale(FitScale(b.Width(), b.Height(), ImgView->width(), ImgView->height(), ImgView->Scale()));
     ShowZoomText();
   }
   if (UpdateOutlineRadius) UpdateOutlineRadius();

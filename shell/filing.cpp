@@ -132,7 +132,7 @@ bool TMainForm::LoadPhoto(const QString& path) {
     IEN->IO().LoadFromFile(path.toStdString());
   } catch (const std::exception& e) {
     busy.End();
-    ShowMessage(Messages("sm_OpenFailed") + "\n" + path + "\n" + Messages.ErrorText(e));
+    ShowErrorMessage(Messages("sm_OpenFailed") + "\n" + path + "\n" + Messages.ErrorText(e));
     return false;
   }
   mtArrow->SetDown(true);
@@ -143,7 +143,10 @@ bool TMainForm::LoadPhoto(const QString& path) {
   ImgView->Layers().Clear();
   if (auto* manual = dynamic_cast<TCheckBox*>(FindComponent("ManualCrop"))) manual->SetChecked(false);
 
-  IEAs24(IEN->IEBitmap()).AssignTo(ImgView->Bitmap(), false);
+  // A 24-bit picture (what the readers give for photos) goes to the view without a copy.
+  const TIEBitmap& loaded = IEN->IEBitmap();
+  if (loaded.PixelFormat() == ie24RGB) loaded.AssignTo(ImgView->Bitmap(), false);
+  else IEAs24(loaded).AssignTo(ImgView->Bitmap(), false);
   ImgView->Bitmap().Changed();
   SourceImage->Assign(ImgView->Bitmap());
   IEN->IEBitmap().FreeImage();  // the parameters stay for the next save
@@ -188,7 +191,7 @@ bool TMainForm::WriteImage(const QString& path) {
     busy.End();
     // The original file is untouched (the writer replaces it only when complete), and the
     // document stays marked as modified.
-    ShowMessage(Messages("sm_SaveFailed") + "\n" + path + "\n" + Messages.ErrorText(e));
+    ShowErrorMessage(Messages("sm_SaveFailed") + "\n" + path + "\n" + Messages.ErrorText(e));
     return false;
   }
   return true;

@@ -18,6 +18,7 @@
 #include "shell/rasm.h"
 #include "shell/setta.h"
 #include "shell/smallwins.h"
+#include "projects/calendarwindows.h"
 
 #include <functional>
 #include <vector>
@@ -48,9 +49,15 @@ FormSlot Slot(const char* name, T*& instance) {
 std::vector<FormSlot>& FormTable() {
   static std::vector<FormSlot> table = {
       Slot("MainForm", MainForm),
+      Slot("FontBrowser", FontBrowser),
+      Slot("KindBrowser", KindBrowser),
+      Slot("Frama", Frama),
+      Slot("Maska", Maska),
+      Slot("Templas", Templas),
       Slot("AboutLumerel", AboutLumerel),
       Slot("Full", Full),
       Slot("VisualJPEG", VisualJPEG),
+      Slot("CropLa", CropLa),
       Slot("Form1", Form1),
       Slot("OpenDir", OpenDir),
       Slot("BatList", BatList),

@@ -26,7 +26,8 @@ void TMainForm::SetUndoRedo(bool undo, bool redo) {
 
 void TMainForm::StartHistory() {
   BmpManager = std::make_unique<TBmpManager>();
-  const bool added = BmpManager->Add(ImgView->Bitmap(), Messages("sm_SrcImage"));
+  OriginalStateCaption = Messages("sm_SrcImage");
+  const bool added = BmpManager->Add(ImgView->Bitmap(), OriginalStateCaption);
   HList->ClearItems();
   if (added) {
     HList->SetItems(BmpManager->GetCaptionList());
@@ -38,6 +39,15 @@ void TMainForm::StartHistory() {
   N2_RedoM->SetCaption(redo);
 }
 
+void TMainForm::RelabelOriginalState() {
+  // Line 0 is the original image until seven later steps push it out of the history.
+  if (!BmpManager || BmpManager->Count() == 0 || HList->ItemCount() == 0) return;
+  if (BmpManager->Caption(0) != OriginalStateCaption) return;
+  OriginalStateCaption = Messages("sm_SrcImage");
+  BmpManager->SetCaption(0, OriginalStateCaption);
+  HList->SetItem(0, BmpManager->Caption(0));
+}
+
 void TMainForm::CommitHistoryStep(const QString& caption) {
   if (!BmpManager) return;
   PanelBackup->Assign(ImgView->Bitmap());
@@ -47,11 +57,9 @@ void TMainForm::CommitHistoryStep(const QString& caption) {
     selH = sel->Height();
   }
   SetUndoRedo(true, false);
-  if (BmpManager->Add(ImgView->Bitmap(), caption)) {
-    HList->SetItems(BmpManager->GetCaptionList());
-  } else {
-    ShowMessage(Messages("sm_HistoryFailed"));
-  }
+  const bool added = BmpManager->Add(ImgView->Bitmap(), caption);
+  HList->SetItems(BmpManager->GetCaptionList());  // a failed step may still drop the oldest
+  if (!added) ShowErrorMessage(Messages("sm_HistoryFailed"));
   SelectLine(HList, HList->ItemCount() - 1);
   const QString undoText = Messages("sm_Undo") + " " + caption.left(TBmpManager::kMaxCaption);
   N2_UndoM->SetCaption(undoText);

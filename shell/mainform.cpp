@@ -17,6 +17,7 @@
 #include "platform/rtl/sysutils.h"
 #include "shell/bmpmanager.h"
 #include "shell/langfile.h"
+#include "shell/qttranslations.h"
 #include "shell/jpegsimple.h"
 #include "shell/recents.h"
 #include "shell/rasm.h"
@@ -289,9 +290,9 @@ void TMainForm::BuildMenus() {
   N218 = item(mnView, "N218", "Language", {});
   Russian1 = item(N218, "Russian1", "Русский", [this](QObject* s) { Russian1Click(s); });
   English1 = item(N218, "English1", "English", [this](QObject* s) { English1Click(s); });
-  French1 = item(N218, "French1", "French", [this](QObject* s) { French1Click(s); });
-  Spanish1 = item(N218, "Spanish1", "Spanish", [this](QObject* s) { Spanish1Click(s); });
-  Italian1 = item(N218, "Italian1", "Italian", [this](QObject* s) { Italian1Click(s); });
+  French1 = item(N218, "French1", "Français", [this](QObject* s) { French1Click(s); });
+  Spanish1 = item(N218, "Spanish1", "Español", [this](QObject* s) { Spanish1Click(s); });
+  Italian1 = item(N218, "Italian1", "Italiano", [this](QObject* s) { Italian1Click(s); });
   for (TMenuItem* m : {Russian1, English1, French1, Spanish1, Italian1}) m->setCheckable(true);
   N134 = item(mnView, "N134", "Панель инструментов", {});
   N135 = item(N134, "N135", "Сбоку", [this](QObject* s) { N135Click(s); });
@@ -368,6 +369,7 @@ void TMainForm::FormCreate(QObject*) {
   RecentList->SetItems(recent.Lines());
   CheckRecentList();
   LoadLanguageStrings(LanguageIndex);
+  SetUpCalendar();
   UpdateToolButtons();
 }
 
@@ -379,7 +381,7 @@ void TMainForm::TimaTimer(QObject*) {
   if (!FileExists(optionsPath) || !options.TryLoadFromFile(optionsPath)) {
     // Without its options list the program cannot run; nothing is written on the way out.
     startupFailed_ = true;
-    ShowMessage(QString::fromUtf8(kMissingFileText) + QString::fromLatin1(kSupportEmail));
+    ShowErrorMessage(QString::fromUtf8(kMissingFileText) + QString::fromLatin1(kSupportEmail));
     if (TApplication* app = Application()) app->Terminate();
     return;
   }
@@ -403,6 +405,7 @@ void TMainForm::TimaTimer(QObject*) {
   }
   MonthBaseIndex = ParseOptionMonth(OptionLine(kOptionMonth));
   YearBaseText = QString::number(ParseOptionYear(OptionLine(kOptionYear)));
+  CalendarOptionsLoaded();
   Show();
   ForumMen->SetVisible(LanguageIndex == 0);
 
@@ -423,8 +426,8 @@ void TMainForm::RestoreWindow(const ConfygSettings& s) {
     showMaximized();
   } else {
     showNormal();
-    move(s.left, s.top);
-    resize(std::max(s.width, 200), std::max(s.height, 150));
+    // The same rectangle that shutdown writes: the window's own area, without the frame.
+    setGeometry(s.left, s.top, std::max(s.width, 200), std::max(s.height, 150));
   }
 }
 
@@ -459,6 +462,7 @@ void TMainForm::FormClose(QObject*, TCloseAction&) {
   if (optionsLoaded_) {
     TStringList options = optionsFile_;
     options.Lines() = NSN->Items();
+    CalendarOptionsToSave();
     WriteOptionsAtClose(options, FreeModa, MonthBaseIndex, YearBaseText);
     if (!options.TrySaveToFile(ProgramPath(kOptionsFile))) failures << ProgramPath(kOptionsFile);
   }
@@ -475,8 +479,8 @@ void TMainForm::FormClose(QObject*, TCloseAction&) {
   ConfygAtClose state;
   state.saveModeCaption = SavaModa->Caption();
   state.show = isMinimized() ? WindowShow::Minimized : isMaximized() ? WindowShow::Maximized : WindowShow::Normal;
-  state.left = pos().x();
-  state.top = pos().y();
+  state.left = geometry().x();
+  state.top = geometry().y();
   state.width = width();
   state.height = height();
   state.interpolate = ImageInterpolate->Checked();
@@ -491,7 +495,7 @@ void TMainForm::FormClose(QObject*, TCloseAction&) {
   } catch (const Exception&) {
     failures << RegistryFileName();
   }
-  if (!failures.isEmpty()) ShowMessage(Messages("sm_WriteFailed") + "\n" + failures.join('\n'));
+  if (!failures.isEmpty()) ShowErrorMessage(Messages("sm_WriteFailed") + "\n" + failures.join('\n'));
 }
 
 void TMainForm::FormDestroy(QObject*) {
@@ -565,6 +569,7 @@ void TMainForm::LoadLanguageStrings(int index) {
     Messages.Load(&file);
   }
   if (TApplication* app = Application()) app->SetTitle(Messages.Title());
+  SetQtLanguage(index);
   if (index != 0) {
     if (TMemIniFile* lang = OpenLanguageFile(ExtractFileName(GetLanguageFileName()))) {
       TranslateForms({this}, lang);
@@ -584,6 +589,7 @@ void TMainForm::LoadLanguageStrings(int index) {
   // Panel 0 names the document's file once one is open; only a message text is translated.
   if (StatusBar1->PanelCount() > 0 && !StatusBar1->PanelText(0).isEmpty() && !FileExists(StatusBar1->PanelText(0)))
     StatusBar1->SetPanelText(0, Messages("nd_NewProject"));
+  RelabelOriginalState();
 }
 
 QList<TForm*> TMainForm::TranslatedForms() const {

@@ -13,6 +13,9 @@
 #include "pixlode/pixlode.h"
 #include "shell/messages.h"
 #include "shell/options.h"
+#include "platform/forms/header.h"
+#include "projects/calendarcontrols.h"
+#include "projects/calendargen.h"
 
 #include <QUrl>
 
@@ -132,6 +135,10 @@ public:
   void HListClick(QObject* sender);
   void N2_UndoMClick(QObject* sender);
   void N2_RedoMClick(QObject* sender);
+  // After a language change: the original image's line takes the new language's caption.
+  void RelabelOriginalState();
+  // The caption the original image's line was given (in the language of that moment).
+  QString OriginalStateCaption;
 
   // ---- opening and saving (filing.cpp) ----
   void N68Click(QObject* sender);
@@ -415,6 +422,84 @@ public:
   void SetUpCatalogueCommands();
   void N107Click(QObject* sender);
 
+
+  // ---- calendars (calendarpanel.cpp, calendarbuild.cpp) ----
+  // Builds the calendar panel and its windows' hooks and gives N188 its command; one call
+  // from FormCreate.
+  void SetUpCalendar();
+  void ConnectCalendarWindows();
+  // The options list's month and year taken into the panel (start-up) and back (shutdown).
+  void CalendarOptionsLoaded();
+  void CalendarOptionsToSave();
+  void N188Click(QObject* sender);
+  void N17Click(QObject* sender);
+  // False when the calendar photo could not be saved; nothing is started then.
+  bool OpenCalendarPanel();
+  void CndmakeTimer(QObject* sender);
+  void Button1Click(QObject* sender);
+  void Button40Click(QObject* sender);
+  void Button41Click(QObject* sender);
+  void PlaceCalendarPhoto();
+  void FrameCalendarPhoto();
+  void ApplyCalendarBackground();
+  void ApplyGradientBackground(int style, TColor32 colour1, TColor32 colour2);
+  void ApplyFileBackground();
+  void ShiftLayers(double dx, double dy);
+  void RestoreLayer(const TBitmap32& bitmap, int index, const TFloatRect& location);
+  void SelectBrowserFont(const QString& name);
+  void ApplyCalendarTemplate();
+  void ApplyCalendarStyle(int style);
+  void KindYearClick(QObject* sender);
+  void VisibleHeadClick(QObject* sender);
+  void GCardClick(QObject* sender);
+  void PodCndClick(QObject* sender);
+  void Button8Click(QObject* sender);
+  void NoPhotoClick(QObject* sender);
+  void ManualCropClick(QObject* sender);
+  void CadrosClick(QObject* sender);
+  void Button4Click(QObject* sender);
+  void AddDFrameClick(QObject* sender);
+  void DSimpleClick(QObject* sender);
+  void HeaderControl2SectionClick(int section);
+  // The four font buttons: the font window for one of the calendar fonts.
+  void EditCalendarFont(TFont32& font);
+  // The calendar's generator and settings, its fonts and the photo area's proportion.
+  std::unique_ptr<GeneratorCalendar> CalendarGenerator;
+  std::unique_ptr<TInfoOfGen> InfoOfGen;
+  TFont32 WorkdayFont, HolidayFont, CalendarTitleFont, MonthNameFont;
+  double CalendarPhotoAspect = 0;
+  // The decoded calendar photo, kept between previews (path and modification time).
+  struct CalendarPhotoCache {
+    QString path;
+    qint64 modified = -1;
+    TBitmap32 bitmap;
+  } CalendarPhoto;
+  TPanel* CalendarPan = nullptr;
+  THeaderControl* HeaderControl2 = nullptr;
+  TPageControl* CalendarTabs = nullptr;
+  TTabSheet *CalTabMain = nullptr, *CalTabBack = nullptr, *CalTabSettings = nullptr, *CalTabPhoto = nullptr;
+  TRadioButton *KindYear = nullptr, *KindMonth = nullptr;
+  TComboBox *YearBase = nullptr, *MonthBase = nullptr, *ComboBox1 = nullptr, *ComboBox3 = nullptr;
+  TCheckBox* PodCnd = nullptr;
+  TTrackBar* PodOpa = nullptr;
+  TButton *Button2 = nullptr, *Button3 = nullptr, *FontHeadCalendarT = nullptr, *FontHeadMonthT = nullptr,
+          *Button8 = nullptr;
+  TRadioButton *GCard = nullptr, *MFL = nullptr, *SK = nullptr, *GK = nullptr;
+  TButton *Button10 = nullptr, *BackFileBrowse = nullptr;
+  TEdit* BackFile = nullptr;
+  TCheckBox *FileCrop = nullptr, *FMatte = nullptr;
+  TColorBox *SColor = nullptr, *SColor1 = nullptr, *SColor2 = nullptr;
+  TComboBox *GradType = nullptr, *OrientWeek = nullptr, *HeadPosa = nullptr;
+  TEdit *BetweenMonthHor = nullptr, *OtstupCalendar = nullptr, *NameCalendar = nullptr, *AddFilename = nullptr;
+  TArrowUpDown *UpDown1 = nullptr, *UpDown2 = nullptr;
+  TRadioButton *VisibleHead = nullptr, *HeadYear = nullptr, *HeadText = nullptr;
+  TTrackBar* HeadK = nullptr;
+  TRadioButton *NoPhoto = nullptr, *AutoPhoto = nullptr, *CaAuto = nullptr, *CaStretch = nullptr,
+               *ManualCrop = nullptr, *DSimple = nullptr, *DFrame = nullptr, *DMask = nullptr;
+  TButton *Button4 = nullptr, *Cadros = nullptr, *AddDFrame = nullptr;
+  TButton *Button1 = nullptr, *Button40 = nullptr, *Button41 = nullptr;
+  TEdit *MKWidth = nullptr, *MKHeight = nullptr, *FontHeadCalendar = nullptr;
+  TTimer* Cndmake = nullptr;
   // ---- tone dialogs (tonecommands.cpp) ----
   void SetUpToneCommands();
   void N141Click(QObject* sender);

@@ -12,6 +12,7 @@ TRecents* Recents = nullptr;
 
 TRecents::TRecents() : TForm("Recents") {
   SetCaption(QString::fromUtf8("Недавние файлы"));
+  Position = TPosition::MainFormCenter;
   resize(560, 420);
   auto* layout = new QVBoxLayout(this);
   RecentPhoto = new TImageEnMView(this);

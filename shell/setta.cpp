@@ -9,6 +9,7 @@ TSetta* Setta = nullptr;
 
 TSetta::TSetta(QWidget* parent) : TForm("Setta", parent) {
   SetCaption("Настройки программы");
+  Position = TPosition::MainFormCenter;
 
   auto* layout = new QVBoxLayout(this);
   PageControl1 = new TPageControl(this, "PageControl1", this);

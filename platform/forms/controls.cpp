@@ -208,9 +208,20 @@ std::optional<QString> TComboBox::GetStrProp(const QString& prop) const {
 TListBox::TListBox(TComponent* owner, const QString& name, QWidget* parent)
     : QListWidget(parent), TControl(this, owner, name) {
   connect(this, &QListWidget::currentRowChanged, this, [this] {
+    rowChangedByPress_ = true;
     if (!quiet_) Fire(OnClick, this);
   });
+  // A click on the line already selected changes no row, yet it is a click.
+  connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    if (!rowChangedByPress_ && item && row(item) == currentRow()) Fire(OnClick, this);
+    rowChangedByPress_ = false;
+  });
   connect(this, &QListWidget::itemDoubleClicked, this, [this] { Fire(OnDblClick, this); });
+}
+
+void TListBox::mousePressEvent(QMouseEvent* event) {
+  rowChangedByPress_ = false;
+  QListWidget::mousePressEvent(event);
 }
 
 QStringList TListBox::Items() const {

@@ -185,11 +185,16 @@ public:
   // Fires OnClick when the index changes.
   void SetItemIndex(int index);
 
+  // Fires when the index changes, and when the user clicks the line already selected.
   TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;
 
+protected:
+  void mousePressEvent(QMouseEvent* event) override;
+
 private:
   int quiet_ = 0;
+  bool rowChangedByPress_ = false;
 };
 
 class TEdit : public QLineEdit, public TControl {

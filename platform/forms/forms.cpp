@@ -8,6 +8,10 @@
 #include <QEventLoop>
 #include <QHideEvent>
 #include <QKeyEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QScreen>
 #include <QShowEvent>
 
 #include <algorithm>
@@ -130,10 +134,39 @@ std::optional<QString> TForm::GetStrProp(const QString& prop) const {
   return TComponent::GetStrProp(prop);
 }
 
+void TForm::PlaceForShowing() {
+  if (Position != TPosition::MainFormCenter) return;
+  TApplication* app = Application();
+  TForm* main = app ? app->MainForm() : nullptr;
+  if (layout()) layout()->activate();
+  QSize size = this->size().expandedTo(sizeHint()).expandedTo(minimumSizeHint());
+  // The frame's title bar shows the caption (followed by the program's name, often in bold)
+  // beside the frame's icon and buttons: leave room for all of them.
+  constexpr int kTitleButtons = 160;
+  QString title = windowTitle();
+  const QString program = QGuiApplication::applicationDisplayName();
+  if (!program.isEmpty() && title != program) title += QStringLiteral(" \u2014 ") + program;
+  QFont bold = font();
+  bold.setBold(true);
+  size.setWidth(std::max(size.width(), QFontMetrics(bold).horizontalAdvance(title) + kTitleButtons));
+  resize(size.boundedTo(maximumSize()));
+  if (!main || main == this || !main->isVisible()) return;
+  const QRect over = main->frameGeometry();
+  QRect placed(QPoint(0, 0), frameGeometry().size());
+  placed.moveCenter(over.center());
+  if (const QScreen* screen = main->screen()) {
+    const QRect room = screen->availableGeometry();
+    placed.moveLeft(std::clamp(placed.left(), room.left(), std::max(room.left(), room.right() - placed.width() + 1)));
+    placed.moveTop(std::clamp(placed.top(), room.top(), std::max(room.top(), room.bottom() - placed.height() + 1)));
+  }
+  move(placed.topLeft());
+}
+
 void TForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // A spontaneous show is the window coming back from the task bar, not a new showing.
   if (event->spontaneous()) return;
+  PlaceForShowing();
   Fire(OnShow, this);
   Fire(OnActivate, this);
 }

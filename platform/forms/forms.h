@@ -88,6 +88,12 @@ public:
   // goes on with the result reset to mrNone). The application ending ends it with mrCancel.
   void SetModalResult(TModalResult result);
 
+  // Where the window appears at each showing: where the program put it (Designed), or
+  // centred on the application's main window, sized to its contents and wide enough for its
+  // title (MainFormCenter), kept on the main window's screen.
+  enum class TPosition { Designed, MainFormCenter };
+  TPosition Position = TPosition::Designed;
+
   TNotifyEvent OnShow;
   TNotifyEvent OnHide;
   TNotifyEvent OnActivate;
@@ -121,6 +127,8 @@ protected:
   void keyPressEvent(QKeyEvent* event) override;
 
 private:
+  // Applies Position before the window appears.
+  void PlaceForShowing();
   // OnClose; a handler that fails keeps the window open (caNone).
   TCloseAction DoClose();
   void BeginModal();

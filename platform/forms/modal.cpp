@@ -135,6 +135,8 @@ void ShowMessage(const QString& text) {
   ModalService().Message(r);
 }
 
+void ShowErrorMessage(const QString& text) { MessageBox(text, ApplicationTitle(), MB_OK | MB_ICONERROR); }
+
 QStringList QtNameFilters(const QString& filter) {
   QStringList result;
   const QStringList parts = filter.split(u'|');

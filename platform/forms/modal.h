@@ -219,6 +219,8 @@ private:
 int MessageBox(const QString& text, const QString& caption, int flags);
 TModalResult MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons);
 void ShowMessage(const QString& text);
+// A message box with the error icon and an OK button, titled with the application title.
+void ShowErrorMessage(const QString& text);
 
 class QFileDialog;
 class QLabel;

@@ -6,12 +6,15 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
+#include <QRawFont>
 #include <QImage>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/gr32/bitmap32.h"
@@ -91,17 +94,89 @@ struct Glyph {
   int x;
 };
 
-std::vector<Glyph> Layout(const QFont& font, const QString& text, int& width) {
-  const QFontMetricsF m(font);
+// A font with its line metrics and the rounded advance of every character met so far.
+// Resolving a font through the system's font lookup is slow next to the measuring the
+// calendar fits do (a new size on every pass, hundreds of passes per page), so a face is
+// resolved once per name, style and smoothing and scaled to each size as a raw font; the
+// numbers are the ones a freshly resolved font gives (the full font is made only to draw,
+// or to measure a character the face lacks, which the system fills from another font).
+struct CachedFont {
+  TFont32 spec;
+  bool antialiased = true;
+  QRawFont raw;  // the face at this size; invalid when the face could not be had
+  std::optional<QFont> font;
+  int ascent = 0;
+  int descent = 0;
+  QHash<QString, int> advances;
+
+  const QFont& Font() {
+    if (!font) font = MakeFont(spec, antialiased);
+    return *font;
+  }
+};
+
+// A QFixed-style rounding of a metric: halves up.
+int RoundMetric(double v) { return std::isfinite(v) ? int(std::floor(v + 0.5)) : 0; }
+
+CachedFont& FontFor(const TFont32& f, bool antialiased) {
+  constexpr int kMaxFonts = 512;
+  // Never destroyed: fonts must not outlive the application object at exit.
+  thread_local auto* fonts = new QHash<QString, std::shared_ptr<CachedFont>>;
+  thread_local auto* faces = new QHash<QString, QRawFont>;
+  auto& cache = *fonts;
+  const QString face = f.Name + QChar(0x1F) + QString::number(f.Style) + (antialiased ? QLatin1String("a") : QLatin1String("n"));
+  const QString key = face + QChar(0x1F) + QString::number(f.Height);
+  auto it = cache.find(key);
+  if (it != cache.end()) return **it;
+  if (cache.size() >= kMaxFonts) cache.clear();
+  auto entry = std::make_shared<CachedFont>();
+  entry->spec = f;
+  entry->antialiased = antialiased;
+  auto fc = faces->find(face);
+  if (fc == faces->end()) {
+    QFont ref = BaseFont(f, antialiased);
+    ref.setPixelSize(100);
+    fc = faces->insert(face, QRawFont::fromFont(ref));
+  }
+  if (fc->isValid()) {
+    entry->raw = *fc;
+    entry->raw.setPixelSize(std::max(1, EmPixels(f)));
+  }
+  if (entry->raw.isValid()) {
+    entry->ascent = RoundMetric(entry->raw.ascent());
+    entry->descent = RoundMetric(entry->raw.descent());
+  } else {
+    const QFontMetrics m(entry->Font());
+    entry->ascent = m.ascent();
+    entry->descent = m.descent();
+  }
+  return *cache.insert(key, std::move(entry)).value();
+}
+
+int Advance(CachedFont& font, const QString& ch) {
+  if (font.raw.isValid()) {
+    const QList<quint32> glyphs = font.raw.glyphIndexesForString(ch);
+    if (!glyphs.isEmpty() && !glyphs.contains(0u)) {
+      double a = 0;
+      for (const QPointF& p : font.raw.advancesForGlyphIndexes(glyphs)) a += p.x();
+      return std::isfinite(a) ? int(std::nearbyint(a)) : 0;
+    }
+  }
+  const double a = QFontMetricsF(font.Font()).horizontalAdvance(ch);
+  return std::isfinite(a) ? int(std::nearbyint(a)) : 0;
+}
+
+std::vector<Glyph> Layout(CachedFont& font, const QString& text, int& width) {
   std::vector<Glyph> out;
   int x = 0;
   for (qsizetype i = 0; i < text.size();) {
     const qsizetype len =
         (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2 : 1;
     QString ch = text.mid(i, len);
-    const double adv = m.horizontalAdvance(ch);
+    auto adv = font.advances.constFind(ch);
+    if (adv == font.advances.constEnd()) adv = font.advances.insert(ch, Advance(font, ch));
     out.push_back({std::move(ch), x});
-    x += std::isfinite(adv) ? int(std::nearbyint(adv)) : 0;
+    x += *adv;
     i += len;
   }
   width = x;
@@ -112,12 +187,12 @@ enum class TextCombine { Blend, Merge };
 
 // Draws text with its cell's top-left at (x, y), combining colour c at alpha
 // (c's alpha * coverage) over every covered pixel.
-void DrawText(TBitmap32& b, int x, int y, const QString& text, const QFont& font, TColor32 c, TextCombine how) {
+void DrawText(TBitmap32& b, int x, int y, const QString& text, CachedFont& cached, TColor32 c, TextCombine how) {
   if (b.Empty() || text.isEmpty() || AlphaComponent(c) == 0) return;
-  const QFontMetrics m(font);
+  const QFont& font = cached.Font();
   int w = 0;
-  const std::vector<Glyph> glyphs = Layout(font, text, w);
-  const int h = m.ascent() + m.descent();
+  const std::vector<Glyph> glyphs = Layout(cached, text, w);
+  const int h = cached.ascent + cached.descent;
   // Glyphs may reach outside the advance box (italics, overhangs): a margin of one cell.
   const int margin = h + 2;
   const int64_t left = int64_t(x) - margin, top = int64_t(y) - margin;
@@ -133,7 +208,7 @@ void DrawText(TBitmap32& b, int x, int y, const QString& text, const QFont& font
     p.setFont(font);
     p.setPen(QColor(255, 255, 255));
     p.setRenderHint(QPainter::TextAntialiasing, !(font.styleStrategy() & QFont::NoAntialias));
-    const double ox = double(int64_t(x) - rl), base = double(int64_t(y) - rt + m.ascent());
+    const double ox = double(int64_t(x) - rl), base = double(int64_t(y) - rt + cached.ascent);
     for (const Glyph& g : glyphs) {
       const double gx = ox + g.x;
       if (gx > scratch.width() || gx < -4.0 * margin) continue;  // wholly outside
@@ -169,18 +244,17 @@ int TBitmap32::TextWidth(const QString& text) const { return TextExtent(text).cx
 int TBitmap32::TextHeight(const QString& text) const { return TextExtent(text).cy; }
 
 TSize TBitmap32::TextExtent(const QString& text) const {
-  const QFont font = MakeFont(FFont, FFont.Quality != fqNonAntialiased);
-  const QFontMetrics m(font);
+  CachedFont& font = FontFor(FFont, FFont.Quality != fqNonAntialiased);
   int w = 0;
   Layout(font, text, w);
-  return {w, m.ascent() + m.descent()};
+  return {w, font.ascent + font.descent};
 }
 
 void TBitmap32::RenderText(int x, int y, const QString& text, int aaLevel, TColor32 color) {
-  DrawText(*this, x, y, text, MakeFont(FFont, aaLevel >= 0), color, TextCombine::Merge);
+  DrawText(*this, x, y, text, FontFor(FFont, aaLevel >= 0), color, TextCombine::Merge);
 }
 
 void TBitmap32::Textout(int x, int y, const QString& text) {
-  DrawText(*this, x, y, text, MakeFont(FFont, FFont.Quality != fqNonAntialiased), FFont.Color,
+  DrawText(*this, x, y, text, FontFor(FFont, FFont.Quality != fqNonAntialiased), FFont.Color,
            FCombineMode == cmMerge ? TextCombine::Merge : TextCombine::Blend);
 }

@@ -129,32 +129,29 @@ void ReadJpeg(std::span<const uint8_t> data, TIEBitmap* bitmap, TIOParams& param
   const bool grey = info.color_space == kJCS_GRAYSCALE;
   const bool cmyk = info.color_space == kJCS_CMYK || info.color_space == kJCS_YCCK;
   int w = 0, h = 0, comps = 0;
-  if (!lumj_dec_start(dec.get(), params.JPEG_Scale, grey ? 1 : cmyk ? 4 : 2, &w, &h, &comps))
+  // Grey and colour rows are decoded straight into the picture (colour in its blue, green,
+  // red order); only CMYK goes through a row of its own.
+  if (!lumj_dec_start(dec.get(), params.JPEG_Scale, grey ? 1 : cmyk ? 4 : 3, &w, &h, &comps))
     throw EIEIOError(Fail("The JPEG file cannot be decoded", lumj_dec_error(dec.get())));
   TIEBitmap out(w, h, grey ? ie8g : ie24RGB);
-  std::vector<uint8_t> row(size_t(w) * size_t(comps));
+  std::vector<uint8_t> row(comps == 4 ? size_t(w) * 4 : 0);
   for (int y = 0; y < h; ++y) {
-    if (!lumj_dec_read_row(dec.get(), row.data()))
+    uint8_t* target = comps == 4 ? row.data() : out.ScanLine(y);
+    if (!lumj_dec_read_row(dec.get(), target))
       throw EIEIOError(Fail("The JPEG file cannot be decoded", lumj_dec_error(dec.get())));
-    if (grey) {
-      std::memcpy(out.ScanLine(y), row.data(), size_t(w));
-    } else if (comps == 3) {
-      TRGB* d = out.RGBLine(y);
-      for (int x = 0; x < w; ++x) d[x] = MakeRGB(row[x * 3], row[x * 3 + 1], row[x * 3 + 2]);
-    } else {
-      // CMYK: files with an Adobe marker store inverted values (255 = no ink).
-      TRGB* d = out.RGBLine(y);
-      for (int x = 0; x < w; ++x) {
-        int c = row[x * 4], m = row[x * 4 + 1], yy = row[x * 4 + 2], k = row[x * 4 + 3];
-        if (!info.adobe_marker) {
-          c = 255 - c;
-          m = 255 - m;
-          yy = 255 - yy;
-          k = 255 - k;
-        }
-        d[x] = MakeRGB(uint8_t((c * k + 127) / 255), uint8_t((m * k + 127) / 255),
-                       uint8_t((yy * k + 127) / 255));
+    if (comps != 4) continue;
+    // CMYK: files with an Adobe marker store inverted values (255 = no ink).
+    TRGB* d = out.RGBLine(y);
+    for (int x = 0; x < w; ++x) {
+      int c = row[x * 4], m = row[x * 4 + 1], yy = row[x * 4 + 2], k = row[x * 4 + 3];
+      if (!info.adobe_marker) {
+        c = 255 - c;
+        m = 255 - m;
+        yy = 255 - yy;
+        k = 255 - k;
       }
+      d[x] = MakeRGB(uint8_t((c * k + 127) / 255), uint8_t((m * k + 127) / 255),
+                     uint8_t((yy * k + 127) / 255));
     }
   }
   if (!lumj_dec_finish(dec.get()))
@@ -166,9 +163,11 @@ void ReadJpeg(std::span<const uint8_t> data, TIEBitmap* bitmap, TIOParams& param
 
 std::vector<uint8_t> IEWriteJPEG(const TIEBitmap& bitmap, const TIOParams& params, bool withExif) {
   if (bitmap.IsEmpty()) throw EIEIOError("There is no picture to save.");
+  // Grey and 24-bit pictures are encoded from their own rows; others from a 24-bit copy.
   const bool grey = bitmap.PixelFormat() == ie8g;
-  const TIEBitmap src = grey ? TIEBitmap() : IEAs24(bitmap);
-  const TIEBitmap& img = grey ? bitmap : src;
+  const bool direct = grey || bitmap.PixelFormat() == ie24RGB;
+  const TIEBitmap src = direct ? TIEBitmap() : IEAs24(bitmap);
+  const TIEBitmap& img = direct ? bitmap : src;
   std::vector<uint8_t> exif;
   if (withExif) exif = IEBuildExifApp1(params, img.Width(), img.Height());
 
@@ -176,25 +175,14 @@ std::vector<uint8_t> IEWriteJPEG(const TIEBitmap& bitmap, const TIOParams& param
   if (!enc) throw EIEIOError("Not enough memory to write the JPEG file.");
   const int w = img.Width(), h = img.Height();
   if (w > 65500 || h > 65500) throw EIEIOError("The picture is too large for a JPEG file.");
-  if (!lumj_enc_start(enc.get(), w, h, grey ? 1 : 3, params.JPEG_Quality, params.JPEG_Smooth,
+  if (!lumj_enc_start(enc.get(), w, h, grey ? 1 : -3, params.JPEG_Quality, params.JPEG_Smooth,
                       params.JPEG_OptimalHuffman, params.JPEG_Progressive, params.DpiX, params.DpiY))
     throw EIEIOError(Fail("The JPEG file cannot be written", lumj_enc_error(enc.get())));
   if (!exif.empty() &&
       !lumj_enc_marker(enc.get(), 0xE1, exif.data(), unsigned(exif.size())))
     throw EIEIOError(Fail("The JPEG file cannot be written", lumj_enc_error(enc.get())));
-  std::vector<uint8_t> row(size_t(w) * (grey ? 1 : 3));
   for (int y = 0; y < h; ++y) {
-    if (grey) {
-      std::memcpy(row.data(), img.ScanLine(y), size_t(w));
-    } else {
-      const TRGB* s = img.RGBLine(y);
-      for (int x = 0; x < w; ++x) {
-        row[size_t(x) * 3] = s[x].r;
-        row[size_t(x) * 3 + 1] = s[x].g;
-        row[size_t(x) * 3 + 2] = s[x].b;
-      }
-    }
-    if (!lumj_enc_write_row(enc.get(), row.data()))
+    if (!lumj_enc_write_row(enc.get(), img.ScanLine(y)))
       throw EIEIOError(Fail("The JPEG file cannot be written", lumj_enc_error(enc.get())));
   }
   const unsigned char* out = nullptr;

@@ -1,5 +1,5 @@
 // PNG: reading through libpng's full interface (in the C layer of png_glue.c), writing
-// through its simplified one, which reports errors by return value. The resolution chunk
+// through the C layer of png_write_glue.c, which picks the compression. The resolution chunk
 // is read and written here.
 #include <png.h>
 #include <zlib.h>
@@ -12,6 +12,7 @@
 
 #include "platform/ieimage/iecodecs.h"
 #include "platform/ieimage/png_glue.h"
+#include "platform/ieimage/png_write_glue.h"
 
 namespace {
 
@@ -213,14 +214,42 @@ std::vector<uint8_t> IEWritePNG(const TIEBitmap& bitmap, const TIOParams& params
     pixels = buf.data();
     stride = png_int_32(w * 4);
   }
-  png_alloc_size_t size = 0;
-  if (!png_image_write_get_memory_size(png.img, size, 0, pixels, stride, cmap.empty() ? nullptr : cmap.data()))
-    throw EIEIOError(std::string("The PNG file cannot be written: ") + png.img.message);
-  std::vector<uint8_t> out(size);
-  if (!png_image_write_to_memory(&png.img, out.data(), &size, 0, pixels, stride,
-                                 cmap.empty() ? nullptr : cmap.data()))
-    throw EIEIOError(std::string("The PNG file cannot be written: ") + png.img.message);
-  out.resize(size);
+  // Level 1 with the "sub" filter on every row: a 24-megapixel photo compresses about as
+  // well as with the defaults (level 6, every filter tried on every row) in a seventh of
+  // the time.
+  lump_image image{};
+  image.width = int(png.img.width);
+  image.height = int(png.img.height);
+  image.pixels = pixels;
+  image.stride = stride;
+  image.level = 1;
+  image.filters = PNG_FILTER_SUB;
+  switch (png.img.format) {
+    case PNG_FORMAT_GRAY: image.color_type = PNG_COLOR_TYPE_GRAY; break;
+    case PNG_FORMAT_RGB_COLORMAP:
+      image.color_type = PNG_COLOR_TYPE_PALETTE;
+      image.palette = cmap.data();
+      image.palette_entries = int(png.img.colormap_entries);
+      // Palette indices are not differences of neighbours: no filter.
+      image.filters = PNG_FILTER_NONE;
+      break;
+    case PNG_FORMAT_BGR: image.color_type = PNG_COLOR_TYPE_RGB; image.bgr = 1; break;
+    default: image.color_type = PNG_COLOR_TYPE_RGB_ALPHA; image.bgr = 1; break;
+  }
+  std::vector<uint8_t> out;
+  out.reserve(size_t(stride) * size_t(image.height) / 2 + 4096);
+  char message[200];
+  auto append = [](void* context, const unsigned char* data, size_t size) -> int {
+    try {
+      auto* o = static_cast<std::vector<uint8_t>*>(context);
+      o->insert(o->end(), data, data + size);
+      return 1;
+    } catch (...) {
+      return 0;
+    }
+  };
+  if (!lump_write(&image, append, &out, message, sizeof message))
+    throw EIEIOError(std::string("The PNG file cannot be written: ") + message);
   // The resolution chunk goes right after the header chunk (8 + 25 bytes).
   std::vector<uint8_t> phys;
   PutBE32(phys, 9);

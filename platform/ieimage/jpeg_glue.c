@@ -156,7 +156,10 @@ int lumj_dec_start(lumj_dec* d, int scale_denom, int out_space, int* out_w, int*
   }
   d->cinfo.scale_num = 1;
   d->cinfo.scale_denom = (unsigned)(scale_denom == 2 || scale_denom == 4 || scale_denom == 8 ? scale_denom : 1);
-  d->cinfo.out_color_space = out_space == 1 ? JCS_GRAYSCALE : out_space == 4 ? JCS_CMYK : JCS_RGB;
+  d->cinfo.out_color_space = out_space == 1   ? JCS_GRAYSCALE
+                             : out_space == 4 ? JCS_CMYK
+                             : out_space == 3 ? JCS_EXT_BGR
+                                              : JCS_RGB;
   d->cinfo.dct_method = JDCT_ISLOW;
   jpeg_start_decompress(&d->cinfo);
   *out_w = (int)d->cinfo.output_width;
@@ -238,8 +241,8 @@ int lumj_enc_start(lumj_enc* e, int width, int height, int components, int quali
   jpeg_mem_dest(&e->cinfo, &e->out, &e->out_size);
   e->cinfo.image_width = (JDIMENSION)width;
   e->cinfo.image_height = (JDIMENSION)height;
-  e->cinfo.input_components = components;
-  e->cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  e->cinfo.input_components = components == 1 ? 1 : 3;
+  e->cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : components == -3 ? JCS_EXT_BGR : JCS_RGB;
   jpeg_set_defaults(&e->cinfo);
   jpeg_set_quality(&e->cinfo, quality < 1 ? 1 : quality > 100 ? 100 : quality, TRUE);
   e->cinfo.smoothing_factor = smooth < 0 ? 0 : smooth > 100 ? 100 : smooth;

@@ -31,7 +31,7 @@ lumj_dec* lumj_dec_create(const unsigned char* data, size_t size);
 int lumj_dec_header(lumj_dec* d, lumj_info* info);
 int lumj_dec_marker_count(lumj_dec* d);
 int lumj_dec_marker(lumj_dec* d, int index, int* code, const unsigned char** data, unsigned* length);
-/* out_space: 1 grey, 2 RGB, 4 CMYK. scale_denom: 1, 2, 4 or 8. */
+/* out_space: 1 grey, 2 RGB, 3 blue-green-red, 4 CMYK. scale_denom: 1, 2, 4 or 8. */
 int lumj_dec_start(lumj_dec* d, int scale_denom, int out_space, int* out_w, int* out_h,
                    int* out_components);
 int lumj_dec_read_row(lumj_dec* d, unsigned char* row);
@@ -41,7 +41,7 @@ void lumj_dec_destroy(lumj_dec* d);
 
 typedef struct lumj_enc lumj_enc;
 lumj_enc* lumj_enc_create(void);
-/* components 1 (grey) or 3 (RGB). smooth 0..100. */
+/* components 1 (grey), 3 (RGB) or -3 (three bytes blue, green, red). smooth 0..100. */
 int lumj_enc_start(lumj_enc* e, int width, int height, int components, int quality, int smooth,
                    int optimize, int progressive, int dpi_x, int dpi_y);
 int lumj_enc_marker(lumj_enc* e, int code, const unsigned char* data, unsigned length);

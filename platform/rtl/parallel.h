@@ -27,15 +27,16 @@ constexpr int64_t kParallelMinWork = 256 * 1024;
 int ParallelThreads();
 
 // Sets the number of threads for later calls; 0 (or less) goes back to the machine's
-// processors. Tests use it to compare results at 1, 2 and 8 threads.
+// processors. OpenMP's default team size (which the pixel library's own loops use) follows.
+// Tests use it to compare results at 1, 2 and 8 threads.
 void SetParallelThreads(int threads);
 
 void ParallelRows(int count, int64_t workPerRow, const std::function<void(int first, int last)>& body);
 
-// The same for work that reports progress row by row: the rows go through in a few
-// consecutive chunks, and after each chunk report(row) is called on the calling thread for
-// every row of the chunk in order, so a progress callback sees the values a plain row loop
-// would show it (and is never called from a worker thread). No report: one plain call.
+// The same for work that reports progress row by row: report(row) is called for every row,
+// in order, on the calling thread only, once the band holding that row is done (the calling
+// thread reports between bands of its own, so no thread waits for it). A progress callback
+// thus sees the values a plain row loop would show it. No report: the plain call.
 void ParallelRows(int count, int64_t workPerRow, const std::function<void(int first, int last)>& body,
                   const std::function<void(int row)>& report);
 

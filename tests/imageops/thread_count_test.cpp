@@ -11,8 +11,13 @@
 #include <vector>
 
 #include "imageops/gaussian_blur.h"
+#include "imageops/geometry.h"
+#include "imageops/auto_levels.h"
 #include "imageops/neighbourhood.h"
+#include "imageops/pixel_filters.h"
+#include "imageops/proc_pixels.h"
 #include "imageops/resample.h"
+#include "pixlode/pixlode.h"
 #include "platform/rtl/parallel.h"
 
 namespace {
@@ -70,6 +75,7 @@ std::vector<uint8_t> Bytes(const TPixBuf& b) {
 struct TOp {
   std::string name;
   std::function<std::vector<uint8_t>(TProgress& progress)> run;
+  bool reports = true;  // whether the operation reports progress
 };
 
 // An operation from src into dst on a 3-channel copy of the test picture.
@@ -80,17 +86,79 @@ template <class F> std::vector<uint8_t> Into24(F f, TProgress& progress) {
   return Bytes(dst);
 }
 
+std::vector<uint8_t> Rotated(double degrees, bool antialias, TProgress& progress) {
+  const TPixBuf src = Picture24();
+  const TShearSizes z = ShearSizes(kW, kH, degrees);
+  TPixBuf dst(z.Wo, z.Ho, 3);
+  const uint8_t bg[3] = {10, 200, 30};
+  ShearRotate(src.View(), dst.View(), degrees, antialias, bg, &progress);
+  return Bytes(dst);
+}
+
+// A colour operation on the rows of a 3-channel copy, with its progress.
+template <class F> std::vector<uint8_t> OnRows(F f, TProgress& progress) {
+  TPixBuf b = Picture24();
+  const TPixView v = b.View();
+  const TRgbRows rows{v.Bits, v.Width, v.Height, v.Stride};
+  f(rows, TRegion{3, 5, kW - 2, kH - 1}, [&](int percent) { progress(percent); });
+  return Bytes(b);
+}
+
+std::vector<uint8_t> Resized(TResampleFilter filter, int w, int h, TProgress& progress) {
+  const TPixBuf src = Picture24();
+  TPixBuf dst(w, h, 3);
+  if (filter == rfFastLinear) ResampleFastLinear(src.View(), dst.View(), &progress);
+  else if (filter == rfBilinear || filter == rfBicubic) ResampleArea(src.View(), dst.View(), filter == rfBicubic, &progress);
+  else ResampleFiltered(src.View(), dst.View(), filter, &progress);
+  return Bytes(dst);
+}
+
 template <class F> std::vector<uint8_t> On32(F f) {
   TBitmap32 b = Picture32();
   f(b);
   return Bytes(b);
 }
 
-std::vector<TOp> Operations() {
+std::vector<TOp> Blurs() {
   return {
-      {"GaussianBlur32 2", [](TProgress&) { return On32([](TBitmap32& b) { GaussianBlur32(b, 2); }); }},
-      {"GaussianBlur32 10", [](TProgress&) { return On32([](TBitmap32& b) { GaussianBlur32(b, 10); }); }},
-      {"GaussianBlur32Single 3", [](TProgress&) { return On32([](TBitmap32& b) { GaussianBlur32Single(b, 3); }); }},
+      {"GaussianBlur32 2", [](TProgress&) { return On32([](TBitmap32& b) { GaussianBlur32(b, 2); }); }, false},
+      {"GaussianBlur32 10", [](TProgress&) { return On32([](TBitmap32& b) { GaussianBlur32(b, 10); }); }, false},
+      {"GaussianBlur32Single 3", [](TProgress&) { return On32([](TBitmap32& b) { GaussianBlur32Single(b, 3); }); }, false},
+      {"blur32 (library) 2.5",
+       [](TProgress&) { return On32([](TBitmap32& b) { blur32(b.Bits(), uint32_t(kW), uint32_t(kH), 2.5); }); }, false},
+      {"adjust_sh (library)",
+       [](TProgress&) {
+         return On32([](TBitmap32& b) {
+           TBitmap32 blurred;
+           blurred.Assign(b);
+           blur32(blurred.Bits(), uint32_t(kW), uint32_t(kH), 6);
+           TShadowHighlightParams p{40, 30, 50, 60, 70, 20, 6};
+           adjust_sh(b.Bits(), blurred.Bits(), kW, kH, &p);
+           b.Assign(blurred);
+         });
+       },
+       false},
+      {"blur32 (library) 2.5",
+       [](TProgress&) { return On32([](TBitmap32& b) { blur32(b.Bits(), uint32_t(kW), uint32_t(kH), 2.5); }); }, false},
+      {"adjust_sh (library)",
+       [](TProgress&) {
+         return On32([](TBitmap32& b) {
+           TBitmap32 blurred;
+           blurred.Assign(b);
+           blur32(blurred.Bits(), uint32_t(kW), uint32_t(kH), 6);
+           TShadowHighlightParams p{};
+           p.Shadows = 40;
+           p.Highlights = 30;
+           adjust_sh(b.Bits(), blurred.Bits(), kW, kH, &p);
+           b.Assign(blurred);
+         });
+       },
+       false},
+  };
+}
+
+std::vector<TOp> NeighbourhoodFilters() {
+  return {
       {"Blur 2.5",
        [](TProgress& pr) {
          TPixBuf b = Picture24();
@@ -127,15 +195,63 @@ std::vector<TOp> Operations() {
          SobelInto(grey.View(), out.View(), &pr);
          return Bytes(out);
        }},
+      {"Rotate 17 degrees, antialiased", [](TProgress& pr) { return Rotated(17, true, pr); }},
+      {"Rotate -31 degrees", [](TProgress& pr) { return Rotated(-31, false, pr); }},
+  };
+}
+
+std::vector<TOp> ColourAndAutomatic() {
+  using P = const TProgressFn&;
+  return {
+      {"Saturation", [](TProgress& pr) {
+         return OnRows([](const TRgbRows& r, const TRegion& g, P p) { SaturationRows(r, g, 40, p); }, pr); }},
+      {"Tint", [](TProgress& pr) {
+         return OnRows([](const TRgbRows& r, const TRegion& g, P p) { TintRows(r, g, 33, p); }, pr); }},
+      {"Brightness, contrast, saturation", [](TProgress& pr) {
+         return OnRows([](const TRgbRows& r, const TRegion& g, P p) {
+           BrightnessContrastSaturationRows(r, g, 10, 20, -30, p); }, pr); }},
+      {"Colorize", [](TProgress& pr) {
+         return OnRows([](const TRgbRows& r, const TRegion& g, P p) { ColorizeRows(r, g, 200, 60, 1.1, p); }, pr); }},
+      {"Histogram equalisation", [](TProgress& pr) {
+         return OnRows([](const TRgbRows& r, const TRegion&, P p) { HistEqualizeRows(r, p); }, pr); }},
+      {"Auto levels", [](TProgress&) { return On32([](TBitmap32& b) { TImaBest().AutoLevels(b); }); }, false},
+      {"Auto contrast", [](TProgress&) { return On32([](TBitmap32& b) { TImaBest().AutoContrast(b); }); }, false},
+      {"HLS", [](TProgress&) { return On32([](TBitmap32& b) { HLSCorrect(b, b, 25, 40, -20); }); }, false},
+      {"Unsharp mask in place", [](TProgress&) { return On32([](TBitmap32& b) { UnsharpMask32(b, b, 0, 3.0f); }); },
+       false},
+      {"Unsharp edges into a copy",
+       [](TProgress&) {
+         return On32([](TBitmap32& b) {
+           TBitmap32 out;
+           UnsharpMask32(out, b, 1, 0.7f);
+           b.Assign(out);
+         });
+       },
+       false},
+      {"Convolution 3x3 in place",
+       [](TProgress&) {
+         return On32([](TBitmap32& b) { ConvolveBitmap3x3({1, -2, 3, 0, 5, 1, -1, 2, 1}, 7, 9, b); });
+       },
+       false},
+  };
+}
+
+std::vector<TOp> Resampling() {
+  return {
+      {"Resample Lanczos3 to 61 %", [](TProgress& pr) { return Resized(rfLanczos3, 392, 257, pr); }},
+      {"Resample Mitchell to 110 %", [](TProgress& pr) { return Resized(rfMitchell, 707, 463, pr); }},
+      {"Resample bicubic (area) to 45 %", [](TProgress& pr) { return Resized(rfBicubic, 289, 189, pr); }},
+      {"Resample bilinear (area) to 125 x 80 %", [](TProgress& pr) { return Resized(rfBilinear, 803, 337, pr); }},
+      {"Resample fast linear to 70 x 130 %", [](TProgress& pr) { return Resized(rfFastLinear, 450, 547, pr); }},
   };
 }
 
 }  // namespace
 
 // Each operation gives the same bytes and reports the same progress on 1, 2 and 8 threads.
-TEST(ThreadCount, OperationsGiveTheSameBytesAndProgress) {
+void ExpectSameAtEveryThreadCount(const std::vector<TOp>& ops) {
   const std::vector<uint8_t> original = Bytes(Picture24());
-  for (const TOp& op : Operations()) {
+  for (const TOp& op : ops) {
     SCOPED_TRACE(op.name);
     std::vector<uint8_t> first;
     std::vector<int> firstProgress;
@@ -148,6 +264,7 @@ TEST(ThreadCount, OperationsGiveTheSameBytesAndProgress) {
         first = bytes;
         firstProgress = seen;
         EXPECT_NE(bytes, original) << "the operation changed nothing";
+        EXPECT_EQ(seen.empty(), !op.reports) << "progress";
       } else {
         EXPECT_TRUE(bytes == first) << threads << " threads";
         EXPECT_EQ(seen, firstProgress) << threads << " threads";
@@ -155,3 +272,8 @@ TEST(ThreadCount, OperationsGiveTheSameBytesAndProgress) {
     }
   }
 }
+
+TEST(ThreadCount, GaussianBlurs) { ExpectSameAtEveryThreadCount(Blurs()); }
+TEST(ThreadCount, NeighbourhoodFilters) { ExpectSameAtEveryThreadCount(NeighbourhoodFilters()); }
+TEST(ThreadCount, Resampling) { ExpectSameAtEveryThreadCount(Resampling()); }
+TEST(ThreadCount, ColourAndAutomaticCorrections) { ExpectSameAtEveryThreadCount(ColourAndAutomatic()); }

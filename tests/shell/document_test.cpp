@@ -4,6 +4,7 @@
 #include "platform/ieimage/ieio.h"
 #include "platform/ieimage/views/imageenview.h"
 #include "shell/bmpmanager.h"
+#include "shell/docrules.h"
 #include "shell/jpegsimple.h"
 #include "shell/recents.h"
 #include "platform/ieimage/views/imageenmview.h"
@@ -12,9 +13,13 @@
 #include <QClipboard>
 #include <QDir>
 #include <QProgressBar>
+#include <QScrollBar>
+#include <QTest>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
 
 #include <optional>
 
@@ -129,6 +134,42 @@ TEST_F(Document, HistoryKeepsSevenStatesAndDropsUndoneOnesOnANewStep) {
   EXPECT_EQ(MainForm->HList->ItemIndex(), 0);
 }
 
+// A click on the line already selected restores that state and marks the document modified.
+TEST_F(Document, ClickOnTheSelectedHistoryLineRestoresIt) {
+  WritePhoto(Path("photo.jpg"), false);
+  Open(Path("photo.jpg"));
+  Step("Поворот");
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(MainForm));
+  View().Bitmap().Rotate90();  // a change the history has not recorded
+  MainForm->IsModified = false;
+  TListBox* list = MainForm->HList;
+  ASSERT_EQ(list->ItemIndex(), 1);
+  QCoreApplication::processEvents();  // the list lays its lines out
+  const QRect line = list->visualItemRect(list->item(1));
+  ASSERT_FALSE(line.isEmpty());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, line.center());
+  EXPECT_EQ(View().Bitmap().Width(), 48);
+  EXPECT_TRUE(MainForm->IsModified);
+}
+
+// The original image's line takes the new language's caption; later steps keep theirs.
+TEST_F(Document, OriginalImageLineFollowsTheLanguage) {
+  for (const char* f : {"English.ini", "French.ini"}) CopyShipped(f);
+  WritePhoto(Path("photo.jpg"), false);
+  Open(Path("photo.jpg"));
+  EXPECT_EQ(HistoryLines(), QStringList{"Исходное изображение"});
+  MainForm->French1Click(nullptr);
+  EXPECT_EQ(HistoryLines(), QStringList{"Image d'origine"});
+  Step("Поворот");
+  MainForm->English1Click(nullptr);
+  EXPECT_EQ(HistoryLines(), QStringList({"Original image", "Поворот"}));
+  MainForm->N2_UndoMClick(nullptr);
+  EXPECT_EQ(MainForm->N2_RedoM->Caption(), "Redo Поворот");
+  for (int i = 0; i < 7; ++i) Step(QString("step %1").arg(i));  // the original drops out
+  MainForm->Russian1Click(nullptr);
+  EXPECT_EQ(HistoryLines().front(), "step 0");
+}
+
 TEST_F(Document, LongCaptionsAreCutAndAMissingSelectionRestoresNothing) {
   WritePhoto(Path("photo.jpg"), false);
   Open(Path("photo.jpg"));
@@ -195,17 +236,40 @@ TEST_F(Document, CompositePaintsLayersWithoutTheSelectionFrame) {
   EXPECT_EQ(View().Layers().Count(), 2);  // the layer and the hidden rubber band stay
 }
 
+// Types into the zoom box as a person does, key by key, then commits with Enter.
+static void TypeZoom(TComboBox* combo, const QString& text, bool commit = true) {
+  QLineEdit* edit = combo->lineEdit();
+  edit->selectAll();
+  for (const QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(edit, &press);
+  }
+  if (!commit) return;
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QCoreApplication::sendEvent(edit, &enter);
+}
+
 TEST_F(Document, ZoomComboAndWheel) {
   WritePhoto(Path("photo.jpg"), false);
   Open(Path("photo.jpg"));
-  MainForm->ScaleCombo->SetText("150 %");
+  TypeZoom(MainForm->ScaleCombo, "150 %");
   EXPECT_DOUBLE_EQ(View().Scale(), 1.5);
   EXPECT_EQ(MainForm->ScaleCombo->Text(), "150%");
-  for (const char* text : {"0", "2001", "abc"}) {
-    MainForm->ScaleCombo->SetText(text);
-    EXPECT_DOUBLE_EQ(View().Scale(), 1.5);
+  // Nothing happens while typing: "2001" does not pass through 20 % and 200 %.
+  TypeZoom(MainForm->ScaleCombo, "200", false);
+  EXPECT_DOUBLE_EQ(View().Scale(), 1.5);
+  EXPECT_EQ(MainForm->ScaleCombo->Text(), "200");
+  for (const char* text : {"0", "2001", "3000", "abc"}) {
+    TypeZoom(MainForm->ScaleCombo, text);
+    EXPECT_DOUBLE_EQ(View().Scale(), 1.5) << text;
     EXPECT_EQ(MainForm->ScaleCombo->Text(), "150%") << text;
   }
+  TypeZoom(MainForm->ScaleCombo, "2000");
+  EXPECT_DOUBLE_EQ(View().Scale(), 20.0);
+  MainForm->ScaleCombo->setCurrentIndex(3);  // "   50%" from the list
+  emit MainForm->ScaleCombo->textActivated(MainForm->ScaleCombo->itemText(3));
+  EXPECT_DOUBLE_EQ(View().Scale(), 0.5);
+  EXPECT_EQ(MainForm->ScaleCombo->ItemCount(), 11);  // typed values are not added to the list
   for (int i = 0; i < 80; ++i) MainForm->ImgViewMouseWheelUp();
   EXPECT_DOUBLE_EQ(View().Scale(), 0.02);
   EXPECT_EQ(MainForm->ScaleCombo->Text(), "2%");
@@ -299,6 +363,31 @@ TEST_F(Document, JpegSaveAsCarriesSoftwareAndThumbnail) {
     EXPECT_EQ(p.EXIF_Bitmap.Height(), 100);
     EXPECT_FALSE(MainForm->IsModified);
     EXPECT_EQ(MainForm->StatusBar1->PanelText(0), out);
+  }
+}
+
+// "150" typed into the quality box is kept while typing and saved as 100, not cut to 15.
+TEST_F(Document, TypedQualityAboveTheRangeBecomesTheMaximum) {
+  WritePhoto(Path("src.bmp"), false);
+  Open(Path("src.bmp"));
+  for (const auto& [typed, expected] : {std::pair{"150", 100}, {"3", 5}, {"77", 77}}) {
+    SCOPED_TRACE(typed);
+    script_->QueueFileName(Path("out.jpg"), 3);
+    QString shown;
+    script_->QueueModal("JpegSimple", mrNone, [&, typed = QString::fromLatin1(typed)](TForm& f) {
+      auto& w = dynamic_cast<TJpegSimple&>(f);
+      w.JComp->selectAll();
+      for (const QChar c : typed) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(w.JComp, &press);
+      }
+      shown = w.JComp->text();
+      w.Button1->click();
+    });
+    ASSERT_TRUE(MainForm->mnSaveAsClick(nullptr));
+    EXPECT_EQ(shown, QString::fromLatin1(typed));
+    EXPECT_EQ(MainForm->IEN->IO().Params.JPEG_Quality, expected);
+    EXPECT_EQ(JpegSimple->JComp->text(), QString::number(expected));
   }
 }
 
@@ -414,6 +503,21 @@ TEST_F(Document, ToolBarPlacesAndMenuEnabling) {
   Open(Path("photo.jpg"));
   MainForm->N4Click(MainForm->mnView);
   EXPECT_TRUE(MainForm->N10->Enabled());
+}
+
+// Fit measures the whole view, so the scroll bars shown at 100 % do not change its result.
+TEST_F(Document, FitIsTheSameFromAnyScale) {
+  WritePhoto(Path("big.bmp"), false, 1600, 1000);
+  Open(Path("big.bmp"));
+  const double fitted = View().Scale();
+  EXPECT_DOUBLE_EQ(fitted, FitScale(1600, 1000, View().width(), View().height(), 0));
+  MainForm->N1001Click(nullptr);
+  ASSERT_TRUE(View().HorzScrollBar()->isVisibleTo(&View()));
+  ASSERT_TRUE(View().VertScrollBar()->isVisibleTo(&View()));
+  MainForm->N10Click(nullptr);
+  EXPECT_DOUBLE_EQ(View().Scale(), fitted);
+  MainForm->N10Click(nullptr);
+  EXPECT_DOUBLE_EQ(View().Scale(), fitted);
 }
 
 TEST_F(Document, ZoomToolStaysWithinItsLimits) {
@@ -628,6 +732,7 @@ TEST_F(Document, ReadingShowsTheWaitCursorAndTheBusyBar) {
   cursorDuring = crDefault;
   script_->QueueMessage(mrOk);
   EXPECT_FALSE(MainForm->LoadPhoto(Path("bad.busyprobe")));
+  EXPECT_EQ(script_->Asked().back().icon, TMsgIcon::Error);
   EXPECT_EQ(cursorDuring, crHourGlass);
   EXPECT_EQ(ScreenCursor(), crDefault);
   EXPECT_FALSE(bar->isVisibleTo(MainForm));

@@ -2,6 +2,8 @@
 #include "platform/rtl/inifiles.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/registry.h"
+#include "shell/jpegsimple.h"
+#include "shell/recents.h"
 #include "tests/shell/shell_fixture.h"
 
 #include <QAction>
@@ -9,9 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
+#include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -90,6 +94,43 @@ TEST_F(Startup, ShortOptionsListIsPaddedAndConfygRestoresTheWindow) {
   EXPECT_FALSE(MainForm->StatusBar1->PanelText(0).isEmpty());
 }
 
+// The window's rectangle goes to "Confyg.ini" and comes back the same at the next start.
+TEST_F(Startup, WindowRectangleRoundTrips) {
+  WriteBytes(Path("Fotos.lst"), CrLf(ShippedLines()));
+  WriteBytes(Path("Confyg.ini"), "[Form]\r\nWindow=1\r\nLeft=130\r\nTop=90\r\nWidth=700\r\nHeight=500\r\n");
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    CreateWindows();
+    MainForm->TimaTimer(nullptr);
+    EXPECT_EQ(MainForm->geometry(), QRect(130, 90, 700, 500));
+    MainForm->close();
+    TMemIniFile ini(Path("Confyg.ini"));
+    EXPECT_EQ(ini.ReadInteger("Form", "Left", -1), 130);
+    EXPECT_EQ(ini.ReadInteger("Form", "Top", -1), 90);
+    TearDown();
+    SetUp();
+  }
+}
+
+// The small windows appear centred on the main window, wide enough for their titles.
+TEST_F(Startup, SmallWindowsOpenCentredOnTheMainWindow) {
+  WriteBytes(Path("Fotos.lst"), CrLf(ShippedLines()));
+  CreateWindows();
+  MainForm->TimaTimer(nullptr);
+  MainForm->showNormal();
+  MainForm->setGeometry(60, 40, 640, 520);  // inside the test screen (800 x 600)
+  for (TForm* form : std::initializer_list<TForm*>{JpegSimple, Setta, Recents}) {
+    SCOPED_TRACE(form->Name().toStdString());
+    QRect placed;
+    script_->QueueModal(form->Name(), mrCancel, [&placed](TForm& f) { placed = f.frameGeometry(); });
+    form->ShowModal();
+    EXPECT_LE(std::abs(placed.center().x() - MainForm->frameGeometry().center().x()), 1);
+    EXPECT_LE(std::abs(placed.center().y() - MainForm->frameGeometry().center().y()), 1);
+    EXPECT_GE(placed.width(), form->fontMetrics().horizontalAdvance(form->Caption()) + 100);
+    EXPECT_GE(placed.height(), form->minimumSizeHint().height());
+  }
+}
+
 TEST_F(Startup, MissingOptionsListIsFatalAndNothingIsWritten) {
   WriteBytes(Path("Recent.lst"), "");
   CreateWindows();
@@ -142,8 +183,8 @@ TEST_F(Shutdown, WritesSettingsAndKeepsForeignKeys) {
   MainForm->showNormal();
   MainForm->resize(900, 650);
   MainForm->FreeModa = true;
-  MainForm->MonthBaseIndex = 6;
-  MainForm->YearBaseText = "2031";
+  MainForm->MonthBase->SetItemIndex(6);  // the calendar panel's month and year are written
+  MainForm->YearBase->SetText("2031");
   MainForm->ToolBar = ToolBarPlace::Side;
   MainForm->SavaModa->SetCaption("2");
   MainForm->French1Click(nullptr);
@@ -280,6 +321,47 @@ TEST_F(Language, SwitchAtRunTimeTranslatesAllBuiltWindows) {
   EXPECT_TRUE(MainForm->N219->Visible());
   EXPECT_TRUE(MainForm->N218->Visible());
   EXPECT_EQ(MainForm->OptionLine(18), "0");
+}
+
+// Qt's own texts follow the language menu: message-box buttons and the file dialog. Each
+// language is named in its own words in every language.
+TEST_F(Language, QtTextsAndLanguageNamesFollowTheSwitch) {
+  WriteBytes(Path("Fotos.lst"), CrLf(ShippedLines()));
+  for (const char* f : {"English.ini", "French.ini", "Spanish.ini", "Italian.ini"}) CopyShipped(f);
+  CreateWindows();
+  MainForm->TimaTimer(nullptr);
+  auto texts = [] {
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::Cancel);
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    auto* look = dialog.findChild<QLabel*>("lookInLabel");
+    return QStringList{box.button(QMessageBox::Yes)->text(), box.button(QMessageBox::Cancel)->text(),
+                       look ? look->text() : QString()};
+  };
+  const QStringList english = texts();
+  EXPECT_EQ(english, QStringList({"&Yes", "Cancel", "Look in:"}));
+  struct Case {
+    void (TMainForm::*select)(QObject*);
+    const char* yes;
+  } cases[] = {{&TMainForm::French1Click, "&Oui"},
+               {&TMainForm::Spanish1Click, "&Sí"},
+               {&TMainForm::Italian1Click, "&Sì"},
+               {&TMainForm::Russian1Click, "Да"},
+               {&TMainForm::English1Click, "&Yes"}};
+  for (const Case& c : cases) {
+    (MainForm->*c.select)(nullptr);
+    SCOPED_TRACE(MainForm->LanguageIndex);
+    const QStringList now = texts();
+    EXPECT_EQ(QString(now[0]).remove(u'&'), QString::fromUtf8(c.yes).remove(u'&'));
+    if (MainForm->LanguageIndex != 1) {
+      EXPECT_NE(now[1], english[1]);
+      EXPECT_NE(now[2], english[2]);
+    }
+    const QStringList names{MainForm->Russian1->Caption(), MainForm->English1->Caption(), MainForm->French1->Caption(),
+                            MainForm->Spanish1->Caption(), MainForm->Italian1->Caption()};
+    EXPECT_EQ(names, QStringList({"Русский", "English", "Français", "Español", "Italiano"}));
+  }
 }
 
 TEST_F(Language, MissingLanguageFileKeepsTextsAndFallsBackToBuiltInMessages) {

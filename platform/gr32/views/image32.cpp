@@ -428,6 +428,17 @@ void TImgView32::SetOffsetVert(double v) {
   if (std::isfinite(v)) FVert->setValue(RoundI(-v));
 }
 
+void TImgView32::paintEvent(QPaintEvent* e) {
+  TCustomImage32::paintEvent(e);
+  // The corner between the two scroll bars belongs to neither; the view paints opaquely, so
+  // left alone it would show whatever was there before. It takes the window's colour.
+  if (FHorz->isHidden() || FVert->isHidden()) return;
+  const QRect corner(width() - kBarSize, height() - kBarSize, kBarSize, kBarSize);
+  if (!e->rect().intersects(corner)) return;
+  QPainter p(this);
+  p.fillRect(corner, palette().window());
+}
+
 void TImgView32::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   UpdateMapping();

@@ -184,6 +184,7 @@ protected:
   void ComputeShift(double scaledW, double scaledH, const TRect& viewport, double& shiftX, double& shiftY) override;
   void ScaleChanging(double oldScale, double newScale) override;
   void resizeEvent(QResizeEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
 
 private:
   void UpdateScrollBars();

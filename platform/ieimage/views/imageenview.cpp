@@ -14,6 +14,8 @@
 #include <ostream>
 #include <sstream>
 
+#include "platform/rtl/parallel.h"
+
 // ---------------------------------------------------------------------------------------
 // Blending and merging
 
@@ -77,24 +79,27 @@ void MergeLayer(const TIELayer& layer, TIEBitmap& dest) {
   }
   const int col0 = x0 - layer.PosX;
   const TIERenderOperation op = layer.Operation;
-  for (int y = y0; y < y1; ++y) {
-    const int sy = int(int64_t(y - layer.PosY) * s.Height() / lh);
-    const TRGB* sl = s.RGBLine(sy);
-    const uint8_t* al = alpha ? alpha->ScanLine(sy) : nullptr;
-    TRGB* dl = dest.RGBLine(y) + x0;
-    const int n = x1 - x0;
-    if (plain && !al && constCover >= 255 && op == ielNormal) {
-      std::memcpy(dl, sl + col0, size_t(n) * sizeof(TRGB));
-      continue;
+  // Rows are independent: bands of rows on several threads.
+  ParallelRows(y1 - y0, x1 - x0, [&](int first, int last) {
+    for (int y = y0 + first; y < y0 + last; ++y) {
+      const int sy = int(int64_t(y - layer.PosY) * s.Height() / lh);
+      const TRGB* sl = s.RGBLine(sy);
+      const uint8_t* al = alpha ? alpha->ScanLine(sy) : nullptr;
+      TRGB* dl = dest.RGBLine(y) + x0;
+      const int n = x1 - x0;
+      if (plain && !al && constCover >= 255 && op == ielNormal) {
+        std::memcpy(dl, sl + col0, size_t(n) * sizeof(TRGB));
+        continue;
+      }
+      const int* c = plain ? nullptr : cols.data();
+      switch (op) {
+        case ielLighten: MergeRow<ielLighten>(dl, n, sl, c, col0, al, cover, constCover); break;
+        case ielDarken: MergeRow<ielDarken>(dl, n, sl, c, col0, al, cover, constCover); break;
+        case ielScreen: MergeRow<ielScreen>(dl, n, sl, c, col0, al, cover, constCover); break;
+        default: MergeRow<ielNormal>(dl, n, sl, c, col0, al, cover, constCover); break;
+      }
     }
-    const int* c = plain ? nullptr : cols.data();
-    switch (op) {
-      case ielLighten: MergeRow<ielLighten>(dl, n, sl, c, col0, al, cover, constCover); break;
-      case ielDarken: MergeRow<ielDarken>(dl, n, sl, c, col0, al, cover, constCover); break;
-      case ielScreen: MergeRow<ielScreen>(dl, n, sl, c, col0, al, cover, constCover); break;
-      default: MergeRow<ielNormal>(dl, n, sl, c, col0, al, cover, constCover); break;
-    }
-  }
+  });
 }
 
 }  // namespace

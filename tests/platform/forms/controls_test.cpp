@@ -72,6 +72,31 @@ TEST_F(ControlsTest, ItemIndexFromCodeFiresOnceItemChangesNever) {
   EXPECT_EQ(fired, QStringList({"NSN"}));
 }
 
+// A click fires once, on a new line and on the line already selected alike.
+TEST_F(ControlsTest, ListBoxClickOnTheSelectedLineFires) {
+  TListBox list(&form, QStringLiteral("HList"), &form);
+  list.SetItems({QStringLiteral("a"), QStringLiteral("b")});
+  form.resize(200, 200);
+  list.setGeometry(0, 0, 150, 150);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  list.OnClick = Log();
+  fired.clear();
+  auto click = [&list](int row) {
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(row)).center());
+  };
+  click(1);
+  EXPECT_EQ(list.ItemIndex(), 1);
+  EXPECT_EQ(fired.size(), 1);
+  click(1);
+  EXPECT_EQ(fired.size(), 2);
+  click(0);
+  EXPECT_EQ(fired.size(), 3);
+  list.SetItemIndex(1);  // from code, then a click on it
+  click(1);
+  EXPECT_EQ(fired.size(), 5);
+}
+
 TEST_F(ControlsTest, PositionAndTextFromCodeFire) {
   TTrackBar bar(&form, QStringLiteral("TrackBar1"), &form);
   bar.SetMax(100);

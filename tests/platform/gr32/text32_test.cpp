@@ -1,6 +1,10 @@
 #include "platform/gr32/bitmap32.h"
 
 #include <QFont>
+#include <QFontMetrics>
+#include <QFontMetricsF>
+
+#include <cmath>
 #include <QFontInfo>
 #include <QGuiApplication>
 
@@ -117,4 +121,39 @@ TEST(Text32, TextoutUsesTheFontColourAndClipsAtTheEdges) {
   b.Textout(1000, 1000, "far away");
   b.RenderText(-100000, 5, "left", 0, 0xFFFFFFFFu);
   for (int i = 0; i < 30 * 20; ++i) ASSERT_EQ(b.Bits()[i], 0xFF000000u);
+}
+
+// Measures come from fonts kept per name, style and size and scaled from one resolved face;
+// they must equal what a freshly resolved font gives, at every size a fit walks through,
+// for a Latin, a Cyrillic and a fallback character.
+TEST(Text32, KeptFontsMeasureLikeFreshOnes) {
+  const QString text = QString::fromUtf8("Январь 16 Wq€ぁ");
+  struct Face {
+    const char* name;
+    TFontStyles style;
+    const char* family;
+  };
+  for (const Face& f : {Face{"Arial", 0, "Liberation Sans"}, Face{"Arial", fsBold | fsItalic, "Liberation Sans"},
+                        Face{"DejaVu Serif", fsBold, "DejaVu Serif"}}) {
+    for (int px : {1, 6, 7, 13, 40, 97, 301, 640}) {
+      SCOPED_TRACE(testing::Message() << f.name << " " << int(f.style) << " " << px);
+      TBitmap32 b;
+      b.Font().Name = f.name;
+      b.Font().Style = f.style;
+      b.Font().Height = -px;
+      QFont q(f.family);
+      q.setStyleStrategy(QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoSubpixelAntialias));
+      q.setHintingPreference(QFont::PreferNoHinting);
+      q.setKerning(false);
+      q.setBold(f.style & fsBold);
+      q.setItalic(f.style & fsItalic);
+      q.setPixelSize(px);
+      const QFontMetrics m(q);
+      const QFontMetricsF mf(q);
+      int width = 0;
+      for (QChar c : text) width += int(std::nearbyint(mf.horizontalAdvance(QString(c))));
+      EXPECT_EQ(b.TextExtent(text), (TSize{width, m.ascent() + m.descent()}));
+      EXPECT_EQ(b.TextExtent(text), (TSize{width, m.ascent() + m.descent()}));  // kept
+    }
+  }
 }

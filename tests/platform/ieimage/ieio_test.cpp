@@ -69,7 +69,8 @@ TEST(TImageEnIO, PicturesRoundTripThroughEveryWrittenFormat) {
       {"a.bmp", &pic, ie24RGB, 0, false},     {"p.bmp", &palette, ie8p, 0, false},
       {"g.bmp", &grey, ie8g, 0, false},       {"w.bmp", &bw, ie1g, 0, false},
       {"a.png", &withAlpha, ie24RGB, 0, true}, {"p.png", &palette, ie8p, 0, false},
-      {"g.png", &grey, ie8g, 0, false},       {"a.tif", &pic, ie24RGB, 0, false},
+      {"g.png", &grey, ie8g, 0, false},       {"o.png", &pic, ie24RGB, 0, false},
+      {"a.tif", &pic, ie24RGB, 0, false},
       {"t.tiff", &withAlpha, ie24RGB, 0, true}, {"g.tif", &grey, ie8g, 0, false},
       {"w.tif", &bw, ie1g, 0, false},         {"p.gif", &palette, ie8p, 0, false},
       // The small picture's steep gradients cost JPEG a few levels on average even at

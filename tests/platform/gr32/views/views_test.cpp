@@ -193,6 +193,21 @@ TEST_F(Views, RubberbandDragStatesReachTheResizingHandler) {
   }
 }
 
+// With both scroll bars showing, the corner between them has the window's colour.
+TEST_F(Views, CornerBetweenTheScrollBarsTakesTheWindowColour) {
+  TImgView32 view;
+  view.resize(100, 100);
+  view.show();
+  view.Bitmap().SetSize(400, 400);
+  view.Bitmap().Clear(0xFF000000u);
+  view.SetScale(1);
+  ASSERT_TRUE(view.HorzScrollBar()->isVisibleTo(&view) && view.VertScrollBar()->isVisibleTo(&view));
+  const QImage shot = view.grab().toImage();
+  const QColor window = view.palette().color(QPalette::Window);
+  EXPECT_EQ(shot.pixelColor(shot.width() - 3, shot.height() - 3).rgb(), window.rgb());
+  EXPECT_NE(window.rgb(), QColor(Qt::black).rgb());
+}
+
 TEST_F(Views, HandlerCanChangeTheNewLocationAndMinimumSizeHolds) {
   TImgView32 view;
   view.resize(100, 100);

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/forms/forms.h"
+#include "platform/rtl/parallel.h"
 
 namespace {
 
@@ -246,3 +247,49 @@ TEST_F(ViewTest, ZoomFitAndViewPosition) {
 }
 
 }  // namespace
+
+// Merging big layers runs over bands of rows: the bytes are the same on 1, 2 and 8 threads.
+// Layers with an alpha plane, scaling, an offset past the edges and each operation.
+TEST_F(ViewTest, MergeGivesTheSameBytesOnAnyThreadCount) {
+  const int w = 643, h = 421;  // above the size that stays on one thread
+  auto varied = [](int bw, int bh, int seed) {
+    TIEBitmap b(bw, bh, ie24RGB);
+    for (int y = 0; y < bh; ++y)
+      for (int x = 0; x < bw; ++x)
+        b.SetPixelRGB(x, y, MakeRGB(uint8_t(x * 7 + seed), uint8_t(y * 5 + x * seed), uint8_t(x ^ (y + seed))));
+    return b;
+  };
+  std::vector<TIELayer> layers(4);
+  layers[0].Bitmap = varied(w, h, 1);
+  layers[1].Bitmap = varied(300, 200, 2);
+  layers[1].SetWidth(611);  // stretched
+  layers[1].SetHeight(377);
+  layers[1].PosX = 20;
+  layers[1].PosY = 30;
+  layers[1].Transparency = 180;
+  layers[1].Operation = ielScreen;
+  layers[2].Bitmap = varied(500, 400, 3);
+  TIEBitmap& alpha = layers[2].Bitmap.AlphaChannel();
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 500; ++x) alpha.ScanLine(y)[x] = uint8_t(x + y);
+  alpha.SetFull(false);
+  layers[2].PosX = 300;  // past the right and bottom edges
+  layers[2].PosY = 100;
+  layers[2].Operation = ielDarken;
+  layers[3].Bitmap = varied(w, h, 4);
+  layers[3].Transparency = 77;
+  std::vector<const TIELayer*> list;
+  for (const TIELayer& l : layers) list.push_back(&l);
+
+  std::vector<uint8_t> first;
+  for (int threads : {1, 2, 8}) {
+    TScopedParallelThreads scope(threads);
+    TIEBitmap out;
+    IEMergeLayers(list, 0, out);
+    ASSERT_EQ(out.Width(), w);
+    std::vector<uint8_t> bytes;
+    for (int y = 0; y < h; ++y) bytes.insert(bytes.end(), out.ScanLine(y), out.ScanLine(y) + out.RowLen());
+    if (threads == 1) first = bytes;
+    else EXPECT_TRUE(bytes == first) << threads << " threads";
+  }
+}

@@ -1,0 +1,321 @@
+// The calendar panel: starting a calendar from the wizard, the preview, the templates and
+// style presets against the controls they set, backgrounds and the photo.
+#include "platform/gr32/views/layers32.h"
+#include "platform/ieimage/ieio.h"
+#include "platform/ieimage/views/imageenmview.h"
+#include "platform/rtl/paths.h"
+#include "projects/calendarpresets.h"
+#include "projects/calendarwindows.h"
+#include "tests/shell/shell_fixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+void WriteBitmap(const QString& path, int w, int h, const std::function<TColor32(int, int)>& colour) {
+  TBitmap32 b(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) b.SetPixel(x, y, colour(x, y));
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  b.SaveToFile(path);
+}
+
+}  // namespace
+
+class Calendar : public ShellTest {
+protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    CreateWindows();  // the calendar's windows too, as start-up makes them
+    MainForm->ConnectCalendarWindows();
+    MainForm->resize(1000, 760);
+    MainForm->show();
+    // Ten thumbnails in each template group, so every row can be chosen.
+    for (int g = 0; g < 4; ++g)
+      for (int n = 0; n < 10; ++n)
+        WriteBitmap(Path(CalendarTemplateFolder(g) + QString("/%1.bmp").arg(n)), 4, 4,
+                    [](int, int) { return 0xFF808080u; });
+  }
+  TMainForm& F() { return *MainForm; }
+  void OpenPhoto(int w = 300, int h = 200) {
+    WriteBitmap(Path("photo.bmp"), w, h, [](int x, int) { return x < 150 ? 0xFF2060A0u : 0xFFA06020u; });
+    ASSERT_TRUE(F().LoadPhoto(Path("photo.bmp")));
+  }
+  void ChooseTemplate(int group, int number) {
+    Templas->KindYear->SetChecked(group < 2);
+    Templas->KindMonth->SetChecked(group >= 2);
+    Templas->Albuma->SetChecked(group % 2 == 0);
+    Templas->Booka->SetChecked(group % 2 == 1);
+    Templas->FillThumbnails();
+    Templas->TempView->SetSelectedImage(number);
+  }
+};
+
+// Every template row sets exactly the controls its row names.
+TEST_F(Calendar, TemplateRowsSetTheirControls) {
+  for (int g = 0; g < 4; ++g)
+    for (int n = 0; n < 10; ++n) {
+      SCOPED_TRACE(testing::Message() << "group " << g << " number " << n);
+      const TCalendarLook& row = *CalendarTemplate(g, n);
+      const int previousOpacity = F().PodOpa->Position();
+      // Marks that a row without a photograph must leave in place.
+      F().DSimple->SetChecked(true);
+      Frama->Dal->SetPosition(33);
+      Frama->PhotoFrame->SetText("/kept.bmp");
+      F().HeadK->SetPosition(77);
+      ChooseTemplate(g, n);
+      F().ApplyCalendarTemplate();
+      EXPECT_EQ((g < 2 ? F().ComboBox1 : F().ComboBox3)->ItemIndex(), row.LayoutItem);
+      EXPECT_EQ(F().OrientWeek->ItemIndex(), row.VerticalWeek ? 0 : 1);
+      EXPECT_EQ(F().PodCnd->Checked(), row.Underlay);
+      EXPECT_EQ(F().PodOpa->Position(), row.Opacity >= 0 ? row.Opacity : previousOpacity);
+      switch (row.Background) {
+        case TCalBackground::Colour:
+          EXPECT_TRUE(F().SK->Checked());
+          EXPECT_EQ(F().SColor->Selected(), row.Colour);
+          break;
+        case TCalBackground::Gradient:
+          EXPECT_TRUE(F().GK->Checked());
+          EXPECT_EQ(F().GradType->ItemIndex(), row.GradientStyle);
+          EXPECT_EQ(F().SColor1->Selected(), row.Gradient1);
+          EXPECT_EQ(F().SColor2->Selected(), row.Gradient2);
+          break;
+        case TCalBackground::Picture:
+          EXPECT_TRUE(F().MFL->Checked());
+          EXPECT_EQ(F().BackFile->Text(), ProgramFolder() + row.Picture);
+          EXPECT_TRUE(F().BackFile->isEnabled());
+          break;
+      }
+      EXPECT_EQ(F().BetweenMonthHor->Text(), row.Gap);
+      EXPECT_EQ(F().OtstupCalendar->Text(), row.Margin);
+      EXPECT_EQ(F().HeadYear->Checked(), row.Title == TCalTitle::Year);
+      EXPECT_EQ(F().VisibleHead->Checked(), row.Title == TCalTitle::None);
+      EXPECT_EQ(F().HeadK->Position(), row.Title == TCalTitle::Year ? row.HeadK : 77);
+      switch (row.Photo) {
+        case TCalPhoto::Unchanged:
+          EXPECT_TRUE(F().DSimple->Checked());
+          EXPECT_EQ(Frama->Dal->Position(), 33);
+          EXPECT_EQ(Frama->PhotoFrame->Text(), "/kept.bmp");
+          break;
+        case TCalPhoto::Frame:
+          EXPECT_TRUE(F().AutoPhoto->Checked());
+          EXPECT_TRUE(F().DFrame->Checked());
+          EXPECT_TRUE(F().AddDFrame->isEnabled());
+          EXPECT_EQ(Frama->Dal->Position(), row.FrameWidth);
+          EXPECT_EQ(Frama->PhotoFrame->Text(), ProgramFolder() + row.PhotoFile);
+          break;
+        case TCalPhoto::Mask:
+          EXPECT_TRUE(F().AutoPhoto->Checked());
+          EXPECT_TRUE(F().DMask->Checked());
+          EXPECT_EQ(Maska->MaskFile->Text(), ProgramFolder() + row.PhotoFile);
+          break;
+      }
+      EXPECT_EQ(F().CalendarTitleFont.Color, row.TitleColour);
+      EXPECT_EQ(F().CalendarTitleFont.Style, row.TitleStyle);
+      EXPECT_EQ(F().HolidayFont.Color, 0xFFFF0000u);
+    }
+}
+
+TEST_F(Calendar, TemplateEmphasisAndNoSelection) {
+  // Template 4 of group 0 with "HeadCur": white and bold, not bold and italic.
+  Templas->HeadCur->SetChecked(true);
+  Templas->MonthsCur->SetChecked(true);
+  ChooseTemplate(0, 4);
+  F().ApplyCalendarTemplate();
+  EXPECT_EQ(F().CalendarTitleFont.Color, 0xFFFFFFFFu);
+  EXPECT_EQ(F().CalendarTitleFont.Style, fsBold);
+  EXPECT_EQ(F().MonthNameFont.Style, fsBold | fsItalic);
+
+  // Vertical labels from group 2 number 6; no selection then puts horizontal back and sets
+  // nothing else.
+  ChooseTemplate(2, 6);
+  F().ApplyCalendarTemplate();
+  EXPECT_EQ(F().OrientWeek->ItemIndex(), 0);
+  F().SK->SetChecked(true);
+  F().BetweenMonthHor->SetText("9");
+  Templas->MonthsCur->SetChecked(false);
+  Templas->TempView->SetSelectedImage(-1);
+  F().ApplyCalendarTemplate();
+  EXPECT_EQ(F().OrientWeek->ItemIndex(), 1);
+  EXPECT_TRUE(F().SK->Checked());
+  EXPECT_EQ(F().BetweenMonthHor->Text(), "9");
+  EXPECT_EQ(F().MonthNameFont.Style, 0);
+}
+
+TEST_F(Calendar, StylesSetTheirControlsAndLeaveTheLayout) {
+  F().ComboBox1->SetItemIndex(6);
+  F().OrientWeek->SetItemIndex(0);
+  F().HeadK->SetPosition(120);
+  for (int s = 0; s < 8; ++s) {
+    SCOPED_TRACE(s);
+    const TCalendarLook& l = *CalendarStyle(s);
+    F().ApplyCalendarStyle(s);
+    EXPECT_EQ(F().PodCnd->Checked(), l.Underlay);
+    EXPECT_EQ(F().PodOpa->Position(), 50);
+    EXPECT_EQ(F().SK->Checked(), l.Background == TCalBackground::Colour);
+    EXPECT_EQ(F().GK->Checked(), l.Background == TCalBackground::Gradient);
+    EXPECT_EQ(F().HeadText->Checked(), l.Title == TCalTitle::Custom);
+    EXPECT_TRUE(F().AutoPhoto->Checked());
+    EXPECT_EQ(F().DMask->Checked(), l.Photo == TCalPhoto::Mask);
+    EXPECT_EQ(Frama->Dal->Position(), l.Photo == TCalPhoto::Frame ? l.FrameWidth : Frama->Dal->Position());
+    EXPECT_EQ(F().CalendarTitleFont.Color, l.TitleColour);
+    EXPECT_EQ(F().ComboBox1->ItemIndex(), 6);
+    EXPECT_EQ(F().OrientWeek->ItemIndex(), 0);
+    EXPECT_EQ(F().HeadK->Position(), 120);
+  }
+  // Style 6: plain background, and the gradient controls ready for a switch to "Градиент".
+  F().ApplyCalendarStyle(6);
+  EXPECT_EQ(F().SColor->Selected(), 0xFFA6CAF0u);
+  EXPECT_EQ(F().GradType->ItemIndex(), 16);
+  EXPECT_EQ(F().SColor2->Selected(), 0xFFFF00FFu);
+  F().ApplyCalendarStyle(8);  // not a style: nothing changes
+  EXPECT_EQ(F().GradType->ItemIndex(), 16);
+}
+
+// The whole road: wizard, first preview with the template, OK with its history step.
+TEST_F(Calendar, StartPreviewAndCommit) {
+  EXPECT_FALSE(F().N188->isEnabled());  // no photo yet
+  F().N17Click(nullptr);                // nothing is asked without a photo
+  EXPECT_TRUE(script_->Asked().empty());
+
+  OpenPhoto();
+  script_->QueueModal("Templas", mrOk, [&](TForm&) {
+    Templas->CndForm->SetItemIndex(6);  // 1200 x 1600
+    Templas->KindYear->SetChecked(true);
+    Templas->YearBase->SetText("2010");
+    ChooseTemplate(0, 0);  // year, lying, variant 5, frame 23
+  });
+  WriteBitmap(Path("SFrames/23.bmp"), 12, 12, [](int, int y) { return y < 6 ? 0xFF400000u : 0xFFC08040u; });
+  F().N17Click(nullptr);
+  EXPECT_TRUE(QFileInfo(Path("CalenPhoto.bmp")).isFile());
+  EXPECT_EQ(F().AddFilename->Text(), Path("CalenPhoto.bmp"));
+  EXPECT_TRUE(F().CalendarPan->Visible());
+  EXPECT_TRUE(F().Cndmake->Enabled());
+  F().CndmakeTimer(nullptr);
+  // Variant 5 lies: the upright page was turned.
+  EXPECT_EQ(F().ImgView->Bitmap().Width(), 1600);
+  EXPECT_EQ(F().ImgView->Bitmap().Height(), 1200);
+  EXPECT_EQ(F().MKWidth->Text(), "1600");
+  EXPECT_EQ(F().ImgView->Layers().Count(), 0);  // flattened
+  EXPECT_EQ(F().CalendarGenerator->YearPage()->Year, 2010);
+  // The photo sits in the photo area, framed: the frame's outer colour at its edge.
+  const TRect photo = F().CalendarGenerator->PhotoRect(0);
+  ASSERT_FALSE(photo.IsEmpty());
+  EXPECT_DOUBLE_EQ(F().CalendarPhotoAspect, double(photo.Width()) / photo.Height());
+  const TColor32 edge = F().ImgView->Bitmap().Pixel(photo.Left + 1, (photo.Top + photo.Bottom) / 2);
+  EXPECT_EQ(edge & 0xFFFFFFu, 0x400000u);
+  const TColor32 inside = F().ImgView->Bitmap().Pixel(photo.Left + photo.Width() / 4, (photo.Top + photo.Bottom) / 2);
+  EXPECT_EQ(inside, 0xFF2060A0u) << std::hex << inside;
+
+  F().Button40Click(nullptr);
+  EXPECT_FALSE(F().CalendarPan->Visible());
+  EXPECT_EQ(F().HList->Items().last(), QString("Создание календаря"));
+}
+
+// A custom title on a page over 3200 pixels is drawn at 0.8 of the slider; the slider keeps
+// its value, so previews do not shrink the title again and again.
+TEST_F(Calendar, BigPageTitleScaleKeepsTheSlider) {
+  OpenPhoto();
+  F().ResetCanvas(3300, 500, 0xFFFFFFFFu);
+  F().CalendarPan->SetVisible(true);
+  F().MKWidth->SetText("3300");
+  F().MKHeight->SetText("500");
+  F().ComboBox1->SetItemIndex(3);  // no photo area
+  F().HeadText->SetChecked(true);
+  F().NameCalendar->SetText("Семья");
+  F().Button1Click(nullptr);
+  const int first = F().CalendarGenerator->YearPage()->Title.FontSize;
+  F().Button1Click(nullptr);
+  EXPECT_EQ(F().HeadK->Position(), 100);
+  EXPECT_EQ(F().CalendarGenerator->YearPage()->Title.FontSize, first);
+  EXPECT_EQ(F().CalendarGenerator->YearPage()->Title.Scale, 0.8L);
+}
+
+TEST_F(Calendar, FileBackgroundStretchesOrCovers) {
+  // Left third red, the rest blue, 300 x 100: far wider than the 200 x 300 page.
+  WriteBitmap(Path("back.bmp"), 300, 100, [](int x, int) { return x < 100 ? 0xFFFF0000u : 0xFF0000FFu; });
+  F().ResetCanvas(200, 300, 0xFFFFFFFFu);
+  F().MFL->SetChecked(true);
+  F().BackFile->SetText(Path("back.bmp"));
+  F().ApplyFileBackground();
+  EXPECT_EQ(F().ImgView->Bitmap().Pixel(10, 150), 0xFF0000FFu);  // covered: the centre window
+  F().FileCrop->SetChecked(true);
+  F().ApplyFileBackground();
+  EXPECT_EQ(F().ImgView->Bitmap().Pixel(10, 150), 0xFFFF0000u);  // stretched
+  EXPECT_EQ(F().StatusBar1->PanelText(1), "200x300");
+  // No picture chosen: the preview says so and leaves the page alone.
+  F().BackFile->SetText("");
+  script_->QueueMessage(mrOk);
+  F().Button1Click(nullptr);
+  EXPECT_EQ(Messages().last(), QString("Пожалуйста, выберите фоновое изображение."));
+  EXPECT_EQ(F().ImgView->Bitmap().Pixel(10, 150), 0xFFFF0000u);
+}
+
+TEST_F(Calendar, UnwritableCalendarPhotoStartsNothing) {
+  OpenPhoto();
+  QDir().mkpath(Path("CalenPhoto.bmp/blocked"));  // a folder where the file should go
+  script_->QueueModal("Templas", mrOk);
+  script_->QueueMessage(mrOk);
+  F().N17Click(nullptr);
+  EXPECT_EQ(Messages().size(), 1);
+  EXPECT_FALSE(F().CalendarPan->Visible());
+  EXPECT_FALSE(F().Cndmake->Enabled());
+  EXPECT_EQ(F().ImgView->Bitmap().Width(), 300);  // the photo is still the document
+}
+
+TEST_F(Calendar, MissingMaskLeavesThePhotoUntagged) {
+  OpenPhoto();
+  F().ResetCanvas(600, 800, 0xFFFFFFFFu);
+  F().MKWidth->SetText("600");
+  F().MKHeight->SetText("800");
+  F().CalendarPan->SetVisible(true);
+  F().AddFilename->SetText(Path("photo.bmp"));
+  F().DMask->SetChecked(true);
+  Maska->MaskFile->SetText(Path("Masks/none.jpg"));
+  script_->QueueMessage(mrOk);
+  F().Button1Click(nullptr);
+  EXPECT_EQ(Messages().last(), QString("Пожалуйста, выберите маску."));
+  EXPECT_EQ(F().SelectedLayer, nullptr);
+}
+
+TEST_F(Calendar, OptionsMonthAndYearComeAndGo) {
+  F().MonthBaseIndex = 4;
+  F().YearBaseText = "2012";
+  F().CalendarOptionsLoaded();
+  EXPECT_EQ(F().MonthBase->ItemIndex(), 4);
+  EXPECT_EQ(F().YearBase->Text(), "2012");
+  EXPECT_EQ(Templas->YearBase->Text(), "2012");
+  F().MonthBase->SetItemIndex(9);
+  F().YearBase->SetText("abc");
+  F().CalendarOptionsToSave();
+  EXPECT_EQ(F().MonthBaseIndex, 9);
+  EXPECT_EQ(F().YearBaseText, "abc");  // written as typed; read back as 2009
+}
+
+// A crop, another photo or a frame rebuilds the page through the preview: one photo on a
+// fresh page, never a second photo drawn over the flattened one.
+TEST_F(Calendar, CropRebuildsThePageWithTheCroppedPhoto) {
+  OpenPhoto();
+  F().ResetCanvas(600, 800, 0xFFFFFFFFu);
+  F().MKWidth->SetText("600");
+  F().MKHeight->SetText("800");
+  F().CalendarPan->SetVisible(true);
+  F().AddFilename->SetText(Path("photo.bmp"));
+  F().Button1Click(nullptr);
+  const TRect photo = F().CalendarGenerator->PhotoRect(0);
+  ASSERT_FALSE(photo.IsEmpty());
+  const TPoint mid{(photo.Left + photo.Right) / 2, (photo.Top + photo.Bottom) / 2};
+  F().ManualCrop->SetChecked(true);
+  CropLa->Cropped.SetSize(40, 30);
+  CropLa->Cropped.Clear(0xFFFF00FFu);
+  CropLa->OnCropped();
+  EXPECT_EQ(F().ImgView->Bitmap().Width(), 600);
+  EXPECT_EQ(F().ImgView->Layers().Count(), 0);
+  EXPECT_EQ(F().ImgView->Bitmap().Pixel(mid.X, mid.Y), 0xFFFF00FFu);
+  EXPECT_EQ(F().ImgView->Bitmap().Pixel(photo.Left + 2, photo.Top + 2), 0xFFFF00FFu);
+  // Back to the automatic fit: the photo file again, the crop left aside.
+  F().CaAuto->SetChecked(true);
+  Frama->OnPreview();
+  EXPECT_NE(F().ImgView->Bitmap().Pixel(mid.X, mid.Y), 0xFFFF00FFu);
+}
