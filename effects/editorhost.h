@@ -44,6 +44,15 @@ public:
     (void)path;
     return false;
   }
+  // Opens a web address, or a file of the program folder given as a full path, in the
+  // desktop's viewer ("open"); a failure is not reported.
+  virtual void OpenWebPage(const QString& address) { (void)address; }
+  // The product's web address of a page ("home", "tutorial", "examples") in the current
+  // language; empty when unknown.
+  virtual QString WebAddress(const QString& page) const {
+    (void)page;
+    return {};
+  }
   // The document as it looks: the picture with its layers laid over it.
   virtual void RenderComposite(TBitmap32& out);
 };

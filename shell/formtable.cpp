@@ -4,8 +4,10 @@
 #include "browser/form1.h"
 #include "browser/slideshow.h"
 #include "browser/visualjpeg.h"
+#include "effects/catsidewindows.h"
 #include "effects/curvesdlg.h"
 #include "effects/levelsdlg.h"
+#include "effects/maineffect.h"
 #include "effects/mainwarp.h"
 #include "effects/watercolor.h"
 #include "platform/forms/forms.h"
@@ -66,11 +68,18 @@ std::vector<FormSlot>& FormTable() {
       Slot("STC", STC),
       Slot("LevelsMod", LevelsMod),
       Slot("CurvesMod", CurvesMod),
+      Slot("FilterGalery", FilterGalery),
+      Slot("FormEffect", FormEffect),
+      Slot("FilterSetup", FilterSetup),
+      Slot("SelectMix", SelectMix),
+      Slot("BrowseEffect", BrowseEffect),
+      Slot("WaitForm", WaitForm),
       Slot("MainWarpos", MainWarpos),
       Slot("MainWater", MainWater),
       Slot("FormGD", FormGD),
       Slot("SlideForm", SlideForm),
       Slot("SlideOpt", SlideOpt),
+      Slot("TexturesCat", TexturesCat),
       Slot("FinaBatch", FinaBatch),
   };
   return table;

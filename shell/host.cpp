@@ -4,6 +4,8 @@
 
 #include "platform/gr32/views/image32.h"
 
+#include <QDir>
+
 namespace {
 
 class TMainFormHost final : public TEditorHost {
@@ -23,6 +25,16 @@ public:
   }
   TForm* MainWindow() override { return form_; }
   bool LoadPhoto(const QString& path) override { return form_->LoadPhoto(path); }
+  void OpenWebPage(const QString& address) override {
+    const QUrl url = QDir::isAbsolutePath(address) ? QUrl::fromLocalFile(address) : QUrl(address);
+    if (WebPageOpener()) WebPageOpener()(url);
+  }
+  QString WebAddress(const QString& page) const override {
+    if (page == "home") return form_->Web.home;
+    if (page == "tutorial") return form_->Web.tutorial;
+    if (page == "examples") return form_->Web.examples;
+    return {};
+  }
   void RenderComposite(TBitmap32& out) override {
     form_->RenderComposite();
     out.Assign(*form_->RenderTarget);

@@ -4,9 +4,11 @@
 #include "browser/form1.h"
 #include "browser/slideshow.h"
 #include "browser/visualjpeg.h"
+#include "effects/catsidewindows.h"
 #include "effects/curvesdlg.h"
 #include "effects/editorhost.h"
 #include "effects/levelsdlg.h"
+#include "effects/maineffect.h"
 #include "effects/mainwarp.h"
 
 #include "platform/forms/modal.h"
@@ -342,6 +344,7 @@ void TMainForm::BuildMenus() {
   SetUpBrowserLinks();
   SetUpDirectCommands();
   SetUpToneCommands();
+  SetUpCatalogueCommands();
   // Items whose command is not built stay disabled (see HasCommand).
   DisableItemsWithoutCommand(MainMenu);
 }
@@ -597,8 +600,8 @@ QList<TForm*> TMainForm::TranslatedForms() const {
   // SlideForm, SlideOpt, SelectCard, TexturesCat, Favor.
   QList<TForm*> forms;
   for (TForm* f : std::initializer_list<TForm*>{AboutLumerel, VisualJPEG, Form1, OpenDir, BatList, Recents, Rasm,
-                                                JpegSimple, Setta, STC, LevelsMod, CurvesMod, FinaBatch, MainWarpos,
-                                                SlideForm, SlideOpt})
+                                                JpegSimple, Setta, STC, LevelsMod, CurvesMod, FinaBatch, FormEffect,
+                                                WaitForm, MainWarpos, SlideForm, SlideOpt, TexturesCat})
     if (f) forms << f;
   return forms;
 }

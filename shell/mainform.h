@@ -418,6 +418,10 @@ public:
   void SetAlphaFromMask(TBitmap32& mask, TBitmap32& target);
   void TileBitmap(const TBitmap32& tile, TBitmap32& target);
 
+  // ---- effects catalogue (catalogcommands.cpp) ----
+  void SetUpCatalogueCommands();
+  void N107Click(QObject* sender);
+
 
   // ---- calendars (calendarpanel.cpp, calendarbuild.cpp) ----
   // Builds the calendar panel and its windows' hooks and gives N188 its command; one call
