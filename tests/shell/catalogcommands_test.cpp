@@ -6,10 +6,15 @@
 #include "platform/ieimage/ieio.h"
 #include "tests/shell/shell_fixture.h"
 
+#include <QFile>
+
 class CatalogueCommands : public ShellTest {
 protected:
   void SetUp() override {
     ShellTest::SetUp();
+    // The galleries read the textures and masks the build draws.
+    for (const char* folder : {"Data", "Area", "Textures"})
+      QFile::link(QStringLiteral(LUMEREL_BIN_DIR "/") + folder, Path(folder));
     CreateWindows();
   }
   void OpenPhoto() {
