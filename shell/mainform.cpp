@@ -354,6 +354,7 @@ void TMainForm::BuildMenus() {
 void TMainForm::FormCreate(QObject*) {
   LanguageIndex = 1;
   SetUpSidePanels();
+  SetUpSharpPanel();
   SourceImage = std::make_unique<TBitmap32>();
   PanelBackup = std::make_unique<TBitmap32>();
   InstallEditorHost();

@@ -500,6 +500,17 @@ public:
   TButton *Button1 = nullptr, *Button40 = nullptr, *Button41 = nullptr;
   TEdit *MKWidth = nullptr, *MKHeight = nullptr, *FontHeadCalendar = nullptr;
   TTimer* Cndmake = nullptr;
+  // ---- unsharp-mask panel (sharppanel.cpp) ----
+  void SetUpSharpPanel();
+  void N158Click(QObject* sender);
+  void Button17Click(QObject* sender);
+  void Button21Click(QObject* sender);
+  void Button22Click(QObject* sender);
+  TPanel* SharpPanel = nullptr;
+  THeaderControl* HeaderControl8 = nullptr;
+  TTrackBar* UnMaskPos = nullptr;
+  TButton *Button17 = nullptr, *Button21 = nullptr, *Button22 = nullptr;
+
   // ---- tone dialogs (tonecommands.cpp) ----
   void SetUpToneCommands();
   void N141Click(QObject* sender);

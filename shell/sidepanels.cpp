@@ -11,6 +11,7 @@
 #include "platform/rtl/sysutils.h"
 #include "shell/langfile.h"
 #include "shell/mainform.h"
+#include "shell/sidepanel.h"
 #include "shell/sizing.h"
 #include "shell/smallwins.h"
 
@@ -35,6 +36,24 @@ constexpr const char* kDesignTitle = "lumerelDesignHeader";
 const char* const kToolPanels[] = {"StartPanel", "Borders",     "TextPanel", "BrushPanel", "SharpPanel", "ButPanel",
                                    "FramePanel", "MaskPanel",   "SvitPanel", "PersPanel",  "CalendarPan", "DmReflex"};
 
+void TogglePanel(TPanel* panel, int openHeight) {
+  SetPanelHeight(panel, panel->height() == kCollapsedHeight ? openHeight : kCollapsedHeight);
+}
+
+TLabel* Link(TMainForm* owner, QWidget* parent, QVBoxLayout* layout, const char* name, const char* text,
+             std::function<void()> click) {
+  auto* l = new TLabel(owner, QString::fromLatin1(name), parent);
+  l->SetCaption(QString::fromUtf8(text));
+  l->setCursor(Qt::PointingHandCursor);
+  l->setStyleSheet(QStringLiteral("QLabel { color: palette(link); text-decoration: underline; padding: 3px 6px; }"
+                                  "QLabel:disabled { color: palette(mid); }"));
+  l->OnClick = [click = std::move(click)](QObject*) { click(); };
+  layout->addWidget(l);
+  return l;
+}
+
+}  // namespace
+
 // A side panel: a header bar on top of a body; collapsing to the header hides the body.
 TPanel* MakePanel(TMainForm* owner, QWidget* parent, const char* name, THeaderControl*& header, const char* headerName,
                   const char* title, QWidget*& body) {
@@ -57,23 +76,6 @@ void SetPanelHeight(TPanel* panel, int height) {
     body->setVisible(height > kCollapsedHeight);
 }
 
-void TogglePanel(TPanel* panel, int openHeight) {
-  SetPanelHeight(panel, panel->height() == kCollapsedHeight ? openHeight : kCollapsedHeight);
-}
-
-TLabel* Link(TMainForm* owner, QWidget* parent, QVBoxLayout* layout, const char* name, const char* text,
-             std::function<void()> click) {
-  auto* l = new TLabel(owner, QString::fromLatin1(name), parent);
-  l->SetCaption(QString::fromUtf8(text));
-  l->setCursor(Qt::PointingHandCursor);
-  l->setStyleSheet(QStringLiteral("QLabel { color: palette(link); text-decoration: underline; padding: 3px 6px; }"
-                                  "QLabel:disabled { color: palette(mid); }"));
-  l->OnClick = [click = std::move(click)](QObject*) { click(); };
-  layout->addWidget(l);
-  return l;
-}
-
-}  // namespace
 
 void TMainForm::SetUpSidePanels() {
   SidePanel = new TPanel(this, "SidePanel", Workspace);

@@ -129,3 +129,35 @@ TEST_F(DirectCommands, FailuresAndAnEmptyDocumentChangeNothing) {
   EXPECT_EQ(Messages().size(), 2);
   EXPECT_EQ(Photo().Pixel(7, 7), before.Pixel(7, 7));
 }
+
+TEST_F(DirectCommands, UnsharpMaskPanelPreviewsRecordsOnOkAndCancelsBack) {
+  OpenPhoto();
+  TBitmap32 before;
+  before.Assign(Photo());
+  auto same = [&] {
+    for (int y = 0; y < before.Height(); ++y)
+      for (int x = 0; x < before.Width(); ++x)
+        if (before.Pixel(x, y) != Photo().Pixel(x, y)) return false;
+    return true;
+  };
+  MainForm->N158->Click();
+  ASSERT_TRUE(MainForm->SharpPanel->isVisibleTo(MainForm));
+  EXPECT_EQ(MainForm->UnMaskPos->Position(), 3);
+  MainForm->Button17->Click();
+  EXPECT_FALSE(same());
+  // Cancel (and the header's close box, and any other panel opening) puts the photo back.
+  MainForm->Button22->Click();
+  EXPECT_TRUE(same());
+  EXPECT_FALSE(MainForm->SharpPanel->isVisibleTo(MainForm));
+  MainForm->N158->Click();
+  MainForm->Button17->Click();
+  MainForm->HideSidePanels();
+  EXPECT_TRUE(same());
+  EXPECT_EQ(MainForm->HList->ItemCount(), 1);
+  MainForm->N158->Click();
+  MainForm->UnMaskPos->SetPosition(8);
+  MainForm->Button21->Click();
+  EXPECT_FALSE(same());
+  EXPECT_EQ(LastCaption(), "Нерезкая маска");
+  EXPECT_FALSE(MainForm->SharpPanel->isVisibleTo(MainForm));
+}

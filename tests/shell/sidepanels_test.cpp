@@ -35,8 +35,10 @@ protected:
     MainForm->TakeNewDocument(b, "test", false);
   }
   // A panel of a later feature, found by name like the real one.
+  // A panel of a later feature, shown; the one the window has when that feature is built.
   TPanel* LaterPanel(const char* name) {
-    auto* p = new TPanel(MainForm, QString::fromLatin1(name), MainForm->SidePanel);
+    auto* p = dynamic_cast<TPanel*>(MainForm->FindComponent(QString::fromLatin1(name)));
+    if (!p) p = new TPanel(MainForm, QString::fromLatin1(name), MainForm->SidePanel);
     p->SetVisible(true);
     return p;
   }
