@@ -67,7 +67,7 @@ void TMainForm::N17Click(QObject*) {
 
 bool TMainForm::OpenCalendarPanel() {
   mtArrow->click();
-  if (HideSidePanels) HideSidePanels();
+  HideSidePanels();
   CalendarPan->SetVisible(true);
   HeaderControl2SectionClick(0);
   if (TApplication* app = Application()) app->ProcessMessages();

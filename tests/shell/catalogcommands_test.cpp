@@ -6,10 +6,22 @@
 #include "platform/ieimage/ieio.h"
 #include "tests/shell/shell_fixture.h"
 
+#include <QDirIterator>
+#include <QFile>
+
 class CatalogueCommands : public ShellTest {
 protected:
   void SetUp() override {
     ShellTest::SetUp();
+    // The galleries' thumbnail textures, from the build's program folder.
+    const QString from = QStringLiteral(LUMEREL_BIN_DIR "/Data/Small");
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString file = it.next();
+      const QString to = Path("Data/Small/" + QDir(from).relativeFilePath(file));
+      QDir().mkpath(QFileInfo(to).path());
+      QFile::copy(file, to);
+    }
     CreateWindows();
   }
   void OpenPhoto() {
