@@ -1,6 +1,6 @@
 // The effects catalogue window on a 24-megapixel document: opening (copy, 24 bits, reduce to
 // 650 x 433) with the fill of "Ночные свечения", and the fill of every gallery mode. Reads the
-// data folders of the build's program folder (build/bin).
+// data folders of the build's program folder, or of LUMEREL_PROGRAM_FOLDER.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -32,7 +32,8 @@ struct TSetup {
   std::unique_ptr<TFormEffect> Form;
   TSetup() {
     EnsureApplication();
-    SetProgramFolder(QCoreApplication::applicationDirPath() + "/../bin");
+    const QByteArray folder = qgetenv("LUMEREL_PROGRAM_FOLDER");
+    SetProgramFolder(folder.isEmpty() ? QStringLiteral(LUMEREL_BIN_DIR) : QString::fromLocal8Bit(folder));
     SetEditorHost(&Host);
     Host.Doc.SetSize(6000, 4000);
     for (int y = 0; y < 4000; ++y) {

@@ -76,6 +76,9 @@ int main(int argc, char** argv) {
 
   CreateForms();
   MainForm->Tima->SetEnabled(false);
+  // The built-in Russian texts (what the start-up timer would choose without a language).
+  MainForm->LoadLanguageStrings(0);
+  MainForm->ApplyLanguageToForms();
   MainForm->move(0, 0);
   MainForm->resize(1500, 950);
   MainForm->show();
