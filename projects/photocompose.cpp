@@ -5,6 +5,8 @@
 
 #include "platform/gr32/resamplers.h"
 #include "platform/gr32/transforms.h"
+#include "platform/ieimage/iebitmap.h"
+#include "imageops/pixel_filters.h"
 
 namespace {
 
@@ -47,6 +49,16 @@ TBitmap32 QuadSource(const TBitmap32& photo) {
   b.NewResampler<TDraftResampler>();
   ClearOuterBorder(b);
   return b;
+}
+
+// The mask stretched over the picture; its intensity becomes the picture's alpha.
+void StretchedMaskToAlpha(TBitmap32& b, const TBitmap32& maskPicture) {
+  TBitmap32 m;
+  m.Assign(maskPicture);
+  m.SetDrawMode(dmOpaque);
+  TBitmap32 mask(b.Width(), b.Height());
+  m.DrawTo(mask, mask.BoundsRect());
+  IntensityToAlpha(b, mask);
 }
 
 }  // namespace
@@ -104,12 +116,7 @@ TBitmap32 MakeReflection(const TBitmap32& photo, const TBitmap32& fadeMask, TCol
 
   // The mirror image, fading out downwards through the mask's intensity.
   b.FlipVert();
-  TBitmap32 mask(W, H);
-  TBitmap32 m;
-  m.Assign(fadeMask);
-  m.SetDrawMode(dmOpaque);
-  m.DrawTo(mask, mask.BoundsRect());
-  IntensityToAlpha(b, mask);
+  StretchedMaskToAlpha(b, fadeMask);
   TBitmap32 d(W, H);
   d.Clear(kTransparentWhite);
   DrawQuad(d, b, {{{0.03 * w, 0.1 * w}, {0.85 * w, 0.03 * w}, {0.85 * w, h - 0.22 * w}, {0.03 * w, h - 0.03 * w}}});
@@ -137,4 +144,74 @@ bool Compose3DCorners(int v, double W, double H, std::array<TFloatPoint, 4>& q) 
     default: return false;
   }
   return true;
+}
+
+TCompose3DOptions EffectiveCompose3D(const TCompose3DOptions& o) {
+  TCompose3DOptions e = o;
+  e.Glow = o.Glow && !o.Round && !o.Shadow;
+  e.Round = o.Round && !o.Glow;
+  e.Shadow = o.Shadow && !o.Glow;
+  return e;
+}
+
+TBitmap32 AddGlowMargin(const TBitmap32& photo, const TBitmap32& glowMask) {
+  const int W = photo.Width(), H = photo.Height();
+  const int k = RoundInt(0.15 * W);
+  TBitmap32 canvas(W + 2 * k, H + 2 * k);
+  canvas.Clear(0xFFFFFFFFu);
+  TBitmap32 p;
+  p.Assign(photo);
+  p.SetDrawMode(dmOpaque);
+  p.DrawTo(canvas, k, k);
+  StretchedMaskToAlpha(canvas, glowMask);
+  return canvas;
+}
+
+TBitmap32 AddLayerShadow(const TBitmap32& layer) {
+  const int w = layer.Width(), h = layer.Height();
+  if (w <= 0 || h <= 0) return {};
+  const int a = RoundInt(w * 7 / 150.0), b = RoundInt(w * 7 / 300.0);
+  const int sw = w + a, sh = h + a;
+  // The shape as grey (white where the picture is opaque), moved by b; nothing elsewhere.
+  TBitmap32 shape(sw, sh);
+  shape.Clear(0xFF000000u);
+  for (int y = 0; y < h && y + b < sh; ++y)
+    for (int x = 0; x < w && x + b < sw; ++x) shape.SetPixel(x + b, y + b, Gray32(AlphaComponent(layer.Pixel(x, y))));
+  TIEBitmap soft;
+  soft.Assign(shape);
+  SplitBlurRepeated(soft, RoundInt(10.0 * sw / 800));
+  soft.AssignTo(shape);
+
+  TBitmap32 out(sw, sh);
+  for (int y = 0; y < sh; ++y)
+    for (int x = 0; x < sw; ++x) out.SetPixel(x, y, SetAlpha(0, Intensity(shape.Pixel(x, y))));
+  TBitmap32 p;
+  p.Assign(layer);
+  p.SetDrawMode(dmBlend);
+  p.SetMasterAlpha(255);
+  p.DrawTo(out, 0, 0);
+  return out;
+}
+
+TBitmap32 Compose3D(const TBitmap32& photo, int v, const TCompose3DOptions& options, const TBitmap32& roundMask,
+                    const TBitmap32& glowMask) {
+  const TCompose3DOptions o = EffectiveCompose3D(options);
+  if (photo.Empty() || (o.Round && roundMask.Empty()) || (o.Glow && glowMask.Empty())) return {};
+  TBitmap32 p = o.Glow ? AddGlowMargin(photo, glowMask) : TBitmap32(photo);
+  const int W = p.Width(), H = p.Height();
+  std::array<TFloatPoint, 4> q;
+  if (!Compose3DCorners(v, W, H, q)) return {};
+  if (o.Round) StretchedMaskToAlpha(p, roundMask);
+  TBitmap32 c(W, H);
+  c.Clear(kTransparentWhite);
+  DrawQuad(c, QuadSource(p), q);
+
+  // The layer keeps its W x H place; with a shadow the larger picture is drawn into it.
+  TBitmap32 layer = o.Shadow ? AddLayerShadow(c) : std::move(c);
+  layer.SetDrawMode(dmBlend);
+  layer.NewResampler<TDraftResampler>();
+  TBitmap32 page(W, H);
+  page.Clear(o.Background);
+  layer.DrawTo(page, page.BoundsRect());
+  return page;
 }

@@ -48,3 +48,24 @@ constexpr int kCompose3DVariants = 8;
 // Where the photo's top-left, top-right, bottom-right and bottom-left corners go in
 // variant v for a W x H photo. False for a variant outside 0..7.
 bool Compose3DCorners(int v, double W, double H, std::array<TFloatPoint, 4>& corners);
+
+struct TCompose3DOptions {
+  bool Round = true;    // rounded corners through the corner mask
+  bool Shadow = false;  // a soft shadow to the lower right
+  bool Glow = false;    // a glowing margin; offered only while Round and Shadow are off
+  TColor32 Background = 0xFFFFFFFFu;
+};
+// Which options take effect: the glow is offered only while neither rounding nor shadow is
+// checked, and checking the glow withdraws both.
+TCompose3DOptions EffectiveCompose3D(const TCompose3DOptions& o);
+// The photo centred on a white canvas widened by 0.15 W on every side; the glow mask
+// (stretched, its intensity) becomes the canvas's alpha.
+TBitmap32 AddGlowMargin(const TBitmap32& photo, const TBitmap32& glowMask);
+// The picture on a canvas a = round(7/150 w) larger each way, over a black shadow of its own
+// shape moved by b = round(7/300 w) and softened by repeated split blurs.
+TBitmap32 AddLayerShadow(const TBitmap32& layer);
+// The composition of variant v flattened onto the background colour. Rounding needs
+// `roundMask`, the glow `glowMask`; a needed mask that is empty, or a variant outside 0..7,
+// gives an empty bitmap (the caller reports it and keeps the photo).
+TBitmap32 Compose3D(const TBitmap32& photo, int v, const TCompose3DOptions& options, const TBitmap32& roundMask,
+                    const TBitmap32& glowMask);

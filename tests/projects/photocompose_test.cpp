@@ -112,3 +112,78 @@ TEST(Compose3D, CornerSets) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Compose3D, GlowExcludesRoundingAndShadow) {
+  struct Case {
+    bool round, shadow, glow;
+    bool eRound, eShadow, eGlow;
+  };
+  const Case cases[] = {
+      {true, false, false, true, false, false},
+      {false, false, true, false, false, true},
+      {false, true, true, false, false, false},  // glow withdrawn, and it withdraws the shadow
+      {true, true, false, true, true, false},
+  };
+  for (const Case& c : cases) {
+    TCompose3DOptions o;
+    o.Round = c.round, o.Shadow = c.shadow, o.Glow = c.glow;
+    const TCompose3DOptions e = EffectiveCompose3D(o);
+    EXPECT_EQ(e.Round, c.eRound);
+    EXPECT_EQ(e.Shadow, c.eShadow);
+    EXPECT_EQ(e.Glow, c.eGlow);
+  }
+}
+
+TEST(Compose3D, TurnsThePhotoOverTheBackground) {
+  const TBitmap32 photo = Filled(200, 100, kRed);
+  const TBitmap32 white = Filled(4, 4, kWhite);
+  TCompose3DOptions o;
+  o.Round = false;
+  o.Background = 0xFF0000FFu;
+  const TBitmap32 page = Compose3D(photo, 6, o, TBitmap32(), TBitmap32());
+  ASSERT_EQ(page.Width(), 200);
+  ASSERT_EQ(page.Height(), 100);
+  EXPECT_EQ(page.Pixel(150, 50), kRed);
+  EXPECT_EQ(page.Pixel(10, 50), o.Background);  // left of the turned photo
+
+  // A black rounding mask hides the photo; a missing one, or a variant past 7, gives nothing.
+  o.Round = true;
+  EXPECT_EQ(Compose3D(photo, 6, o, Filled(4, 4, kBlack), TBitmap32()).Pixel(150, 50), o.Background);
+  EXPECT_TRUE(Compose3D(photo, 6, o, TBitmap32(), TBitmap32()).Empty());
+  EXPECT_TRUE(Compose3D(photo, 8, o, white, TBitmap32()).Empty());
+
+  o.Round = false;
+  o.Glow = true;
+  const TBitmap32 glow = Compose3D(photo, 6, o, TBitmap32(), white);
+  EXPECT_EQ(glow.Width(), 260);
+  EXPECT_EQ(glow.Height(), 160);
+  EXPECT_TRUE(Compose3D(photo, 6, o, TBitmap32(), TBitmap32()).Empty());
+}
+
+TEST(Compose3D, ShadowFallsToTheLowerRight) {
+  const TBitmap32 out = AddLayerShadow(Filled(300, 100, kRed));
+  ASSERT_EQ(out.Width(), 314);
+  ASSERT_EQ(out.Height(), 114);
+  EXPECT_EQ(out.Pixel(0, 0), kRed);
+  const TColor32 shade = out.Pixel(305, 60);
+  EXPECT_EQ(shade & 0x00FFFFFFu, 0u);
+  EXPECT_GT(AlphaComponent(shade), 128);
+  EXPECT_LT(AlphaComponent(out.Pixel(313, 1)), AlphaComponent(shade));  // soft, and offset down
+
+  // In the composition the shadow darkens the background just under the turned photo.
+  TCompose3DOptions o;
+  o.Round = false;
+  const TBitmap32 plain = Compose3D(Filled(200, 100, kRed), 0, o, TBitmap32(), TBitmap32());
+  o.Shadow = true;
+  const TBitmap32 shaded = Compose3D(Filled(200, 100, kRed), 0, o, TBitmap32(), TBitmap32());
+  // The picture with its shadow shrinks into the same place: under its bottom edge (page
+  // row 77 of layer row 84) the white background turns grey.
+  EXPECT_EQ(plain.Pixel(100, 84), kWhite);
+  const TColor32 under = shaded.Pixel(100, 77);
+  EXPECT_LT(GreenComponent(under), 200);
+  EXPECT_EQ(RedComponent(under), GreenComponent(under));
+}
+
+}  // namespace
