@@ -4,6 +4,7 @@
 #include "browser/form1.h"
 #include "browser/slideshow.h"
 #include "browser/visualjpeg.h"
+#include "effects/colorform.h"
 #include "effects/curvesdlg.h"
 #include "effects/levelsdlg.h"
 #include "effects/mainwarp.h"
@@ -66,6 +67,7 @@ std::vector<FormSlot>& FormTable() {
       Slot("STC", STC),
       Slot("LevelsMod", LevelsMod),
       Slot("CurvesMod", CurvesMod),
+      Slot("ColorForm", ColorForm),
       Slot("MainWarpos", MainWarpos),
       Slot("MainWater", MainWater),
       Slot("FormGD", FormGD),

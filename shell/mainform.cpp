@@ -4,6 +4,7 @@
 #include "browser/form1.h"
 #include "browser/slideshow.h"
 #include "browser/visualjpeg.h"
+#include "effects/colorform.h"
 #include "effects/curvesdlg.h"
 #include "effects/editorhost.h"
 #include "effects/levelsdlg.h"
@@ -597,7 +598,7 @@ QList<TForm*> TMainForm::TranslatedForms() const {
   // SlideForm, SlideOpt, SelectCard, TexturesCat, Favor.
   QList<TForm*> forms;
   for (TForm* f : std::initializer_list<TForm*>{AboutLumerel, VisualJPEG, Form1, OpenDir, BatList, Recents, Rasm,
-                                                JpegSimple, Setta, STC, LevelsMod, CurvesMod, FinaBatch, MainWarpos,
+                                                JpegSimple, Setta, STC, LevelsMod, CurvesMod, FinaBatch, ColorForm, MainWarpos,
                                                 SlideForm, SlideOpt})
     if (f) forms << f;
   return forms;
