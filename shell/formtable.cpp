@@ -7,6 +7,7 @@
 #include "effects/colorform.h"
 #include "effects/curvesdlg.h"
 #include "effects/levelsdlg.h"
+#include "effects/svemod.h"
 #include "effects/mainwarp.h"
 #include "effects/watercolor.h"
 #include "platform/forms/forms.h"
@@ -73,6 +74,7 @@ std::vector<FormSlot>& FormTable() {
       Slot("FormGD", FormGD),
       Slot("SlideForm", SlideForm),
       Slot("SlideOpt", SlideOpt),
+      Slot("SveMod", SveMod),
       Slot("FinaBatch", FinaBatch),
   };
   return table;

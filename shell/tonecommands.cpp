@@ -4,6 +4,13 @@
 #include "effects/colorform.h"
 #include "effects/curvesdlg.h"
 #include "effects/levelsdlg.h"
+#include "effects/svemod.h"
+#include "imageops/auto_levels.h"
+#include "imageops/shadows_highlights.h"
+#include "platform/forms/cursors.h"
+#include "shell/bmpmanager.h"
+
+#include <QCoreApplication>
 #include "imageops/imageenproc.h"
 #include "imageops/montage_filters.h"
 #include "platform/forms/modal.h"
@@ -20,6 +27,25 @@ void TMainForm::SetUpToneCommands() {
   N151->OnClick = [this](QObject* s) {
     if (!DocumentEmpty()) N151Click(s);
   };
+  N215->OnClick = [this](QObject* s) {
+    if (!DocumentEmpty()) N215Click(s);
+  };
+}
+
+void TMainForm::N215Click(QObject*) {
+  if (!SveMod || SveMod->ShowModal() != mrOk) return;
+  SetScreenCursor(crHourGlass);
+  QCoreApplication::processEvents();
+  // The dialog's reduced source becomes the full-size one: the selected history state.
+  const bool written = WriteFullSizeResult([this] {
+    if (!BmpManager || !BmpManager->RestoreTo(HList->ItemIndex(), LightingSource)) LightingSource.Assign(Photo());
+    AdjustShadowsHighlights(LightingSource, Photo(), LightingParams, true);
+    if (SveMod->AdContrast->Checked()) TImaBest().AutoContrast(Photo());
+  });
+  // Its memory goes back on every path.
+  LightingSource.SetSize(5, 5);
+  SetScreenCursor(crDefault);
+  if (written) PhotoChanged(Messages("sm_ShadHi"));
 }
 
 bool TMainForm::WriteFullSizeResult(const std::function<void()>& write) {

@@ -3,6 +3,9 @@
 #include "effects/colorform.h"
 #include "effects/curvesdlg.h"
 #include "effects/levelsdlg.h"
+#include "effects/svemod.h"
+#include "imageops/auto_levels.h"
+#include "imageops/shadows_highlights.h"
 #include "imageops/imageenproc.h"
 #include "imageops/montage_filters.h"
 #include "platform/forms/updown.h"
@@ -175,5 +178,58 @@ TEST_F(ToneDialogs, ColorizePreviewsAfreshAndOkColorizesThePhoto) {
   });
   MainForm->N151->Click();
   EXPECT_TRUE(SamePixels(Photo(), second));
+  EXPECT_EQ(MainForm->HList->ItemCount(), 2);
+}
+
+TEST_F(ToneDialogs, LightingPresetsFillTheRecordAndOkAppliesItFromTheHistoryState) {
+  struct Case {
+    int preset;
+    TShadowHighlightParams record;
+  };
+  const Case cases[] = {
+      {0, {0, 20, 60, 50, 50, 50, 100}},      {1, {0, 150, 60, 100, 100, 50, 100}},
+      {2, {150, 0, 60, 100, 100, 50, 100}},   {3, {70, 70, 80, 100, 100, 50, 100}},
+      {4, {180, 180, 80, 100, 100, 50, 100}}, {5, {150, 150, 80, 100, 100, 50, 100}},
+  };
+  auto same = [](const TShadowHighlightParams& a, const TShadowHighlightParams& b) {
+    return a.Highlights == b.Highlights && a.Shadows == b.Shadows && a.Detail == b.Detail &&
+           a.HighlightColor == b.HighlightColor && a.ShadowColor == b.ShadowColor && a.Limit == b.Limit &&
+           a.Radius == b.Radius;
+  };
+  script_->QueueModal("SveMod", mrOk, [&](TForm& f) {
+    auto& w = dynamic_cast<TSveMod&>(f);
+    // Opening previews the first preset on the reduced copy.
+    EXPECT_EQ(w.ColorPres->ItemIndex(), 0);
+    EXPECT_TRUE(same(LightingParams, cases[0].record));
+    EXPECT_EQ(LightingSource.Width(), 600);  // the preview copy is always 600 pixels wide
+    for (const Case& c : cases) {
+      w.ColorPres->SetItemIndex(c.preset);
+      EXPECT_TRUE(same(LightingParams, c.record)) << c.preset;
+      EXPECT_EQ(w.AdContrast->Checked(), c.preset == 5) << c.preset;
+    }
+    // A released gauge previews with its new value; the depth is the limit's complement.
+    w.gCR->SetPosition(70);
+    w.gSAMouseUp(w.gCR);
+    EXPECT_EQ(LightingParams.Limit, 30);
+    w.btnCurvesResetAllChannels->Click();
+    EXPECT_TRUE(same(LightingParams, cases[0].record));
+    EXPECT_FALSE(w.AdContrast->Checked());
+    w.ColorPres->SetItemIndex(5);
+  });
+  MainForm->N215->Click();
+  TBitmap32 expected;
+  expected.SetSize(original_.Width(), original_.Height());
+  AdjustShadowsHighlights(original_, expected, cases[5].record, true);
+  TImaBest().AutoContrast(expected);
+  EXPECT_TRUE(SamePixels(Photo(), expected));
+  EXPECT_EQ(MainForm->HList->Items().last(), "Коррекция освещения");
+  EXPECT_EQ(LightingSource.Width(), 5);
+
+  // "Отмена" leaves the photo and the history alone.
+  TBitmap32 before;
+  before.Assign(Photo());
+  script_->QueueModal("SveMod", mrCancel);
+  MainForm->N215->Click();
+  EXPECT_TRUE(SamePixels(Photo(), before));
   EXPECT_EQ(MainForm->HList->ItemCount(), 2);
 }
