@@ -5,9 +5,11 @@
 #include "browser/slideshow.h"
 #include "browser/visualjpeg.h"
 #include "effects/catsidewindows.h"
+#include "effects/colorform.h"
 #include "effects/curvesdlg.h"
 #include "effects/levelsdlg.h"
 #include "effects/maineffect.h"
+#include "effects/svemod.h"
 #include "effects/mainwarp.h"
 #include "effects/watercolor.h"
 #include "platform/forms/forms.h"
@@ -68,6 +70,7 @@ std::vector<FormSlot>& FormTable() {
       Slot("STC", STC),
       Slot("LevelsMod", LevelsMod),
       Slot("CurvesMod", CurvesMod),
+      Slot("ColorForm", ColorForm),
       Slot("FilterGalery", FilterGalery),
       Slot("FormEffect", FormEffect),
       Slot("FilterSetup", FilterSetup),
@@ -80,6 +83,7 @@ std::vector<FormSlot>& FormTable() {
       Slot("SlideForm", SlideForm),
       Slot("SlideOpt", SlideOpt),
       Slot("TexturesCat", TexturesCat),
+      Slot("SveMod", SveMod),
       Slot("FinaBatch", FinaBatch),
   };
   return table;

@@ -5,6 +5,7 @@
 #include "browser/slideshow.h"
 #include "browser/visualjpeg.h"
 #include "effects/catsidewindows.h"
+#include "effects/colorform.h"
 #include "effects/curvesdlg.h"
 #include "effects/editorhost.h"
 #include "effects/levelsdlg.h"
@@ -601,8 +602,8 @@ QList<TForm*> TMainForm::TranslatedForms() const {
   // SlideForm, SlideOpt, SelectCard, TexturesCat, Favor.
   QList<TForm*> forms;
   for (TForm* f : std::initializer_list<TForm*>{AboutLumerel, VisualJPEG, Form1, OpenDir, BatList, Recents, Rasm,
-                                                JpegSimple, Setta, STC, LevelsMod, CurvesMod, FinaBatch, FormEffect,
-                                                WaitForm, MainWarpos, SlideForm, SlideOpt, TexturesCat})
+                                                JpegSimple, Setta, STC, LevelsMod, CurvesMod, FinaBatch, ColorForm,
+                                                FormEffect, WaitForm, MainWarpos, SlideForm, SlideOpt, TexturesCat})
     if (f) forms << f;
   return forms;
 }

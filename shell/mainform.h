@@ -515,6 +515,11 @@ public:
   void SetUpToneCommands();
   void N141Click(QObject* sender);
   void N140Click(QObject* sender);
+  void N151Click(QObject* sender);
+  void N215Click(QObject* sender);
+  // Runs a write of a full-size result; when memory runs out the selected history state
+  // comes back, the failure is reported and false returned (no step is to be recorded).
+  bool WriteFullSizeResult(const std::function<void()>& write);
 
   // Tool-bar buttons that run a menu item's command follow its enabling.
   void UpdateToolButtons();

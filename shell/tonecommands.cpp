@@ -1,8 +1,21 @@
 // The tone dialogs of the "Изображение" menu as the main window hands them the photo.
 #include "shell/mainform.h"
 
+#include "effects/colorform.h"
 #include "effects/curvesdlg.h"
 #include "effects/levelsdlg.h"
+#include "effects/svemod.h"
+#include "imageops/auto_levels.h"
+#include "imageops/shadows_highlights.h"
+#include "platform/forms/cursors.h"
+#include "shell/bmpmanager.h"
+
+#include <QCoreApplication>
+#include "imageops/imageenproc.h"
+#include "imageops/montage_filters.h"
+#include "platform/forms/modal.h"
+#include "platform/gr32/bitmap32.h"
+#include "platform/ieimage/views/imageenview.h"
 
 void TMainForm::SetUpToneCommands() {
   N140->OnClick = [this](QObject* s) {
@@ -11,6 +24,63 @@ void TMainForm::SetUpToneCommands() {
   N141->OnClick = [this](QObject* s) {
     if (!DocumentEmpty()) N141Click(s);
   };
+  N151->OnClick = [this](QObject* s) {
+    if (!DocumentEmpty()) N151Click(s);
+  };
+  N215->OnClick = [this](QObject* s) {
+    if (!DocumentEmpty()) N215Click(s);
+  };
+}
+
+void TMainForm::N215Click(QObject*) {
+  if (!SveMod || SveMod->ShowModal() != mrOk) return;
+  SetScreenCursor(crHourGlass);
+  QCoreApplication::processEvents();
+  // The dialog's reduced source becomes the full-size one: the selected history state.
+  const bool written = WriteFullSizeResult([this] {
+    if (!BmpManager || !BmpManager->RestoreTo(HList->ItemIndex(), LightingSource)) LightingSource.Assign(Photo());
+    AdjustShadowsHighlights(LightingSource, Photo(), LightingParams, true);
+    if (SveMod->AdContrast->Checked()) TImaBest().AutoContrast(Photo());
+  });
+  // Its memory goes back on every path.
+  LightingSource.SetSize(5, 5);
+  SetScreenCursor(crDefault);
+  if (written) PhotoChanged(Messages("sm_ShadHi"));
+}
+
+bool TMainForm::WriteFullSizeResult(const std::function<void()>& write) {
+  // Running out of memory half-way leaves the photo as the selected history state had it.
+  try {
+    write();
+    return true;
+  } catch (const EBitmapAllocError&) {
+    HListClick(HList);
+    ShowMessage(Messages("sm_NoMemory"));
+  } catch (const std::bad_alloc&) {
+    HListClick(HList);
+    ShowMessage(Messages("sm_NoMemory"));
+  }
+  return false;
+}
+
+void TMainForm::N151Click(QObject*) {
+  if (!ColorForm) return;
+  {
+    // The dialog previews on a 350-pixel copy, released once it has closed.
+    TBitmap32 copy;
+    copy.Assign(Photo());
+    TAIEffects().ResizeBitmap(copy, 350, -1, "Biline");
+    ColorForm->SetPicture(copy);
+  }
+  const TModalResult answer = ColorForm->ShowModal();
+  ColorForm->SetPicture(TBitmap32());
+  if (answer != mrOk) return;
+  const int hue = ColorForm->Hue();
+  const bool written = WriteFullSizeResult([&] {
+    RunThroughIEN([hue](TImageEnProc& proc) { proc.Colorize(hue, TColorForm::kSaturation, TColorForm::kLuminosity); });
+  });
+  IEN->IEBitmap() = TIEBitmap();
+  if (written) PhotoChanged(Messages("sm_Colorize"));
 }
 
 void TMainForm::N141Click(QObject*) {

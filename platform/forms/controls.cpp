@@ -348,6 +348,11 @@ TTrackBar::TTrackBar(TComponent* owner, const QString& name, QWidget* parent,
   connect(this, &QSlider::valueChanged, this, [this] { Fire(OnChange, this); });
 }
 
+void TTrackBar::mouseReleaseEvent(QMouseEvent* event) {
+  QSlider::mouseReleaseEvent(event);
+  Fire(OnMouseUp, this);
+}
+
 // ---- TPanel, TGroupBox --------------------------------------------------------------
 
 TPanel::TPanel(TComponent* owner, const QString& name, QWidget* parent)

@@ -236,6 +236,11 @@ public:
   void SetMin(int v) { setMinimum(v); }
   void SetMax(int v) { setMaximum(v); }
   TNotifyEvent OnChange;
+  // Fires when the mouse button is released over the bar (after a drag or a click).
+  TNotifyEvent OnMouseUp;
+
+protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
 // A panel: a frame for other controls, with an optional caption drawn in its centre.

@@ -1,10 +1,17 @@
 // The levels and curves dialogs on the main window's photo, answered through the modal
 // service.
+#include "effects/colorform.h"
 #include "effects/curvesdlg.h"
 #include "effects/levelsdlg.h"
+#include "effects/svemod.h"
+#include "imageops/auto_levels.h"
+#include "imageops/shadows_highlights.h"
+#include "imageops/imageenproc.h"
+#include "imageops/montage_filters.h"
 #include "platform/forms/updown.h"
 #include "platform/gr32/views/image32.h"
 #include "platform/ieimage/ieio.h"
+#include "platform/ieimage/views/imageenview.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace {
@@ -15,6 +22,24 @@ void WritePhoto(const QString& path) {
     for (int x = 0; x < 40; ++x) bmp.SetPixelRGB(x, y, TRGB{uint8_t(60 + x * 2), uint8_t(40 + x * 3), uint8_t(20 + x * 4)});
   TImageEnIO io(&bmp);
   io.SaveToFile(path.toStdString());
+}
+
+// The picture colorized as the dialog and the main window do it, through a processing object.
+TBitmap32 Colorized(const TBitmap32& picture, int hue) {
+  TImageEnProc proc;
+  proc.IEBitmap()->Assign(picture, false);
+  proc.Colorize(hue, 100, 1.1);
+  TBitmap32 out;
+  proc.IEBitmap()->AssignTo(out, false);
+  return out;
+}
+
+bool SamePixels(const TBitmap32& a, const TBitmap32& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x)
+      if (a.Pixel(x, y) != b.Pixel(x, y)) return false;
+  return true;
 }
 
 }  // namespace
@@ -109,4 +134,102 @@ TEST_F(ToneDialogs, CurvesPreviewOkRecordsCancelRestores) {
   MainForm->N141->Click();
   EXPECT_FALSE(PhotoUnchanged());
   EXPECT_EQ(MainForm->HList->Items().last(), "Кривые");
+}
+
+TEST_F(ToneDialogs, ColorizePreviewsAfreshAndOkColorizesThePhoto) {
+  TBitmap32 copy;
+  copy.Assign(original_);
+  TAIEffects().ResizeBitmap(copy, 350, -1, "Biline");
+  TBitmap32 shown;
+  auto preview = [&](TColorForm& w) {
+    w.PreView->IEBitmap().AssignTo(shown, false);
+    return shown;
+  };
+  script_->QueueModal("ColorForm", mrOk, [&](TForm& f) {
+    auto& w = dynamic_cast<TColorForm&>(f);
+    // Opening shows position 179, which is hue 180.
+    EXPECT_EQ(w.eHue->Position(), 179);
+    EXPECT_TRUE(SamePixels(preview(w), Colorized(copy, 180)));
+    // Two further hues: each starts again from the placed picture.
+    w.eHue->SetPosition(0);
+    w.eHueMouseUp(w.eHue);
+    EXPECT_TRUE(SamePixels(preview(w), Colorized(copy, 359)));
+    w.eHue->SetPosition(300);
+    w.eHueMouseUp(w.eHue);
+    EXPECT_TRUE(SamePixels(preview(w), Colorized(copy, 59)));
+    w.btnCurvesResetAllChannels->Click();
+    EXPECT_EQ(w.eHue->Position(), 179);
+    EXPECT_TRUE(SamePixels(preview(w), Colorized(copy, 180)));
+  });
+  MainForm->N151->Click();
+  EXPECT_TRUE(SamePixels(Photo(), Colorized(original_, 180)));
+  EXPECT_EQ(MainForm->HList->Items().last(), "Колоризация");
+  EXPECT_EQ(MainForm->HList->ItemCount(), 2);
+
+  // "Отмена" changes nothing; a second photo previews itself, not the first one.
+  TBitmap32 second;
+  second.Assign(Photo());
+  TBitmap32 secondCopy;
+  secondCopy.Assign(second);
+  TAIEffects().ResizeBitmap(secondCopy, 350, -1, "Biline");
+  script_->QueueModal("ColorForm", mrCancel, [&](TForm& f) {
+    auto& w = dynamic_cast<TColorForm&>(f);
+    EXPECT_TRUE(SamePixels(preview(w), Colorized(secondCopy, 180)));
+  });
+  MainForm->N151->Click();
+  EXPECT_TRUE(SamePixels(Photo(), second));
+  EXPECT_EQ(MainForm->HList->ItemCount(), 2);
+}
+
+TEST_F(ToneDialogs, LightingPresetsFillTheRecordAndOkAppliesItFromTheHistoryState) {
+  struct Case {
+    int preset;
+    TShadowHighlightParams record;
+  };
+  const Case cases[] = {
+      {0, {0, 20, 60, 50, 50, 50, 100}},      {1, {0, 150, 60, 100, 100, 50, 100}},
+      {2, {150, 0, 60, 100, 100, 50, 100}},   {3, {70, 70, 80, 100, 100, 50, 100}},
+      {4, {180, 180, 80, 100, 100, 50, 100}}, {5, {150, 150, 80, 100, 100, 50, 100}},
+  };
+  auto same = [](const TShadowHighlightParams& a, const TShadowHighlightParams& b) {
+    return a.Highlights == b.Highlights && a.Shadows == b.Shadows && a.Detail == b.Detail &&
+           a.HighlightColor == b.HighlightColor && a.ShadowColor == b.ShadowColor && a.Limit == b.Limit &&
+           a.Radius == b.Radius;
+  };
+  script_->QueueModal("SveMod", mrOk, [&](TForm& f) {
+    auto& w = dynamic_cast<TSveMod&>(f);
+    // Opening previews the first preset on the reduced copy.
+    EXPECT_EQ(w.ColorPres->ItemIndex(), 0);
+    EXPECT_TRUE(same(LightingParams, cases[0].record));
+    EXPECT_EQ(LightingSource.Width(), 600);  // the preview copy is always 600 pixels wide
+    for (const Case& c : cases) {
+      w.ColorPres->SetItemIndex(c.preset);
+      EXPECT_TRUE(same(LightingParams, c.record)) << c.preset;
+      EXPECT_EQ(w.AdContrast->Checked(), c.preset == 5) << c.preset;
+    }
+    // A released gauge previews with its new value; the depth is the limit's complement.
+    w.gCR->SetPosition(70);
+    w.gSAMouseUp(w.gCR);
+    EXPECT_EQ(LightingParams.Limit, 30);
+    w.btnCurvesResetAllChannels->Click();
+    EXPECT_TRUE(same(LightingParams, cases[0].record));
+    EXPECT_FALSE(w.AdContrast->Checked());
+    w.ColorPres->SetItemIndex(5);
+  });
+  MainForm->N215->Click();
+  TBitmap32 expected;
+  expected.SetSize(original_.Width(), original_.Height());
+  AdjustShadowsHighlights(original_, expected, cases[5].record, true);
+  TImaBest().AutoContrast(expected);
+  EXPECT_TRUE(SamePixels(Photo(), expected));
+  EXPECT_EQ(MainForm->HList->Items().last(), "Коррекция освещения");
+  EXPECT_EQ(LightingSource.Width(), 5);
+
+  // "Отмена" leaves the photo and the history alone.
+  TBitmap32 before;
+  before.Assign(Photo());
+  script_->QueueModal("SveMod", mrCancel);
+  MainForm->N215->Click();
+  EXPECT_TRUE(SamePixels(Photo(), before));
+  EXPECT_EQ(MainForm->HList->ItemCount(), 2);
 }
