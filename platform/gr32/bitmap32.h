@@ -96,6 +96,9 @@ public:
   bool operator==(const TFont32&) const = default;
 };
 
+// The face a font name draws with ("Default" and the empty name give the system's default).
+QString FontFaceFor(const QString& name);
+
 class TBitmap32 {
 public:
   TBitmap32();

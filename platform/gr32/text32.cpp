@@ -231,6 +231,8 @@ void DrawText(TBitmap32& b, int x, int y, const QString& text, CachedFont& cache
 
 }  // namespace
 
+QString FontFaceFor(const QString& name) { return ResolveFamily(name); }
+
 int TFont32::Size() const {
   return int(std::nearbyint(EmPixels(*this) * 72.0 / 96.0));
 }
