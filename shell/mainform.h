@@ -27,6 +27,7 @@ class TOpenImageEnDialog;
 class TSaveImageEnDialog;
 class TPopupMenu;
 class TBmpManager;
+class TUpDown;
 class TEditorHost;
 class THeaderControl;
 class TCustomIniFile;
@@ -491,7 +492,7 @@ public:
   TColorBox *SColor = nullptr, *SColor1 = nullptr, *SColor2 = nullptr;
   TComboBox *GradType = nullptr, *OrientWeek = nullptr, *HeadPosa = nullptr;
   TEdit *BetweenMonthHor = nullptr, *OtstupCalendar = nullptr, *NameCalendar = nullptr, *AddFilename = nullptr;
-  TArrowUpDown *UpDown1 = nullptr, *UpDown2 = nullptr;
+  TUpDown *UpDown1 = nullptr, *UpDown2 = nullptr;
   TRadioButton *VisibleHead = nullptr, *HeadYear = nullptr, *HeadText = nullptr;
   TTrackBar* HeadK = nullptr;
   TRadioButton *NoPhoto = nullptr, *AutoPhoto = nullptr, *CaAuto = nullptr, *CaStretch = nullptr,
