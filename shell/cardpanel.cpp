@@ -43,7 +43,11 @@ void TMainForm::SetUpCards() {
   CardHint2->SetCaption(QString::fromUtf8("и изменять её размер внутри открытки с "));
   CardHint3 = new TLabel(this, "CardHint3", body);
   CardHint3->SetCaption(QString::fromUtf8("помощью мыши. После нажмите кнопку ОК."));
-  for (TLabel* l : {CardHint1, CardHint2, CardHint3}) layout->addWidget(l);
+  // The side panel is narrow: the lines wrap rather than being cut.
+  for (TLabel* l : {CardHint1, CardHint2, CardHint3}) {
+    l->setWordWrap(true);
+    layout->addWidget(l);
+  }
   auto* row = new QHBoxLayout;
   Button32 = new TButton(this, "Button32", body);
   Button32->SetCaption(QString::fromUtf8("ОК"));

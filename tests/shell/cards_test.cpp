@@ -135,6 +135,14 @@ TEST_F(Cards, CancelPutsThePhotoBack) {
   EXPECT_EQ(F().ImgView->Bitmap().Width(), 120);
   EXPECT_EQ(F().ImgView->Bitmap().Pixel(60, 45), 0xFF2040C0u);
   EXPECT_EQ(F().ImgView->CursorId(), 0);
+
+  // Another panel opened while a card is being composed cancels the card first.
+  MakeCard();
+  ASSERT_EQ(F().ImgView->Layers().Count(), 3);  // photo, card, rubber band
+  F().HideSidePanels();
+  EXPECT_FALSE(F().SetCard->Visible());
+  EXPECT_EQ(F().ImgView->Layers().Count(), 0);
+  EXPECT_EQ(F().ImgView->Bitmap().Pixel(60, 45), 0xFF2040C0u);
 }
 
 // A template without its mask is reported and the photo stays, with no layer behind.
