@@ -23,6 +23,7 @@ class QProgressBar;
 class QToolBar;
 class QBoxLayout;
 class TImageEnView;
+class TImageEnMView;
 class TOpenImageEnDialog;
 class TSaveImageEnDialog;
 class TPopupMenu;
@@ -562,6 +563,33 @@ private:
   bool startupFailed_ = false;
   bool optionsLoaded_ = false;
   TStringList optionsFile_;
+
+  // ---- greeting cards, template import and the decorations list (cardpanel.cpp) ----
+public:
+  // Builds the card panel and gives N25 and N183 their commands; one call from BuildMenus.
+  void SetUpCards();
+  // Start-up: the card thumbnails, and the decorations list from "Decor".
+  void LoadCardsAtStart();
+  void FillDecorations();
+  // The card windows' hooks (they are made after this window).
+  void ConnectCardWindows();
+  void N25Click(QObject* sender);
+  void N183Click(QObject* sender);
+  // The document picture becomes a new layer over the whole page, selected; the document
+  // itself is left transparent white. Returns the layer.
+  TBitmapLayer* AddCardLayer();
+  // The photo kept in PanelBackup as a layer behind the card, selected for moving and sizing.
+  TBitmapLayer* AddCardPhotoLayer();
+  // A finished card becomes the page and its top layer.
+  void PlaceCard(const TBitmap32& card);
+  void Button32Click(QObject* sender);
+  void Button33Click(QObject* sender);
+  TPanel* SetCard = nullptr;
+  THeaderControl* HeaderControl12 = nullptr;
+  TLabel *CardHint1 = nullptr, *CardHint2 = nullptr, *CardHint3 = nullptr;
+  TButton *Button32 = nullptr, *Button33 = nullptr;
+  TImageEnMView* DAVIS = nullptr;  // hidden: the decorations
+  TListBox* FLBD = nullptr;        // hidden: the decoration files
 };
 
 extern TMainForm* MainForm;
