@@ -175,10 +175,14 @@ void TMainForm::SetUpEditPanel() {
     auto* grid = new QGridLayout;
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setVerticalSpacing(1);
-    grid->addWidget(CropFree, 0, 0);
-    grid->addWidget(CropProp, 1, 0);
-    grid->addWidget(CropPrec, 2, 0);
-    grid->addWidget(Obrat, 0, 1, 1, 2);
+    // Each mode on its own line; the orientation box shares the shortest one.
+    auto* first = new QHBoxLayout;
+    first->addWidget(CropFree);
+    first->addStretch(1);
+    first->addWidget(Obrat);
+    page->addLayout(first);
+    page->addWidget(CropProp);
+    page->addWidget(CropPrec);
     grid->addWidget(PanelLabel(this, EditTabCrop, "LblPreset", "Пресет"), 3, 0);
     grid->addWidget(CropsP, 3, 1, 1, 2);
     grid->addWidget(PanelLabel(this, EditTabCrop, "LblCropW", "Ширина"), 4, 0);
