@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include <QTest>
+
 namespace {
 
 class EditPanel : public ShellTest {
@@ -201,7 +203,13 @@ TEST_F(EditPanel, CropFrameIsCutAtTheEdgeAndTheCropClearsEveryLayer) {
 TEST_F(EditPanel, DoubleClickOnTheCropPageCrops) {
   NewPhoto();
   MainForm->N87->Click();
-  MainForm->ImgViewDblClick();
+  // A real double click inside the frame: the frame and its handles go away under the mouse.
+  const TRect B = MainForm->ImgView->GetBitmapRect();
+  const QPoint inside((B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2);
+  QTest::mouseClick(MainForm->ImgView, Qt::LeftButton, {}, inside);
+  QTest::mouseDClick(MainForm->ImgView, Qt::LeftButton, {}, inside);
+  QTest::mouseRelease(MainForm->ImgView, Qt::LeftButton, {}, inside);
+  QTest::mouseMove(MainForm->ImgView, inside + QPoint(3, 3));
   EXPECT_EQ(Photo().Width(), 36);
   EXPECT_EQ(Photo().Height(), 26);
   EXPECT_EQ(LastCaption(), "Кадрирование");
