@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 
 namespace {
@@ -213,6 +215,29 @@ TEST_F(EditPanel, DoubleClickOnTheCropPageCrops) {
   EXPECT_EQ(Photo().Width(), 36);
   EXPECT_EQ(Photo().Height(), 26);
   EXPECT_EQ(LastCaption(), "Кадрирование");
+}
+
+TEST_F(EditPanel, FrameDraggedWithTheMouseStaysOnThePhoto) {
+  NewPhoto();
+  MainForm->N87->Click();
+  ASSERT_TRUE(MainForm->BtCrop->Down());
+  const TRect B = MainForm->ImgView->GetBitmapRect();
+  const QPoint inside((B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2);
+  QTest::mousePress(MainForm->ImgView, Qt::LeftButton, {}, inside);
+  for (int step = 1; step <= 4; ++step) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(inside + QPoint(40 * step, 0)),
+                     MainForm->ImgView->mapToGlobal(QPointF(inside + QPoint(40 * step, 0))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(MainForm->ImgView, &move);
+  }
+  QTest::mouseRelease(MainForm->ImgView, Qt::LeftButton, {}, inside + QPoint(160, 0));
+  const TFloatRect f = Frame()->Location();
+  EXPECT_DOUBLE_EQ(f.Right, 40);  // stopped at the photo's right edge, its size kept
+  EXPECT_DOUBLE_EQ(f.Right - f.Left, 36);
+  EXPECT_DOUBLE_EQ(f.Top, 2);
+  MainForm->Button11->Click();
+  EXPECT_EQ(Photo().Width(), 36);
+  EXPECT_EQ(Photo().Pixel(0, 0), Color32(104, 52, 128));
 }
 
 TEST_F(EditPanel, PresetsAndNumbersShapeTheFrame) {
