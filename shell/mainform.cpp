@@ -358,6 +358,7 @@ void TMainForm::FormCreate(QObject*) {
   SetUpSidePanels();
   SetUpSharpPanel();
   SetUpCards();
+  SetUpEditPanel();
   SourceImage = std::make_unique<TBitmap32>();
   PanelBackup = std::make_unique<TBitmap32>();
   InstallEditorHost();

@@ -272,8 +272,7 @@ void TMainForm::RemoveToolLayer() {
   }
 }
 
-// The edit panel and the brush tools give these their work.
-void TMainForm::ResetEditSliders() {}
+// The brush tools give these their work.
 void TMainForm::FreeBrushLayer() {}
 void TMainForm::SetUpBrushTool(QObject*) {}
 
