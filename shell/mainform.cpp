@@ -24,6 +24,8 @@
 #include "shell/rasm.h"
 #include "shell/setta.h"
 #include "shell/smallwins.h"
+#include "shell/collagewindows.h"
+#include "projects/album.h"
 
 #include <QDesktopServices>
 #include <QActionGroup>
@@ -372,6 +374,7 @@ void TMainForm::FormCreate(QObject*) {
   CheckRecentList();
   LoadLanguageStrings(LanguageIndex);
   SetUpCalendar();
+  SetUpCollage();
   UpdateToolButtons();
 }
 
@@ -601,9 +604,10 @@ QList<TForm*> TMainForm::TranslatedForms() const {
   // FinaBatch, ColorForm, BrushShape, FormEffect, WaitForm, MainWarpos, ImportNew, ENH,
   // SlideForm, SlideOpt, SelectCard, TexturesCat, Favor.
   QList<TForm*> forms;
-  for (TForm* f : std::initializer_list<TForm*>{AboutLumerel, VisualJPEG, Form1, OpenDir, BatList, Recents, Rasm,
-                                                JpegSimple, Setta, STC, LevelsMod, CurvesMod, FinaBatch, ColorForm,
-                                                FormEffect, WaitForm, MainWarpos, SlideForm, SlideOpt, TexturesCat})
+  for (TForm* f : std::initializer_list<TForm*>{Album, AboutLumerel, VisualJPEG, AddSome, SetupCollage, GenWait, Form1,
+                                                OpenDir, BatList, Recents, Rasm, JpegSimple, Setta, STC, LevelsMod,
+                                                CurvesMod, FinaBatch, ColorForm, FormEffect, WaitForm, MainWarpos,
+                                                SlideForm, SlideOpt, TexturesCat, Favor})
     if (f) forms << f;
   return forms;
 }
