@@ -239,7 +239,7 @@ TAddSome::TAddSome() : TForm("AddSome") {
   ol->addStretch(1);
   set->addWidget(orient, 2, 1, 1, 2);
   Label3 = NewLabel(this, "Label3", "Фон коллажа", SetPan);
-  set->addWidget(Label3, 3, 0);
+  set->addWidget(Label3, 3, 0, Qt::AlignTop);
   auto* backs = new QWidget(SetPan);
   auto* bl = new QGridLayout(backs);
   bl->setContentsMargins(0, 0, 0, 0);
@@ -274,6 +274,7 @@ TAddSome::TAddSome() : TForm("AddSome") {
   bl->addWidget(Grad3D, 2, 1);
   bl->addWidget(Grad3d1, 2, 2);
   bl->addWidget(Grad3d2, 2, 3);
+  bl->setColumnStretch(4, 1);
   set->addWidget(backs, 3, 1, 1, 2);
   Button7 = NewButton(this, "Button7", "Далее >>", SetPan);
   set->addWidget(Button7, 5, 2, Qt::AlignRight);
