@@ -222,3 +222,47 @@ TEST_F(Collage, FavouritesStartEmptyAndAreWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// Dropped photos go in at the drop index in the order they were selected, and leave the
+// folder view unless duplicates are allowed.
+TEST_F(Collage, DropInsertsInSelectionOrderAtTheIndex) {
+  QStringList files;
+  for (const char* n : {"a.jpg", "b.jpg", "c.jpg", "x.jpg", "y.jpg"}) {
+    files << Path(n);
+    WriteJpeg(files.back(), 40, 30, 0xFF3060A0u);
+  }
+  AddPhotos({files[3], files[4]});
+  for (int i = 0; i < 3; ++i) AddSome->Back->AppendFile(files[i]);
+  AddSome->Back->ClickItem(2, Qt::NoModifier);
+  AddSome->Back->ClickItem(0, Qt::ControlModifier);
+  AddSome->CollagePhotosDragDrop(1, 2);
+  EXPECT_EQ(AddSome->PhotoFiles(), (QStringList{files[3], files[2], files[0], files[4]}));
+  ASSERT_EQ(AddSome->Back->ImageCount(), 1);
+  EXPECT_EQ(AddSome->Back->ImageFileName(0), files[1]);
+
+  AddSome->DoubFiles->SetChecked(true);
+  AddSome->Button2Click(nullptr);  // everything, at the end
+  EXPECT_EQ(AddSome->PhotoFiles().size(), 5);
+  EXPECT_EQ(AddSome->PhotoFiles().last(), files[1]);
+  EXPECT_EQ(AddSome->Back->ImageCount(), 1);
+}
+
+// In English the formats come from "ListEn.lst", the counting texts and the catalogue's
+// tabs from the language file, and back in Russian the built-in texts return.
+TEST_F(Collage, LanguageRebuildsTheFormatsTabsAndCount) {
+  for (const char* f : {"English.ini", "ListEn.lst"}) CopyShipped(f);
+  AddPhotos({});
+  MainForm->SelectLanguage(1);
+  EXPECT_EQ(AddSome->CndForm->ItemCount(), 14);
+  EXPECT_EQ(AddSome->CndForm->Item(0), "A4 sheet (210 x 297 mm)");
+  EXPECT_EQ(AddSome->CndForm->ItemIndex(), 8);
+  EXPECT_EQ(Album->BCCTabs[3]->Caption(), "Abstract");
+  EXPECT_EQ(AddSome->StatusBar1->PanelText(1), "No photos selected");
+  MainForm->SelectLanguage(0);
+  EXPECT_EQ(AddSome->CndForm->Item(0), QString::fromUtf8("Лист A4 (210 x 297 мм)"));
+  EXPECT_EQ(Album->BCCTabs[3]->Caption(), QString::fromUtf8("Абстракция"));
+}
+
+}  // namespace
