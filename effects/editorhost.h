@@ -55,6 +55,13 @@ public:
   }
   // The document as it looks: the picture with its layers laid over it.
   virtual void RenderComposite(TBitmap32& out);
+  // A text in a panel of the main window's status bar.
+  virtual void SetStatusText(int panel, const QString& text) {
+    (void)panel;
+    (void)text;
+  }
+  // Fits the document view to the window.
+  virtual void FitDocument() {}
 };
 
 // The installed host, or null before the main window exists.

@@ -14,6 +14,7 @@
 #include "platform/gr32/resamplers.h"
 #include "platform/ieimage/views/imageenmview.h"
 #include "platform/rtl/paths.h"
+#include "projects/album.h"
 #include "platform/rtl/sysutils.h"
 #include "projects/calendarpresets.h"
 #include "projects/calendarwindows.h"
@@ -90,7 +91,8 @@ void TMainForm::CndmakeTimer(QObject*) {
 }
 
 void TMainForm::Button1Click(QObject*) {
-  if ((GCard->Checked()) || (MFL->Checked() && BackFile->Text().isEmpty())) {
+  if ((GCard->Checked() && (!Album || Album->BackName->Text().isEmpty())) ||
+      (MFL->Checked() && BackFile->Text().isEmpty())) {
     ShowMessage(QString::fromUtf8("Пожалуйста, выберите фоновое изображение."));
     return;
   }
@@ -202,6 +204,8 @@ void TMainForm::ApplyCalendarBackground() {
     ApplyGradientBackground(GradType->ItemIndex(), SColor1->Selected(), SColor2->Selected());
   } else if (MFL->Checked()) {
     ApplyFileBackground();
+  } else if (GCard->Checked() && Album) {
+    Album->Button1Click(this);
   }
 }
 

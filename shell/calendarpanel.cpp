@@ -1,6 +1,7 @@
 // The calendar panel of the main window: its controls, their handlers, the wizard's
 // templates and the style presets, the fonts, and the hooks of the calendar's windows.
 #include "shell/mainform.h"
+#include "platform/forms/gradient.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -25,16 +26,6 @@ constexpr int kPanelHeight = 410;
 constexpr int kPanelCollapsed = 29;
 
 // The gradient styles in the order of the gradient control's styles.
-const char* const kGradientStyleTexts[24] = {
-    "Пользовательский",        "Радиальный из центра",     "Радиальный сверху",
-    "Радиальный снизу",        "Радиальный слева",         "Радиальный справа",
-    "Радиальный сверху слева", "Радиальный сверху справа", "Радиальный снизу слева",
-    "Радиальный снизу справа", "Горизонтальный",           "Вертикальный",
-    "Отражённый горизонтальный", "Отражённый вертикальный", "Диагональный вперёд",
-    "Диагональный назад",      "Диагональный отражённый вперёд", "Диагональный отражённый назад",
-    "Стрела влево",            "Стрела вправо",            "Стрела вверх",
-    "Стрела вниз",             "В форме алмаза",           "В форме бабочки"};
-
 QStringList Texts(std::initializer_list<const char*> items) {
   QStringList out;
   for (const char* t : items) out << QString::fromUtf8(t);
@@ -190,9 +181,7 @@ void TMainForm::SetUpCalendar() {
   back->addWidget(SColor, 5, 1, 1, 2);
   back->addWidget(label("CalGradientLabel", "Градиент:", CalTabBack), 6, 0);
   GradType = new TComboBox(this, "GradType", CalTabBack);
-  QStringList styles;
-  for (const char* t : kGradientStyleTexts) styles << QString::fromUtf8(t);
-  GradType->SetItems(styles);
+  GradType->SetItems(GradientStyleNames());
   back->addWidget(GradType, 6, 1, 1, 2);
   SColor1 = new TColorBox(this, "SColor1", CalTabBack);
   SColor2 = new TColorBox(this, "SColor2", CalTabBack);
@@ -325,9 +314,6 @@ void TMainForm::SetUpCalendar() {
     OPD->FileName.clear();
     if (OPD->Execute() && !OPD->FileName.isEmpty()) BackFile->SetText(OPD->FileName);
   };
-  // The album of ready backgrounds comes with the cards; until then this choice is off.
-  GCard->SetEnabled(false);
-  Button10->SetEnabled(false);
 
   // Initial states.
   KindYear->SetChecked(true);
@@ -413,7 +399,7 @@ void TMainForm::KindYearClick(QObject*) {
 void TMainForm::VisibleHeadClick(QObject*) { NameCalendar->SetEnabled(HeadText->Checked()); }
 
 void TMainForm::GCardClick(QObject*) {
-  Button10->SetEnabled(false);  // the album of ready backgrounds is not built yet
+  Button10->SetEnabled(GCard->Checked());
   BackFile->SetEnabled(MFL->Checked());
   BackFileBrowse->SetEnabled(MFL->Checked());
   FileCrop->SetEnabled(MFL->Checked());

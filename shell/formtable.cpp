@@ -22,6 +22,8 @@
 #include "shell/setta.h"
 #include "shell/smallwins.h"
 #include "projects/calendarwindows.h"
+#include "projects/album.h"
+#include "shell/collagewindows.h"
 
 #include <functional>
 #include <vector>
@@ -55,12 +57,17 @@ std::vector<FormSlot>& FormTable() {
       Slot("FontBrowser", FontBrowser),
       Slot("KindBrowser", KindBrowser),
       Slot("Frama", Frama),
+      Slot("Album", Album),
       Slot("Maska", Maska),
       Slot("Templas", Templas),
       Slot("AboutLumerel", AboutLumerel),
       Slot("Full", Full),
       Slot("VisualJPEG", VisualJPEG),
       Slot("CropLa", CropLa),
+      Slot("AddSome", AddSome),
+      Slot("GenWait", GenWait),
+      Slot("SetupCollage", SetupCollage),
+      Slot("Favor", Favor),
       Slot("Form1", Form1),
       Slot("OpenDir", OpenDir),
       Slot("BatList", BatList),

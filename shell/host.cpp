@@ -39,6 +39,8 @@ public:
     form_->RenderComposite();
     out.Assign(*form_->RenderTarget);
   }
+  void SetStatusText(int panel, const QString& text) override { form_->StatusBar1->SetPanelText(panel, text); }
+  void FitDocument() override { form_->N10Click(form_); }
 
 private:
   TMainForm* form_;

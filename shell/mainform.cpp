@@ -25,6 +25,8 @@
 #include "shell/setta.h"
 #include "shell/cardwindows.h"
 #include "shell/smallwins.h"
+#include "shell/collagewindows.h"
+#include "projects/album.h"
 
 #include <QDesktopServices>
 #include <QActionGroup>
@@ -375,6 +377,7 @@ void TMainForm::FormCreate(QObject*) {
   CheckRecentList();
   LoadLanguageStrings(LanguageIndex);
   SetUpCalendar();
+  SetUpCollage();
   UpdateToolButtons();
 }
 
@@ -606,9 +609,10 @@ QList<TForm*> TMainForm::TranslatedForms() const {
   // FinaBatch, ColorForm, BrushShape, FormEffect, WaitForm, MainWarpos, ImportNew, ENH,
   // SlideForm, SlideOpt, SelectCard, TexturesCat, Favor.
   QList<TForm*> forms;
-  for (TForm* f : std::initializer_list<TForm*>{AboutLumerel, VisualJPEG, Form1, OpenDir, BatList, Recents, Rasm,
-                                                JpegSimple, Setta, STC, LevelsMod, CurvesMod, FinaBatch, ColorForm,
-                                                FormEffect, WaitForm, MainWarpos, ImportNew, SlideForm, SlideOpt, SelectCard, TexturesCat})
+  for (TForm* f : std::initializer_list<TForm*>{Album, AboutLumerel, VisualJPEG, AddSome, SetupCollage, GenWait, Form1,
+                                                OpenDir, BatList, Recents, Rasm, JpegSimple, Setta, STC, LevelsMod,
+                                                CurvesMod, FinaBatch, ColorForm, FormEffect, WaitForm, MainWarpos,
+                                                ImportNew, SlideForm, SlideOpt, SelectCard, TexturesCat, Favor})
     if (f) forms << f;
   return forms;
 }

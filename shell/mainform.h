@@ -650,6 +650,24 @@ public:
   TButton *Button32 = nullptr, *Button33 = nullptr;
   TImageEnMView* DAVIS = nullptr;  // hidden: the decorations
   TListBox* FLBD = nullptr;        // hidden: the decoration files
+public:
+  // ---- collages and the background catalogue (collage.cpp) ----
+  // Gives the collage command, its start link and the calendar's catalogue button their
+  // commands; one call from FormCreate.
+  void SetUpCollage();
+  void N191Click(QObject* sender);
+  // The new page of a collage: the sheet format's size and the picker's background.
+  void SetupCollagePage();
+  // Lays the photos out on the page as layers, each shaped by `mask` when given. Returns
+  // the files that could not be read (left out).
+  QStringList BuildShapedCollage(const QStringList& files, const TBitmap32* mask);
+  // A layer holding the photo of a file, centred under the view's centre; throws (no layer
+  // left) when the file cannot be read.
+  TBitmapLayer* AddCollagePhotoLayer(const QString& path);
+  // Turns the selected bitmap layer by `angle` degrees about its centre.
+  void RotateSelectedLayer(double angle);
+  // The calendar's "Выбрать готовый фон": the background catalogue.
+  void Button10Click(QObject* sender);
 };
 
 extern TMainForm* MainForm;

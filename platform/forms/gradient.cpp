@@ -342,3 +342,21 @@ TFormGD::TFormGD() : TForm(QStringLiteral("FormGD")) {
   GDE->setGeometry(0, 0, 100, 100);
   GDE->SetColorEnd(TGradient::SysButtonFace());
 }
+
+namespace {
+const char* const kStyleNames[kGradientStyleCount] = {
+    "Пользовательский",        "Радиальный из центра",     "Радиальный сверху",
+    "Радиальный снизу",        "Радиальный слева",         "Радиальный справа",
+    "Радиальный сверху слева", "Радиальный сверху справа", "Радиальный снизу слева",
+    "Радиальный снизу справа", "Горизонтальный",           "Вертикальный",
+    "Отражённый горизонтальный", "Отражённый вертикальный", "Диагональный вперёд",
+    "Диагональный назад",      "Диагональный отражённый вперёд", "Диагональный отражённый назад",
+    "Стрела влево",            "Стрела вправо",            "Стрела вверх",
+    "Стрела вниз",             "В форме алмаза",           "В форме бабочки"};
+}  // namespace
+
+QStringList GradientStyleNames() {
+  QStringList names;
+  for (const char* t : kStyleNames) names << QString::fromUtf8(t);
+  return names;
+}

@@ -11,6 +11,7 @@
 #include "platform/forms/forms.h"
 #include "platform/gr32/bitmap32.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -45,6 +46,8 @@ enum TGradientStyle : int {
   gsButterfly,
 };
 inline constexpr int kGradientStyleCount = 24;
+// The built-in names of the styles, in their order (the gradient-type lists' items).
+QStringList GradientStyleNames();
 
 // One ramp entry: blue, green, red and a reserved byte.
 struct TGradientEntry {

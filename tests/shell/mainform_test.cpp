@@ -5,6 +5,7 @@
 #include "shell/jpegsimple.h"
 #include "shell/recents.h"
 #include "tests/shell/shell_fixture.h"
+#include "shell/collagewindows.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -433,12 +434,9 @@ TEST_F(Language, SwitchResetsListsOfTheWindowsThatHaveThem) {
   auto* shapes = new TComboBox(MainForm, "MaskForm", MainForm);
   shapes->SetItems({"Прямоугольник", "Овал", "Круг", "Ромб"});
   shapes->SetItemIndex(3);
-  TForm addSome("AddSome");
-  auto* grad = new TComboBox(&addSome, "Grad3D", &addSome);
-  QStringList twelve;
-  for (int i = 0; i < 12; ++i) twelve << QString::number(i);
-  grad->SetItems(twelve);
-  auto* zoom = new TButton(&addSome, "SpeedButton1", &addSome);
+  TComboBox* grad = AddSome->Grad3D;
+  grad->SetItemIndex(3);
+  TSpeedButton* zoom = AddSome->SpeedButton1;
   zoom->SetHint("Приблизить");
 
   QStringList rebuilt;

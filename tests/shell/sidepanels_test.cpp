@@ -211,6 +211,7 @@ TEST_F(SidePanels, HelpOpensTheLocalPageOrSaysWhyNot) {
 TEST_F(SidePanels, StartLinksFollowTheWindowsThatExist) {
   // As without a browser window.
   MainForm->ShowBrowser = nullptr;
+  MainForm->ShowCollage = nullptr;
   MainForm->N75->OnClick = nullptr;
   MainForm->N189->OnClick = nullptr;
   MainForm->UpdateStartLinks();
@@ -230,6 +231,12 @@ TEST_F(SidePanels, StartLinksFollowTheWindowsThatExist) {
 
   MainForm->StartBatch->OnClick(MainForm->StartBatch);
   EXPECT_EQ(tabs.last(), 3);
+  int collages = 0;
+  MainForm->ShowCollage = [&collages] { ++collages; };
+  MainForm->UpdateStartLinks();
+  ASSERT_TRUE(MainForm->StartCollage->Enabled());
+  MainForm->StartCollage->OnClick(MainForm->StartCollage);
+  EXPECT_EQ(collages, 1);
   MainForm->StartSite->OnClick(MainForm->StartSite);
   MainForm->StartTutorial->OnClick(MainForm->StartTutorial);
   EXPECT_EQ(opened_, (QList<QUrl>{QUrl(MainForm->Web.home), QUrl(MainForm->Web.tutorial)}));
