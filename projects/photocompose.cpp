@@ -193,8 +193,14 @@ TBitmap32 AddLayerShadow(const TBitmap32& layer) {
   return out;
 }
 
+TSize Compose3DPageSize(int W, int H, const TCompose3DOptions& options) {
+  if (!EffectiveCompose3D(options).Glow) return {W, H};
+  const int k = RoundInt(0.15 * W);
+  return {W + 2 * k, H + 2 * k};
+}
+
 TBitmap32 Compose3D(const TBitmap32& photo, int v, const TCompose3DOptions& options, const TBitmap32& roundMask,
-                    const TBitmap32& glowMask) {
+                    const TBitmap32& glowMask, const TBitmap32* backdrop) {
   const TCompose3DOptions o = EffectiveCompose3D(options);
   if (photo.Empty() || (o.Round && roundMask.Empty()) || (o.Glow && glowMask.Empty())) return {};
   TBitmap32 p = o.Glow ? AddGlowMargin(photo, glowMask) : TBitmap32(photo);
@@ -212,6 +218,12 @@ TBitmap32 Compose3D(const TBitmap32& photo, int v, const TCompose3DOptions& opti
   layer.NewResampler<TDraftResampler>();
   TBitmap32 page(W, H);
   page.Clear(o.Background);
+  if (backdrop && !backdrop->Empty()) {
+    TBitmap32 back;
+    back.Assign(*backdrop);
+    back.SetDrawMode(dmOpaque);
+    back.DrawTo(page, page.BoundsRect());
+  }
   layer.DrawTo(page, page.BoundsRect());
   return page;
 }

@@ -17,11 +17,7 @@
 #include "projects/calendarwindows.h"
 #include "shell/langfile.h"
 #include "shell/options.h"
-
-namespace {
-
-constexpr int kPanelHeight = 410;
-constexpr int kPanelCollapsed = 29;
+#include "shell/sidepanel.h"
 
 // The gradient styles in the order of the gradient control's styles.
 const char* const kGradientStyleTexts[24] = {
@@ -33,6 +29,11 @@ const char* const kGradientStyleTexts[24] = {
     "Диагональный назад",      "Диагональный отражённый вперёд", "Диагональный отражённый назад",
     "Стрела влево",            "Стрела вправо",            "Стрела вверх",
     "Стрела вниз",             "В форме алмаза",           "В форме бабочки"};
+
+namespace {
+
+constexpr int kPanelHeight = 410;
+constexpr int kPanelCollapsed = 29;
 
 QStringList Texts(std::initializer_list<const char*> items) {
   QStringList out;

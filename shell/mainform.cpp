@@ -356,6 +356,7 @@ void TMainForm::FormCreate(QObject*) {
   LanguageIndex = 1;
   SetUpSidePanels();
   SetUpSharpPanel();
+  SetUpDecorPanels();
   SourceImage = std::make_unique<TBitmap32>();
   PanelBackup = std::make_unique<TBitmap32>();
   InstallEditorHost();

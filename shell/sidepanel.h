@@ -11,3 +11,7 @@ TPanel* MakePanel(TMainForm* owner, QWidget* parent, const char* name, THeaderCo
                   const char* title, QWidget*& body);
 // The panel's height; at the header's height the body is hidden.
 void SetPanelHeight(TPanel* panel, int height);
+
+// The gradient styles in the order of the gradient control's styles, as the style lists show
+// them.
+extern const char* const kGradientStyleTexts[24];
