@@ -163,7 +163,8 @@ void TMainForm::SetUpDecorPanels() {
     BordColor = swatch("BordColor", 0x9FB7FD, body);
     grid->addWidget(BordColor, row, 1);
     Col = new TSpeedButton(this, "Col", body);
-    Col->setIcon(QIcon::fromTheme(QStringLiteral("color-select-symbolic"), QIcon::fromTheme(QStringLiteral("color-picker"))));
+    // The pipette: the theme's picker, else the program's own pipette cursor picture.
+    Col->setIcon(QIcon::fromTheme(QStringLiteral("color-picker"), QIcon(ProgramPath("Cursors/326.png"))));
     Col->SetGroupIndex(7);
     Col->AllowAllUp = true;
     grid->addWidget(Col, row, 2);
@@ -294,7 +295,6 @@ void TMainForm::SetUpDecorPanels() {
     SvechP->SetCaption(QString::fromUtf8("Свечение"));
     SvechP->SetEnabled(false);
     for (TCheckBox* c : {PRound, ShadP, SvechP}) v->addWidget(c);
-    auto* grid = new QGridLayout;
     CompReady = new TRadioButton(this, "CompReady", body);
     CompReady->SetCaption(QString::fromUtf8("Готовый"));
     ChooseBack = button("ChooseBack", "Выбрать готовый фон", body);
@@ -311,15 +311,18 @@ void TMainForm::SetUpDecorPanels() {
     Grad3D->SetItemIndex(10);
     Grad3d1 = swatch("Grad3d1", 0xC08040, body);
     Grad3d2 = swatch("Grad3d2", clWhite, body);
-    grid->addWidget(CompReady, 0, 0);
-    grid->addWidget(ChooseBack, 0, 1, 1, 2);
-    grid->addWidget(CompSK, 1, 0);
-    grid->addWidget(Comp3DColor, 1, 1);
-    grid->addWidget(CompGK, 2, 0);
-    grid->addWidget(Grad3d1, 2, 1);
-    grid->addWidget(Grad3d2, 2, 2);
-    grid->addWidget(Grad3D, 3, 0, 1, 3);
-    v->addLayout(grid);
+    v->addWidget(CompReady);
+    v->addWidget(ChooseBack);
+    auto* plain = new QHBoxLayout;
+    plain->addWidget(CompSK, 1);
+    plain->addWidget(Comp3DColor);
+    v->addLayout(plain);
+    auto* gradient = new QHBoxLayout;
+    gradient->addWidget(CompGK, 1);
+    gradient->addWidget(Grad3d1);
+    gradient->addWidget(Grad3d2);
+    v->addLayout(gradient);
+    v->addWidget(Grad3D);
     Button37 = button("Button37", "Просмотр", body);
     v->addWidget(Button37);
     Button38 = button("Button38", "ОК", body);
