@@ -242,6 +242,8 @@ void TMainForm::HideSidePanels() {
     // These panels preview on the photo itself.
     for (const char* previewing : {"SharpPanel", "Borders", "ButPanel", "DmReflex", "PersPanel", "SvitPanel"})
       if (QByteArray(name) == previewing) previewShown = true;
+    // The 3D composition folded the history to make room.
+    if (QByteArray(name) == "PersPanel") SetPanelHeight(Imagos, kHistoryHeight);
   }
   if (SelectedLayer) {
     RemoveToolLayer();

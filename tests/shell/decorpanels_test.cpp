@@ -158,6 +158,9 @@ TEST_F(DecorPanels, CompositionWaitsForAThumbnailAndItsMasks) {
   MainForm->N3D1Click(MainForm->N3D1);
   EXPECT_EQ(MainForm->PersPanel->height(), 416);
   EXPECT_EQ(MainForm->Imagos->height(), 29);  // folded to make room
+  MainForm->HideSidePanels();
+  EXPECT_EQ(MainForm->Imagos->height(), 150);
+  MainForm->N3D1Click(MainForm->N3D1);
 
   // No thumbnail chosen, or one past the eight compositions: nothing happens.
   for (int pick : {-1, 8}) {
