@@ -32,6 +32,7 @@ TBitmap32 Mask() {
 }
 
 void BM_ComposeBorders_24MP(benchmark::State& state) {
+  Picture();  // drawn once, outside the timing
   TBorderSettings s;
   s.Cont = 12;
   for (auto _ : state) {
@@ -44,6 +45,7 @@ BENCHMARK(BM_ComposeBorders_24MP)->Unit(benchmark::kMillisecond);
 
 void BM_MakeReflection_24MP(benchmark::State& state) {
   const TBitmap32 fade = Mask();
+  Picture();
   for (auto _ : state) {
     TBitmap32 out = MakeReflection(Picture(), fade, 0xFFFFFFFFu, 150);
     benchmark::DoNotOptimize(out.ScanLine(0));
@@ -55,6 +57,7 @@ BENCHMARK(BM_MakeReflection_24MP)->Unit(benchmark::kMillisecond);
 // Argument: 0 rounded corners, 1 rounded corners and shadow, 2 glow.
 void BM_Compose3D_24MP(benchmark::State& state) {
   const TBitmap32 mask = Mask();
+  Picture();
   TCompose3DOptions o;
   o.Round = state.range(0) != 2;
   o.Shadow = state.range(0) == 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/gr32/resamplers.h"
 #include "platform/gr32/transforms.h"
@@ -76,10 +77,16 @@ TBitmap32 ComposeBorders(const TBitmap32& photo, const TBorderSettings& s) {
   canvas.Clear(s.Color);
   const int l = g.PhotoAt.X, t = g.PhotoAt.Y;
   if (s.Cont > 0) canvas.FillRect(l - s.Cont, t - s.Cont, W + l + s.Cont, H + t + s.Cont, s.ContColor);
-  TBitmap32 p;
-  p.Assign(photo);
-  p.SetDrawMode(dmOpaque);
-  p.DrawTo(canvas, l, t);
+  if (l < 0 || t < 0 || g.Canvas.cx < l + W || g.Canvas.cy < t + H) {
+    // Negative widths cut the photo: a clipped opaque draw.
+    TBitmap32 p;
+    p.Assign(photo);
+    p.SetDrawMode(dmOpaque);
+    p.DrawTo(canvas, l, t);
+    return canvas;
+  }
+  // The photo's rows copied as they are (an opaque draw), without a working copy.
+  for (int y = 0; y < H; ++y) std::memcpy(canvas.ScanLine(t + y) + l, photo.ScanLine(y), size_t(W) * sizeof(TColor32));
   return canvas;
 }
 

@@ -41,6 +41,17 @@ TEST(ComposeBorders, MeasuresEveryBorderOnTheWidth) {
   EXPECT_EQ(out.Pixel(49, 50), s.Color);
   EXPECT_EQ(out.Pixel(50, 550), s.Color);  // the bottom border is 50 rows
   EXPECT_EQ(out.Pixel(1099, 599), s.Color);
+
+  // A negative width cuts the photo rather than writing outside the canvas.
+  TBorderSettings cut;
+  cut.Left = -20;
+  TBitmap32 striped = Filled(1000, 500, kRed);
+  striped.FillRect(50, 0, 51, 500, kWhite);
+  const TBitmap32 trimmed = ComposeBorders(striped, cut);
+  ASSERT_EQ(trimmed.Width(), 1000);
+  EXPECT_EQ(trimmed.Pixel(0, 50), kWhite);  // photo column 50 at the left edge
+  EXPECT_EQ(trimmed.Pixel(949, 50), kRed);
+  EXPECT_EQ(trimmed.Pixel(950, 50), cut.Color);
 }
 
 TEST(ComposeBorders, ContourFramesThePhoto) {
