@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "platform/gr32/bitmap32.h"
@@ -61,6 +62,10 @@ TCompose3DOptions EffectiveCompose3D(const TCompose3DOptions& o);
 // The photo centred on a white canvas widened by 0.15 W on every side; the glow mask
 // (stretched, its intensity) becomes the canvas's alpha.
 TBitmap32 AddGlowMargin(const TBitmap32& photo, const TBitmap32& glowMask);
+// Softens a grey w x h plane (row after row) in place with count + 1 split-blur passes of
+// distance 3: byte for byte what SplitBlurRepeated does to each channel of the same grey
+// picture, on one channel instead of three.
+void BlurShadowMask(std::vector<uint8_t>& grey, int w, int h, int count);
 // The picture on a canvas a = round(7/150 w) larger each way, over a black shadow of its own
 // shape moved by b = round(7/300 w) and softened by repeated split blurs.
 TBitmap32 AddLayerShadow(const TBitmap32& layer);
