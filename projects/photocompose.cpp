@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/gr32/resamplers.h"
 #include "platform/gr32/transforms.h"
-#include "platform/ieimage/iebitmap.h"
 #include "imageops/pixel_filters.h"
 
 namespace {
@@ -61,6 +61,13 @@ void StretchedMaskToAlpha(TBitmap32& b, const TBitmap32& maskPicture) {
   IntensityToAlpha(b, mask);
 }
 
+// The middle of a split-blur row whose neighbour rows are other rows: nothing it reads is
+// written here, so the loop runs across many pixels at once.
+void SplitBlurRowInner(const uint8_t* __restrict above, const uint8_t* __restrict below, uint8_t* __restrict out,
+                       int x0, int x1, int d) {
+  for (int x = x0; x < x1; ++x) out[x] = uint8_t((above[x - d] + below[x - d] + above[x + d] + below[x + d]) >> 2);
+}
+
 }  // namespace
 
 TBorderGeometry BorderGeometry(int W, int H, const TBorderSettings& s) {
@@ -76,10 +83,16 @@ TBitmap32 ComposeBorders(const TBitmap32& photo, const TBorderSettings& s) {
   canvas.Clear(s.Color);
   const int l = g.PhotoAt.X, t = g.PhotoAt.Y;
   if (s.Cont > 0) canvas.FillRect(l - s.Cont, t - s.Cont, W + l + s.Cont, H + t + s.Cont, s.ContColor);
-  TBitmap32 p;
-  p.Assign(photo);
-  p.SetDrawMode(dmOpaque);
-  p.DrawTo(canvas, l, t);
+  if (l < 0 || t < 0 || g.Canvas.cx < l + W || g.Canvas.cy < t + H) {
+    // Negative widths cut the photo: a clipped opaque draw.
+    TBitmap32 p;
+    p.Assign(photo);
+    p.SetDrawMode(dmOpaque);
+    p.DrawTo(canvas, l, t);
+    return canvas;
+  }
+  // The photo's rows copied as they are (an opaque draw), without a working copy.
+  for (int y = 0; y < H; ++y) std::memcpy(canvas.ScanLine(t + y) + l, photo.ScanLine(y), size_t(W) * sizeof(TColor32));
   return canvas;
 }
 
@@ -167,24 +180,51 @@ TBitmap32 AddGlowMargin(const TBitmap32& photo, const TBitmap32& glowMask) {
   return canvas;
 }
 
+void BlurShadowMask(std::vector<uint8_t>& grey, int w, int h, int count) {
+  if (w <= 0 || h <= 0 || grey.size() < size_t(w) * size_t(h)) return;
+  constexpr int d = 3;
+  for (int i = 0; i <= count; ++i)
+    for (int y = 0; y < h; ++y) {
+      const uint8_t* above = grey.data() + size_t(y - d < 0 ? y : y - d) * size_t(w);
+      const uint8_t* below = grey.data() + size_t(y + d >= h ? y : y + d) * size_t(w);
+      uint8_t* out = grey.data() + size_t(y) * size_t(w);
+      auto at = [&](int x) {
+        const int l = x - d < 0 ? x : x - d;
+        const int r = x + d >= w ? x : x + d;
+        out[x] = uint8_t((above[l] + below[l] + above[r] + below[r]) >> 2);
+      };
+      // Left to right as the three-channel pass runs: the edge columns read themselves.
+      const int inner0 = std::min(d, w), inner1 = std::max(inner0, w - d);
+      for (int x = 0; x < inner0; ++x) at(x);
+      if (above != out && below != out) SplitBlurRowInner(above, below, out, inner0, inner1, d);
+      else
+        for (int x = inner0; x < inner1; ++x)
+          out[x] = uint8_t((above[x - d] + below[x - d] + above[x + d] + below[x + d]) >> 2);
+      for (int x = inner1; x < w; ++x) at(x);
+    }
+}
+
 TBitmap32 AddLayerShadow(const TBitmap32& layer) {
   const int w = layer.Width(), h = layer.Height();
   if (w <= 0 || h <= 0) return {};
   const int a = RoundInt(w * 7 / 150.0), b = RoundInt(w * 7 / 300.0);
   const int sw = w + a, sh = h + a;
   // The shape as grey (white where the picture is opaque), moved by b; nothing elsewhere.
-  TBitmap32 shape(sw, sh);
-  shape.Clear(0xFF000000u);
-  for (int y = 0; y < h && y + b < sh; ++y)
-    for (int x = 0; x < w && x + b < sw; ++x) shape.SetPixel(x + b, y + b, Gray32(AlphaComponent(layer.Pixel(x, y))));
-  TIEBitmap soft;
-  soft.Assign(shape);
-  SplitBlurRepeated(soft, RoundInt(10.0 * sw / 800));
-  soft.AssignTo(shape);
+  std::vector<uint8_t> shape(size_t(sw) * size_t(sh), 0);
+  for (int y = 0; y < h && y + b < sh; ++y) {
+    const TColor32* src = layer.ScanLine(y);
+    uint8_t* dst = shape.data() + size_t(y + b) * size_t(sw) + b;
+    for (int x = 0; x < w && x + b < sw; ++x) dst[x] = AlphaComponent(src[x]);
+  }
+  BlurShadowMask(shape, sw, sh, RoundInt(10.0 * sw / 800));
 
+  // Black, its alpha the softened shape.
   TBitmap32 out(sw, sh);
-  for (int y = 0; y < sh; ++y)
-    for (int x = 0; x < sw; ++x) out.SetPixel(x, y, SetAlpha(0, Intensity(shape.Pixel(x, y))));
+  for (int y = 0; y < sh; ++y) {
+    const uint8_t* g = shape.data() + size_t(y) * size_t(sw);
+    TColor32* row = out.ScanLine(y);
+    for (int x = 0; x < sw; ++x) row[x] = TColor32(g[x]) << 24;
+  }
   TBitmap32 p;
   p.Assign(layer);
   p.SetDrawMode(dmBlend);
@@ -193,8 +233,14 @@ TBitmap32 AddLayerShadow(const TBitmap32& layer) {
   return out;
 }
 
+TSize Compose3DPageSize(int W, int H, const TCompose3DOptions& options) {
+  if (!EffectiveCompose3D(options).Glow) return {W, H};
+  const int k = RoundInt(0.15 * W);
+  return {W + 2 * k, H + 2 * k};
+}
+
 TBitmap32 Compose3D(const TBitmap32& photo, int v, const TCompose3DOptions& options, const TBitmap32& roundMask,
-                    const TBitmap32& glowMask) {
+                    const TBitmap32& glowMask, const TBitmap32* backdrop) {
   const TCompose3DOptions o = EffectiveCompose3D(options);
   if (photo.Empty() || (o.Round && roundMask.Empty()) || (o.Glow && glowMask.Empty())) return {};
   TBitmap32 p = o.Glow ? AddGlowMargin(photo, glowMask) : TBitmap32(photo);
@@ -212,6 +258,12 @@ TBitmap32 Compose3D(const TBitmap32& photo, int v, const TCompose3DOptions& opti
   layer.NewResampler<TDraftResampler>();
   TBitmap32 page(W, H);
   page.Clear(o.Background);
+  if (backdrop && !backdrop->Empty()) {
+    TBitmap32 back;
+    back.Assign(*backdrop);
+    back.SetDrawMode(dmOpaque);
+    back.DrawTo(page, page.BoundsRect());
+  }
   layer.DrawTo(page, page.BoundsRect());
   return page;
 }

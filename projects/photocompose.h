@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "platform/gr32/bitmap32.h"
@@ -61,11 +62,19 @@ TCompose3DOptions EffectiveCompose3D(const TCompose3DOptions& o);
 // The photo centred on a white canvas widened by 0.15 W on every side; the glow mask
 // (stretched, its intensity) becomes the canvas's alpha.
 TBitmap32 AddGlowMargin(const TBitmap32& photo, const TBitmap32& glowMask);
+// Softens a grey w x h plane (row after row) in place with count + 1 split-blur passes of
+// distance 3: byte for byte what SplitBlurRepeated does to each channel of the same grey
+// picture, on one channel instead of three.
+void BlurShadowMask(std::vector<uint8_t>& grey, int w, int h, int count);
 // The picture on a canvas a = round(7/150 w) larger each way, over a black shadow of its own
 // shape moved by b = round(7/300 w) and softened by repeated split blurs.
 TBitmap32 AddLayerShadow(const TBitmap32& layer);
-// The composition of variant v flattened onto the background colour. Rounding needs
+// The page size of the composition: the photo's, widened by the glow margin when the glow
+// takes effect.
+TSize Compose3DPageSize(int W, int H, const TCompose3DOptions& options);
+// The composition of variant v flattened onto the background: `backdrop` stretched over the
+// page when it is given and not empty, else the background colour. Rounding needs
 // `roundMask`, the glow `glowMask`; a needed mask that is empty, or a variant outside 0..7,
 // gives an empty bitmap (the caller reports it and keeps the photo).
 TBitmap32 Compose3D(const TBitmap32& photo, int v, const TCompose3DOptions& options, const TBitmap32& roundMask,
-                    const TBitmap32& glowMask);
+                    const TBitmap32& glowMask, const TBitmap32* backdrop = nullptr);

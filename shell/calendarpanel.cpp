@@ -25,7 +25,6 @@ namespace {
 constexpr int kPanelHeight = 410;
 constexpr int kPanelCollapsed = 29;
 
-// The gradient styles in the order of the gradient control's styles.
 QStringList Texts(std::initializer_list<const char*> items) {
   QStringList out;
   for (const char* t : items) out << QString::fromUtf8(t);

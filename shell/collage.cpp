@@ -104,6 +104,10 @@ void TMainForm::SetUpCollage() {
   ShowCollage = [this] { N191Click(this); };
   UpdateStartLinks();
   if (Button10) Button10->OnClick = [this](QObject* s) { Button10Click(s); };
+  // The 3D composition's "Готовый" background comes from the same catalogue.
+  ChooseReadyBackground = [this] { Button10Click(this); };
+  DrawReadyBackground = [this] { return Album && Album->Button1Click(this); };
+  if (CompReady) CompReadyClick(this);
 }
 
 void TMainForm::Button10Click(QObject*) {

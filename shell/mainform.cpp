@@ -361,6 +361,7 @@ void TMainForm::FormCreate(QObject*) {
   SetUpSharpPanel();
   SetUpCards();
   SetUpEditPanel();
+  SetUpDecorPanels();
   SourceImage = std::make_unique<TBitmap32>();
   PanelBackup = std::make_unique<TBitmap32>();
   InstallEditorHost();

@@ -24,6 +24,9 @@ class QToolBar;
 class QBoxLayout;
 class TImageEnView;
 class TImageEnMView;
+class TColorSwatch;
+class TColorDialog;
+class TUpDown;
 class TOpenImageEnDialog;
 class TSaveImageEnDialog;
 class TPopupMenu;
@@ -668,6 +671,69 @@ public:
   void RotateSelectedLayer(double angle);
   // The calendar's "Выбрать готовый фон": the background catalogue.
   void Button10Click(QObject* sender);
+public:
+  // ---- decoration panels: borders, 3D outline, reflection, 3D composition, old scroll
+  // (decorpanels.cpp) ----
+  // Builds the five panels, gives the "Оформление" items their commands and reads the 3D
+  // composition thumbnails; one call from FormCreate.
+  void SetUpDecorPanels();
+  // The 3D composition thumbnails, from "Data/Pers" (sorted: the order is the variant).
+  void LoadCompos3D();
+  void OpenDecorPanel(TPanel* panel, int height);
+  void RestorePanelBackup();
+  void ShowDecorResult(const TBitmap32& result);
+  void N113Click(QObject* sender);
+  void BordersPreview();
+  void BordColorChange(QObject* sender);
+  void Edit4KeyUp(QObject* sender);
+  void Bord_upMouseUp(QObject* sender);
+  void Image1Click(QObject* sender);
+  void Button16Click(QObject* sender);
+  void Button14Click(QObject* sender);
+  void Button15Click(QObject* sender);
+  void ColClick(QObject* sender);
+  void N139Click(QObject* sender);
+  void PDMChange(QObject* sender);
+  void Button24Click(QObject* sender);
+  void Button25Click(QObject* sender);
+  void N217Click(QObject* sender);
+  // The previews return false when nothing was shown (a missing file, no variant chosen).
+  bool Button43Click(QObject* sender);
+  void Button23Click(QObject* sender);
+  void Button42Click(QObject* sender);
+  void N3D1Click(QObject* sender);
+  void PRoundClick(QObject* sender);
+  void SvechPClick(QObject* sender);
+  void CompReadyClick(QObject* sender);
+  bool Button37Click(QObject* sender);
+  void Button38Click(QObject* sender);
+  void Button39Click(QObject* sender);
+  void N181Click(QObject* sender);
+  bool Button34Click(QObject* sender);
+  void Button35Click(QObject* sender);
+  void Button36Click(QObject* sender);
+  // The background catalogue's part in the 3D composition, set by that catalogue: choosing
+  // a ready background, and drawing it over the whole document page (false, said to the user,
+  // when it cannot be read). Without them "Готовый" stays disabled.
+  std::function<void()> ChooseReadyBackground;
+  std::function<bool()> DrawReadyBackground;
+  TPanel *Borders = nullptr, *ButPanel = nullptr, *DmReflex = nullptr, *PersPanel = nullptr, *SvitPanel = nullptr;
+  THeaderControl *HeaderControl6 = nullptr, *HeaderControl9 = nullptr, *HeaderControl16 = nullptr,
+                 *HeaderControl14 = nullptr, *HeaderControl13 = nullptr;
+  TUpDown *Bord_up = nullptr, *Bord_down = nullptr, *Bord_left = nullptr, *Bord_right = nullptr, *Cont = nullptr;
+  TColorSwatch *BordColor = nullptr, *BContColor = nullptr, *RefColor = nullptr, *Comp3DColor = nullptr,
+               *Grad3d1 = nullptr, *Grad3d2 = nullptr;
+  TColorDialog* OsnCola = nullptr;
+  TLabel* Image1 = nullptr;
+  TSpeedButton* Col = nullptr;
+  TTrackBar *PDM = nullptr, *Glub = nullptr, *RefOpas = nullptr;
+  TCheckBox *RCNT = nullptr, *PRound = nullptr, *ShadP = nullptr, *SvechP = nullptr, *SvitRot = nullptr;
+  TImageEnMView* Compos3D = nullptr;
+  TRadioButton *CompReady = nullptr, *CompSK = nullptr, *CompGK = nullptr;
+  TComboBox *Grad3D = nullptr, *SvitKind = nullptr, *SvitApp = nullptr;
+  TButton *Button14 = nullptr, *Button15 = nullptr, *Button16 = nullptr, *Button23 = nullptr, *Button24 = nullptr,
+          *Button25 = nullptr, *Button34 = nullptr, *Button35 = nullptr, *Button36 = nullptr, *Button37 = nullptr,
+          *Button38 = nullptr, *Button39 = nullptr, *Button42 = nullptr, *Button43 = nullptr, *ChooseBack = nullptr;
 };
 
 extern TMainForm* MainForm;

@@ -11,3 +11,4 @@ TPanel* MakePanel(TMainForm* owner, QWidget* parent, const char* name, THeaderCo
                   const char* title, QWidget*& body);
 // The panel's height; at the header's height the body is hidden.
 void SetPanelHeight(TPanel* panel, int height);
+

@@ -241,7 +241,11 @@ void TMainForm::HideSidePanels() {
   for (const char* name : kToolPanels) {
     if (!ControlShown(name)) continue;
     if (auto* panel = dynamic_cast<TControl*>(FindComponent(QString::fromLatin1(name)))) panel->SetVisible(false);
-    if (QByteArray(name) == "SharpPanel") previewShown = true;
+    // These panels preview on the photo itself.
+    for (const char* previewing : {"SharpPanel", "Borders", "ButPanel", "DmReflex", "PersPanel", "SvitPanel"})
+      if (QByteArray(name) == previewing) previewShown = true;
+    // The 3D composition folded the history to make room.
+    if (QByteArray(name) == "PersPanel") SetPanelHeight(Imagos, kHistoryHeight);
   }
   if (SelectedLayer) {
     RemoveToolLayer();

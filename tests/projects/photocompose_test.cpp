@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <tuple>
+
+#include "imageops/pixel_filters.h"
+#include "platform/ieimage/iebitmap.h"
 
 namespace {
 
@@ -41,6 +45,17 @@ TEST(ComposeBorders, MeasuresEveryBorderOnTheWidth) {
   EXPECT_EQ(out.Pixel(49, 50), s.Color);
   EXPECT_EQ(out.Pixel(50, 550), s.Color);  // the bottom border is 50 rows
   EXPECT_EQ(out.Pixel(1099, 599), s.Color);
+
+  // A negative width cuts the photo rather than writing outside the canvas.
+  TBorderSettings cut;
+  cut.Left = -20;
+  TBitmap32 striped = Filled(1000, 500, kRed);
+  striped.FillRect(50, 0, 51, 500, kWhite);
+  const TBitmap32 trimmed = ComposeBorders(striped, cut);
+  ASSERT_EQ(trimmed.Width(), 1000);
+  EXPECT_EQ(trimmed.Pixel(0, 50), kWhite);  // photo column 50 at the left edge
+  EXPECT_EQ(trimmed.Pixel(949, 50), kRed);
+  EXPECT_EQ(trimmed.Pixel(950, 50), cut.Color);
 }
 
 TEST(ComposeBorders, ContourFramesThePhoto) {
@@ -160,6 +175,26 @@ TEST(Compose3D, TurnsThePhotoOverTheBackground) {
   EXPECT_EQ(glow.Width(), 260);
   EXPECT_EQ(glow.Height(), 160);
   EXPECT_TRUE(Compose3D(photo, 6, o, TBitmap32(), TBitmap32()).Empty());
+}
+
+TEST(Compose3D, ShadowBlurMatchesTheSplitBlurOfAGreyPicture) {
+  // Sizes below, at and above the blur distance on each side, with 0, 1 and several passes.
+  for (const auto& [w, h, count] : {std::tuple{23, 17, 4}, std::tuple{3, 9, 1}, std::tuple{7, 2, 0}, std::tuple{1, 1, 2}}) {
+    std::vector<uint8_t> grey(size_t(w) * h);
+    uint32_t seed = 12345;
+    TIEBitmap picture(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        seed = seed * 134775813u + 1;
+        const uint8_t v = uint8_t(seed >> 24);
+        grey[size_t(y) * w + x] = v;
+        picture.SetPixelRGB(x, y, TRGB{v, v, v});
+      }
+    SplitBlurRepeated(picture, count);
+    BlurShadowMask(grey, w, h, count);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) ASSERT_EQ(grey[size_t(y) * w + x], picture.PixelRGB(x, y).r) << w << "x" << h << " at " << x << "," << y;
+  }
 }
 
 TEST(Compose3D, ShadowFallsToTheLowerRight) {

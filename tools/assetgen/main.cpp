@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "tools/assetgen/calendar_recipes.h"
+#include "tools/assetgen/decor_recipes.h"
 #include <QColor>
 #include <QDir>
 #include <QFile>
@@ -551,6 +552,7 @@ QImage draw(const QString& recipe, const Args& a, QPoint& hot, bool& hasHot) {
                      a.v.size() > 6 && a.text(6) == "mask");
   if (recipe == "text") return textImage(a.num(0), a.num(1), a.colour(2), a.colour(3), a.text(4));
   if (QImage img; DrawCalendarRecipe(recipe, a.v, img)) return img;
+  if (QImage img; DrawDecorRecipe(recipe, a.v, img)) return img;
   if (recipe == "texture") return textureImage(a.text(0), a.num(1), a.num(2), a.num(3));
   if (recipe == "vignette") return vignetteImage(a.num(0), a.num(1), a.real(2), a.real(3));
   throw std::runtime_error("unknown recipe: " + recipe.toStdString());
