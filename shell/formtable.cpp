@@ -21,6 +21,7 @@
 #include "shell/setta.h"
 #include "shell/smallwins.h"
 #include "projects/calendarwindows.h"
+#include "projects/newpage.h"
 
 #include <functional>
 #include <vector>
@@ -51,6 +52,7 @@ FormSlot Slot(const char* name, T*& instance) {
 std::vector<FormSlot>& FormTable() {
   static std::vector<FormSlot> table = {
       Slot("MainForm", MainForm),
+      Slot("Templates", Templates),
       Slot("FontBrowser", FontBrowser),
       Slot("KindBrowser", KindBrowser),
       Slot("Frama", Frama),

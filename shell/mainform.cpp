@@ -372,6 +372,7 @@ void TMainForm::FormCreate(QObject*) {
   CheckRecentList();
   LoadLanguageStrings(LanguageIndex);
   SetUpCalendar();
+  SetUpPageFramesMasks();
   UpdateToolButtons();
 }
 
@@ -418,6 +419,7 @@ void TMainForm::TimaTimer(QObject*) {
   ImageInterpolate->SetChecked(s.interpolate == 1);
   if (s.cool == 1) PlaceToolBar(ToolBarPlace::Side);
   else if (s.cool == 3) PlaceToolBar(ToolBarPlace::Hidden);
+  LoadFrameAndMaskThumbnails();
 
   StatusBar1->SetPanelText(0, Messages("nd_NewProject"));
   UpdateStartLinks();

@@ -228,8 +228,9 @@ void TMainForm::TranslateHeaders(const TCustomIniFile* lang) {
 // ---- closing the panels ----
 
 void TMainForm::HideSidePanels() {
-  // The edit and unsharp-mask panels preview on the photo itself: closing them without
-  // their "ОК" puts the photo back as their "Отмена" does, so no preview stays unrecorded.
+  // The edit, unsharp-mask, frames and masks panels preview on the photo itself: closing
+  // them without their "ОК" puts the photo back as their "Отмена" does, so no preview stays
+  // unrecorded.
   bool previewShown = false;
   if (ControlShown("EditPanel")) {
     if (auto* edit = dynamic_cast<TControl*>(FindComponent("EditPanel"))) edit->SetVisible(false);
@@ -239,7 +240,8 @@ void TMainForm::HideSidePanels() {
   for (const char* name : kToolPanels) {
     if (!ControlShown(name)) continue;
     if (auto* panel = dynamic_cast<TControl*>(FindComponent(QString::fromLatin1(name)))) panel->SetVisible(false);
-    if (QByteArray(name) == "SharpPanel") previewShown = true;
+    if (QByteArray(name) == "SharpPanel" || QByteArray(name) == "FramePanel" || QByteArray(name) == "MaskPanel")
+      previewShown = true;
   }
   if (SelectedLayer) {
     RemoveToolLayer();
