@@ -16,6 +16,16 @@ void MakeOpaque(TBitmap32& b) {
   for (size_t i = 0; i < n; ++i) p[i] |= 0xFF000000u;
 }
 
+// The source's pixels replace dst's with src's top-left corner at (x, y), clipped to dst
+// (an opaque draw without a copy of the source).
+void CopyPixels(const TBitmap32& src, TBitmap32& dst, int x, int y) {
+  const int x0 = std::max(0, x), x1 = std::min(dst.Width(), x + src.Width());
+  const int y0 = std::max(0, y), y1 = std::min(dst.Height(), y + src.Height());
+  if (x0 >= x1) return;
+  for (int row = y0; row < y1; ++row)
+    std::copy_n(src.PixelPtr(x0 - x, row - y), x1 - x0, dst.PixelPtr(x0, row));
+}
+
 // `count` copies of `tile` side by side (horizontal) or stacked, stretched into `dst` of F.
 void DrawEdge(TBitmap32& F, const TBitmap32& tile, int count, bool horizontal, const TRect& dst) {
   if (count <= 0 || dst.IsEmpty()) return;
@@ -109,19 +119,15 @@ TBitmap32 ComposePhotoFrame(const TBitmap32& photo, const TBitmap32& tileIn, int
     }
 
   out.SetSize(g.Result.cx, g.Result.cy);
-  TBitmap32 p;
-  p.Assign(photo);
-  p.SetDrawMode(dmOpaque);
   if (keepProportions) {
     out.Clear(0);
-    p.DrawTo(out, g.PhotoAt.X, g.PhotoAt.Y);
+    CopyPixels(photo, out, g.PhotoAt.X, g.PhotoAt.Y);
     F.SetDrawMode(dmBlend);
     F.DrawTo(out, out.BoundsRect());
   } else {
-    out.Clear(0);
     F.SetDrawMode(dmOpaque);
     F.DrawTo(out, out.BoundsRect());
-    p.DrawTo(out, g.PhotoAt.X, g.PhotoAt.Y);
+    CopyPixels(photo, out, g.PhotoAt.X, g.PhotoAt.Y);
   }
   MakeOpaque(out);
   return out;

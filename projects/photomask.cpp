@@ -1,6 +1,7 @@
 #include "projects/photomask.h"
 
 #include "platform/gr32/resamplers.h"
+#include "platform/rtl/parallel.h"
 
 namespace {
 
@@ -18,44 +19,35 @@ constexpr int kTintAlpha = 80;
 TBitmap32 ComposePhotoMask(const TBitmap32& photo, const TBitmap32& mask, TMaskBackground background,
                            TColor32 colour) {
   TBitmap32 out;
-  out.Assign(photo);
-  if (photo.Empty() || mask.Empty()) return out;
+  if (photo.Empty() || mask.Empty()) {
+    out.Assign(photo);
+    return out;
+  }
   const int W = photo.Width(), H = photo.Height();
 
+  // The mask, opaque, stretched over the result; each pixel is then replaced by the photo
+  // over its background with the mask's intensity as the photo's alpha.
   TBitmap32 source;
   source.Assign(mask);
   MakeOpaque(source);
   source.NewResampler<TDraftResampler>();
   source.SetDrawMode(dmOpaque);
-  TBitmap32 stretched(W, H);
-  source.DrawTo(stretched, stretched.BoundsRect());
+  out.SetSize(W, H);
+  source.DrawTo(out, out.BoundsRect());
 
-  out.SetDrawMode(dmOpaque);
-  out.SetMasterAlpha(255);
-  out.Clear(colour | 0xFF000000u);
-  TBitmap32 faded;
-  switch (background) {
-    case TMaskBackground::Solid:
-      break;
-    case TMaskBackground::Pale:
-    case TMaskBackground::Tinted:
-      if (background == TMaskBackground::Pale) out.Clear(0xFFFFFFFFu);
-      faded.Assign(photo);
-      MakeOpaque(faded);
-      faded.SetDrawMode(dmBlend);
-      faded.SetCombineMode(cmBlend);
-      faded.SetMasterAlpha(background == TMaskBackground::Pale ? kPaleAlpha : kTintAlpha);
-      faded.DrawTo(out, 0, 0);
-      break;
-  }
-
-  TBitmap32 shaped;
-  shaped.Assign(photo);
-  IntensityToAlpha(shaped, stretched);
-  shaped.SetDrawMode(dmBlend);
-  shaped.SetCombineMode(cmBlend);
-  shaped.SetMasterAlpha(255);
-  shaped.DrawTo(out, 0, 0);
-  MakeOpaque(out);
+  const TColor32 solid = colour | 0xFF000000u;
+  ParallelRows(H, W, [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      const TColor32* p = photo.ScanLine(y);
+      TColor32* o = out.ScanLine(y);
+      for (int x = 0; x < W; ++x) {
+        const TColor32 opaque = p[x] | 0xFF000000u;
+        TColor32 under = solid;
+        if (background == TMaskBackground::Pale) under = BlendRegEx(opaque, 0xFFFFFFFFu, kPaleAlpha);
+        else if (background == TMaskBackground::Tinted) under = BlendRegEx(opaque, solid, kTintAlpha);
+        o[x] = BlendReg(SetAlpha(p[x], Intensity(o[x])), under) | 0xFF000000u;
+      }
+    }
+  });
   return out;
 }
