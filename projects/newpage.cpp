@@ -137,9 +137,9 @@ TTemplates::TTemplates(QWidget* parent) : TForm("Templates", parent) {
   Shape1 = new TPanel(this, "Shape1", this);
   Shape1->setGeometry(344, 8, 289, 305);
   Shape1->setFrameShape(QFrame::Box);
-  Shape1->setStyleSheet(QStringLiteral("TPanel#Shape1 { background: #d8d8d8; border: 1px solid #808080; }"));
+  Shape1->setStyleSheet(QStringLiteral("QFrame#Shape1 { background: #d8d8d8; border: 1px solid #808080; }"));
   SP = new TPanel(this, "SP", this);
-  SP->setStyleSheet(QStringLiteral("TPanel#SP { background: white; border: 1px solid black; }"));
+  SP->setStyleSheet(QStringLiteral("QFrame#SP { background: white; border: 1px solid black; }"));
   SP->raise();
 
   Timer1 = new TTimer(this, "Timer1", 50, false);

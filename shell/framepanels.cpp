@@ -60,7 +60,7 @@ TButton* Button(TMainForm* owner, QWidget* parent, const char* name, const char*
 
 void ShowSwatch(TButton* button, TColor colour) {
   const TColor32 c = Color32FromWin(colour);
-  button->setStyleSheet(QStringLiteral("TButton#MaskColor { background: #%1; border: 1px solid #808080; }")
+  button->setStyleSheet(QStringLiteral("QPushButton#MaskColor { background: #%1; border: 1px solid #808080; }")
                             .arg(c & 0xFFFFFFu, 6, 16, QLatin1Char('0')));
 }
 
