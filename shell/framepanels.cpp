@@ -213,6 +213,16 @@ void CloseDecorPanel(TMainForm* f, TPanel* panel) {
   SetPanelHeight(f->Imagos, kHistoryHeight);
 }
 
+// "Отмена": the photo as the panel found it, and the panel closes.
+void CancelDecorPanel(TMainForm* f, TPanel* panel) {
+  if (!f->PanelBackup->Empty()) {
+    f->ImgView->Bitmap().Assign(*f->PanelBackup);
+    f->ImgView->Bitmap().Changed();
+    f->FitAfterLayout();
+  }
+  CloseDecorPanel(f, panel);
+}
+
 // The document takes a picture's pixels (its drawing properties and change hook stay).
 void ShowResult(TBitmap32& doc, const TBitmap32& result) {
   doc.SetSize(result.Width(), result.Height());
@@ -239,7 +249,7 @@ bool LoadChosen(TMainForm* f, TImageEnMView* view, TBitmap32& out) {
 void TMainForm::N35Click(QObject*) { OpenDecorPanel(this, FramePanel, kFramePanelHeight); }
 
 bool TMainForm::Button26Click(QObject*) {
-  if (PanelBackup->Empty()) return false;
+  if (!FramePanel->Visible() || PanelBackup->Empty()) return false;
   TBitmap32 tile;
   if (!LoadChosen(this, BFrames, tile)) return false;
   const TBitmap32 framed = ComposePhotoFrame(*PanelBackup, tile, FrameDepth(PanelBackup->Width(), FWid->Position()),
@@ -255,14 +265,7 @@ void TMainForm::Button27Click(QObject* sender) {
   CloseDecorPanel(this, FramePanel);
 }
 
-void TMainForm::Button28Click(QObject*) {
-  if (!PanelBackup->Empty()) {
-    ImgView->Bitmap().Assign(*PanelBackup);
-    ImgView->Bitmap().Changed();
-    FitAfterLayout();
-  }
-  CloseDecorPanel(this, FramePanel);
-}
+void TMainForm::Button28Click(QObject*) { CancelDecorPanel(this, FramePanel); }
 
 // ---- masks ----
 
@@ -280,7 +283,8 @@ bool TMainForm::Button29Click(QObject*) {
   const bool chosen = SMaska->SelectedImage() >= 0;
   Button29->SetEnabled(chosen);
   Button30->SetEnabled(chosen);
-  if (PanelBackup->Empty() || !chosen) return false;
+  // Only the open panel previews (a language change resets the lists while it is closed).
+  if (!MaskPanel->Visible() || PanelBackup->Empty() || !chosen) return false;
   TBitmap32 mask;
   if (!LoadChosen(this, SMaska, mask)) return false;
   const TMaskBackground background = TMaskBackground(std::clamp(MaskBack->ItemIndex(), 0, 2));
@@ -294,13 +298,7 @@ void TMainForm::Button30Click(QObject* sender) {
   CloseDecorPanel(this, MaskPanel);
 }
 
-void TMainForm::Button31Click(QObject*) {
-  if (!PanelBackup->Empty()) {
-    ImgView->Bitmap().Assign(*PanelBackup);
-    ImgView->Bitmap().Changed();
-  }
-  CloseDecorPanel(this, MaskPanel);
-}
+void TMainForm::Button31Click(QObject*) { CancelDecorPanel(this, MaskPanel); }
 
 void TMainForm::MaskColorClick(QObject* sender) {
   TColor colour = MaskColorValue;

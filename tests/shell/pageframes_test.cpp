@@ -47,6 +47,8 @@ protected:
     });
   }
   int HistoryLines() const { return MainForm->HList->ItemCount(); }
+  // The middle pixel of the photo as the last history step recorded it.
+  TColor32 HistoryPixel() const { return MainForm->PanelBackup->Pixel(30, 20); }
 };
 
 TEST_F(PageFrames, CtrlNMakesAnA4PageInMillimetres) {
@@ -212,6 +214,11 @@ TEST_F(PageFrames, MaskPanelShapesBackgroundsAndCommits) {
   EXPECT_EQ(MainForm->HList->Item(1), MainForm->Messages("sm_Mask"));
   EXPECT_FALSE(MainForm->MaskPanel->Visible());
   EXPECT_EQ(Doc().Width(), 60);
+
+  // With the panel closed, a change of the lists (as a language change makes) previews nothing.
+  MainForm->SMaska->SetSelectedImage(0);
+  MainForm->MaskBack->SetItemIndex(2);
+  EXPECT_EQ(Doc().Pixel(30, 20), HistoryPixel());
 
   // A shape without a folder leaves the list empty and the buttons waiting.
   MainForm->MaskForm->SetItemIndex(2);
