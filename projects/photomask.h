@@ -12,7 +12,8 @@ enum class TMaskBackground {
 
 // The photo with the mask's intensity as its alpha (white keeps the photo, black shows the
 // background), over the background. The mask is stretched to the photo's size with the
-// draft resampler; its own alpha is ignored. The result is the photo's size and opaque. A
-// mask without pixels leaves the photo as it is.
+// draft resampler's filter (a box when reducing, two neighbours by pixel centres when
+// enlarging); its own alpha is ignored. The result is the photo's size and opaque. A mask
+// without pixels leaves the photo as it is.
 TBitmap32 ComposePhotoMask(const TBitmap32& photo, const TBitmap32& mask, TMaskBackground background,
                            TColor32 colour);

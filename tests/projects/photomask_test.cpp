@@ -60,6 +60,13 @@ TEST(PhotoMask, MaskIsStretchedAndItsIntensityIsTheAlpha) {
   EXPECT_EQ(out.Pixel(37, 3), kColour);
   // The middle lies between the grey and its neighbours as the resampler filters it.
   ExpectMix(out.Pixel(20, 3), kColour, kPhoto, 128, 6);
+  // A mask larger than the photo is reduced: white left half, black right half.
+  TBitmap32 big(160, 7);
+  big.Clear(0xFF000000u);
+  big.FillRect(0, 0, 80, 7, 0xFFFFFFFFu);
+  const TBitmap32 reduced = ComposePhotoMask(photo, big, TMaskBackground::Solid, kColour);
+  EXPECT_EQ(reduced.Pixel(19, 9), kPhoto);
+  EXPECT_EQ(reduced.Pixel(20, 0), kColour);
   // No mask: the photo as it was.
   EXPECT_EQ(ComposePhotoMask(photo, TBitmap32(), TMaskBackground::Pale, kColour).Pixel(5, 5), kPhoto);
 }
