@@ -16,6 +16,16 @@ void MakeOpaque(TBitmap32& b) {
   for (size_t i = 0; i < n; ++i) p[i] |= 0xFF000000u;
 }
 
+// The source's pixels replace dst's with src's top-left corner at (x, y), clipped to dst
+// (an opaque draw without a copy of the source).
+void CopyPixels(const TBitmap32& src, TBitmap32& dst, int x, int y) {
+  const int x0 = std::max(0, x), x1 = std::min(dst.Width(), x + src.Width());
+  const int y0 = std::max(0, y), y1 = std::min(dst.Height(), y + src.Height());
+  if (x0 >= x1) return;
+  for (int row = y0; row < y1; ++row)
+    std::copy_n(src.PixelPtr(x0 - x, row - y), x1 - x0, dst.PixelPtr(x0, row));
+}
+
 // `count` copies of `tile` side by side (horizontal) or stacked, stretched into `dst` of F.
 void DrawEdge(TBitmap32& F, const TBitmap32& tile, int count, bool horizontal, const TRect& dst) {
   if (count <= 0 || dst.IsEmpty()) return;
@@ -32,20 +42,24 @@ void DrawEdge(TBitmap32& F, const TBitmap32& tile, int count, bool horizontal, c
 
 }  // namespace
 
+int FrameDepth(int photoWidth, int percent) {
+  return std::max(1, RoundInt(percent / 100.0 * photoWidth));
+}
+
 TFrameGeometry PhotoFrameGeometry(int W, int H, int t, int a, bool keepProportions) {
   TFrameGeometry g;
   if (W <= 0 || H <= 0 || t <= 0 || a <= 0) return g;
   const double ratio = double(W) / double(H);
+  // Every border is at least one pixel: the tile scale divides by it, and a small photo or a
+  // wide panorama would otherwise round a border to nothing.
   if (keepProportions) {
-    int b = RoundInt(a / ratio);
+    int b = std::max(1, RoundInt(a / ratio));
     if (W < H) {
-      a = RoundInt(a / 1.3);
-      b = RoundInt(a / ratio);
-      if (a <= 0 || b <= 0) return g;
+      a = std::max(1, RoundInt(a / 1.3));
+      b = std::max(1, RoundInt(a / ratio));
       g.Frame = {RoundInt(double(t) / b * (W + 2 * a)), RoundInt(double(t) / b * (H + 2 * b))};
       g.Result = {W + 2 * a, H + 2 * b};
     } else {
-      if (b <= 0) return g;
       g.Frame = {RoundInt(double(t) / a * (W + 2 * a)), RoundInt(double(t) / a * (H + 2 * b))};
       g.Result = {W + 2 * a - 2, H + 2 * b};
     }
@@ -71,13 +85,13 @@ TBitmap32 ComposePhotoFrame(const TBitmap32& photo, const TBitmap32& tileIn, int
     MakeOpaque(out);
     return out;
   }
-  // Oriented tiles; a tile that is not square is cut to its top-left square.
+  // Oriented tiles; a tile that is not square is cut to its centred square.
   TBitmap32 top(t, t);
   top.Clear(0);
   TBitmap32 src;
   src.Assign(tileIn);
   src.SetDrawMode(dmOpaque);
-  src.DrawTo(top, 0, 0);
+  src.DrawTo(top, -(tileIn.Width() - t) / 2, -(tileIn.Height() - t) / 2);
   TBitmap32 bottom, right, left;
   bottom.Assign(top);
   bottom.FlipVert();
@@ -105,19 +119,15 @@ TBitmap32 ComposePhotoFrame(const TBitmap32& photo, const TBitmap32& tileIn, int
     }
 
   out.SetSize(g.Result.cx, g.Result.cy);
-  TBitmap32 p;
-  p.Assign(photo);
-  p.SetDrawMode(dmOpaque);
   if (keepProportions) {
     out.Clear(0);
-    p.DrawTo(out, g.PhotoAt.X, g.PhotoAt.Y);
+    CopyPixels(photo, out, g.PhotoAt.X, g.PhotoAt.Y);
     F.SetDrawMode(dmBlend);
     F.DrawTo(out, out.BoundsRect());
   } else {
-    out.Clear(0);
     F.SetDrawMode(dmOpaque);
     F.DrawTo(out, out.BoundsRect());
-    p.DrawTo(out, g.PhotoAt.X, g.PhotoAt.Y);
+    CopyPixels(photo, out, g.PhotoAt.X, g.PhotoAt.Y);
   }
   MakeOpaque(out);
   return out;

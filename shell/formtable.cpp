@@ -24,6 +24,7 @@
 #include "projects/calendarwindows.h"
 #include "projects/album.h"
 #include "shell/collagewindows.h"
+#include "projects/newpage.h"
 
 #include <functional>
 #include <vector>
@@ -54,6 +55,7 @@ FormSlot Slot(const char* name, T*& instance) {
 std::vector<FormSlot>& FormTable() {
   static std::vector<FormSlot> table = {
       Slot("MainForm", MainForm),
+      Slot("Templates", Templates),
       Slot("FontBrowser", FontBrowser),
       Slot("KindBrowser", KindBrowser),
       Slot("Frama", Frama),

@@ -379,6 +379,7 @@ void TMainForm::FormCreate(QObject*) {
   LoadLanguageStrings(LanguageIndex);
   SetUpCalendar();
   SetUpCollage();
+  SetUpPageFramesMasks();
   UpdateToolButtons();
 }
 
@@ -427,6 +428,7 @@ void TMainForm::TimaTimer(QObject*) {
   if (s.cool == 1) PlaceToolBar(ToolBarPlace::Side);
   else if (s.cool == 3) PlaceToolBar(ToolBarPlace::Hidden);
   FillDecorations();
+  LoadFrameAndMaskThumbnails();
 
   StatusBar1->SetPanelText(0, Messages("nd_NewProject"));
   UpdateStartLinks();

@@ -734,6 +734,41 @@ public:
   TButton *Button14 = nullptr, *Button15 = nullptr, *Button16 = nullptr, *Button23 = nullptr, *Button24 = nullptr,
           *Button25 = nullptr, *Button34 = nullptr, *Button35 = nullptr, *Button36 = nullptr, *Button37 = nullptr,
           *Button38 = nullptr, *Button39 = nullptr, *Button42 = nullptr, *Button43 = nullptr, *ChooseBack = nullptr;
+public:
+  // ---- new page, frames and masks (newpage.cpp, framepanels.cpp) ----
+  // Builds the frames and masks panels and gives "Новый проект", "Добавить рамку" and
+  // "Маски (обработка краёв)" their commands; one call from FormCreate.
+  void SetUpPageFramesMasks();
+  // Start-up: the frame tiles of "SFrames" into BFrames, then the masks of the shape shown.
+  void LoadFrameAndMaskThumbnails();
+  void mnFileNewClick(QObject* sender);
+  void N35Click(QObject* sender);
+  // Frame preview; false (and the photo as it was) when no tile is chosen or it cannot be read.
+  bool Button26Click(QObject* sender);
+  void Button27Click(QObject* sender);
+  void Button28Click(QObject* sender);
+  void N72Click(QObject* sender);
+  void MaskFormChange(QObject* sender);
+  // Mask preview; false (and the photo as it was) when no mask is chosen or it cannot be read.
+  bool Button29Click(QObject* sender);
+  void Button30Click(QObject* sender);
+  void Button31Click(QObject* sender);
+  void MaskColorClick(QObject* sender);
+  TPanel* FramePanel = nullptr;
+  THeaderControl* HeaderControl10 = nullptr;
+  TImageEnMView* BFrames = nullptr;
+  TLabel* FWidLabel = nullptr;
+  TTrackBar* FWid = nullptr;
+  TCheckBox* SaveProp = nullptr;
+  TButton *Button26 = nullptr, *Button27 = nullptr, *Button28 = nullptr;
+  TPanel* MaskPanel = nullptr;
+  THeaderControl* HeaderControl11 = nullptr;
+  TLabel *MaskFormLabel = nullptr, *MaskBackLabel = nullptr;
+  TComboBox *MaskForm = nullptr, *MaskBack = nullptr;
+  TButton* MaskColor = nullptr;
+  TColor MaskColorValue = clWhite;
+  TImageEnMView* SMaska = nullptr;
+  TButton *Button29 = nullptr, *Button30 = nullptr, *Button31 = nullptr;
 };
 
 extern TMainForm* MainForm;

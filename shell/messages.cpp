@@ -156,6 +156,8 @@ const std::vector<MessageEntry>& BuiltInMessages() {
       // Titles of the open and save dialogs.
       {"sm_OpenTitle", "Открыть"},
       {"sm_SaveAsTitle", "Сохранить как"},
+      // New page.
+      {"sm_PageSize", "Размер страницы должен быть от 1 точки до 500 мегапикселей. Страница не создана."},
   };
   return table;
 }

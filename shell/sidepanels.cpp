@@ -230,7 +230,7 @@ void TMainForm::TranslateHeaders(const TCustomIniFile* lang) {
 void TMainForm::HideSidePanels() {
   // A card still being composed is cancelled: its layers never stay over another command.
   if (SetCard && SetCard->Visible()) Button33Click(this);
-  // The edit and unsharp-mask panels preview on the photo itself: closing them without
+  // The edit panel and the panels below preview on the photo itself: closing them without
   // their "ОК" puts the photo back as their "Отмена" does, so no preview stays unrecorded.
   bool previewShown = false;
   if (ControlShown("EditPanel")) {
@@ -242,7 +242,8 @@ void TMainForm::HideSidePanels() {
     if (!ControlShown(name)) continue;
     if (auto* panel = dynamic_cast<TControl*>(FindComponent(QString::fromLatin1(name)))) panel->SetVisible(false);
     // These panels preview on the photo itself.
-    for (const char* previewing : {"SharpPanel", "Borders", "ButPanel", "DmReflex", "PersPanel", "SvitPanel"})
+    for (const char* previewing :
+         {"SharpPanel", "FramePanel", "MaskPanel", "Borders", "ButPanel", "DmReflex", "PersPanel", "SvitPanel"})
       if (QByteArray(name) == previewing) previewShown = true;
     // The 3D composition folded the history to make room.
     if (QByteArray(name) == "PersPanel") SetPanelHeight(Imagos, kHistoryHeight);

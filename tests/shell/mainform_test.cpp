@@ -431,7 +431,7 @@ TEST_F(Language, SwitchResetsListsOfTheWindowsThatHaveThem) {
   WriteBytes(Path("French.ini"), "[Messages]\r\nMaskForm.Items[1]=Ovale\r\nMaskForm.Items[2]=\r\n");
   CreateWindows();
   MainForm->TimaTimer(nullptr);
-  auto* shapes = new TComboBox(MainForm, "MaskForm", MainForm);
+  TComboBox* shapes = MainForm->MaskForm;
   shapes->SetItems({"Прямоугольник", "Овал", "Круг", "Ромб"});
   shapes->SetItemIndex(3);
   TComboBox* grad = AddSome->Grad3D;

@@ -96,9 +96,9 @@ TEST_F(SidePanels, HidingThePanelsTakesBackAPreview) {
   EXPECT_EQ(MainForm->SelectedLayer, nullptr);
   for (int i = 0; i < MainForm->ImgView->Layers().Count(); ++i) EXPECT_NE(MainForm->ImgView->Layers().Items(i)->Tag, 4);
 
-  // The edit panel and the unsharp-mask panel preview on the photo itself: closing either
-  // puts the backup back and hides it.
-  for (const char* name : {"EditPanel", "SharpPanel"}) {
+  // The edit, unsharp-mask, frames and masks panels preview on the photo itself: closing
+  // any of them puts the backup back and hides it.
+  for (const char* name : {"EditPanel", "SharpPanel", "FramePanel", "MaskPanel"}) {
     TPanel* panel = LaterPanel(name);
     Photo().Clear(0xFFFFFFFFu);
     MainForm->HideSidePanels();
@@ -106,10 +106,10 @@ TEST_F(SidePanels, HidingThePanelsTakesBackAPreview) {
     EXPECT_FALSE(panel->Visible()) << name;
   }
   // Other panels close without touching the photo; nothing is recorded.
-  TPanel* frames = LaterPanel("FramePanel");
+  TPanel* start = LaterPanel("StartPanel");
   Photo().Clear(0xFF00FF00u);
   MainForm->HideSidePanels();
-  EXPECT_FALSE(frames->Visible());
+  EXPECT_FALSE(start->Visible());
   EXPECT_EQ(Photo().Pixel(0, 0), 0xFF00FF00u);
   EXPECT_EQ(MainForm->HList->ItemCount(), steps);
   EXPECT_TRUE(MainForm->mtArrow->Down());

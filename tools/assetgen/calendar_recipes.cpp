@@ -6,7 +6,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 
 #include "projects/calendarpage.h"
@@ -229,12 +231,52 @@ QImage frameTile(const QStringList& a) {
   return img;
 }
 
-// mask <w> <h> <shape waves|rounded|soft|oval|star>: white where the photo shows, black
-// where it is hidden, grey in between.
+// mask <w> <h> <shape waves|rounded|soft|oval|star|rect|rectsharp|torn|strokes>: white where
+// the photo shows, black where it is hidden, grey in between.
 QImage greyMask(const QStringList& a) {
   const int w = num(a, 0), h = num(a, 1);
   const QString shape = a.value(2);
   QImage img = blankImage(w, h, Qt::black);
+  // The grey of a pixel from its distance to the nearest edge (in parts of the shorter
+  // side), for the rectangular and stylised edges.
+  auto byEdge = [&](const std::function<int(int x, int y, double d)>& grey) {
+    const double s = std::min(w, h);
+    for (int y = 0; y < h; ++y) {
+      auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+      for (int x = 0; x < w; ++x) {
+        const double d = std::min({x + 0.5, w - x - 0.5, y + 0.5, h - y - 0.5}) / s;
+        const int v = std::clamp(grey(x, y, d), 0, 255);
+        row[x] = qRgb(v, v, v);
+      }
+    }
+  };
+  auto ramp = [](double d, double from, double width) {
+    return int(std::nearbyint(255 * std::clamp((d - from) / width, 0.0, 1.0)));
+  };
+  if (shape == "rect") {  // a rectangle fading out towards the edges
+    byEdge([&](int, int, double d) { return ramp(d, 0.04, 0.12); });
+    return img;
+  }
+  if (shape == "rectsharp") {  // a rectangle with a narrow soft rim
+    byEdge([&](int, int, double d) { return ramp(d, 0.07, 0.015); });
+    return img;
+  }
+  if (shape == "torn") {  // a ragged edge, as of torn paper
+    byEdge([&](int x, int y, double d) {
+      const double t = 0.025 * (std::sin(x * 0.21) + std::sin(y * 0.17) + std::sin((x + y) * 0.53) * 0.6);
+      return ramp(d + t, 0.08, 0.01);
+    });
+    return img;
+  }
+  if (shape == "strokes") {  // horizontal brush strokes of uneven length at the edges
+    byEdge([&](int x, int y, double) {
+      const double s = std::min(w, h);
+      const double dx = std::min(x + 0.5, w - x - 0.5) / s, dy = std::min(y + 0.5, h - y - 0.5) / s;
+      const double band = 0.06 * (1 + std::sin(y * 0.9) * std::sin(y * 0.13));
+      return std::min(ramp(dx - band, 0.03, 0.05), ramp(dy, 0.05, 0.06));
+    });
+    return img;
+  }
   if (shape == "soft") {
     const double cx = w / 2.0, cy = h / 2.0;
     for (int y = 0; y < h; ++y) {

@@ -31,8 +31,9 @@ QStringList readLines(const QString& path) {
 
 QStringList manifestNames() {
   QStringList names;
+  // The first word; a name holding spaces is written in double quotes.
   for (const QString& line : readLines(QStringLiteral(LUMEREL_ASSET_MANIFEST)))
-    names << line.section(QRegularExpression("\\s+"), 0, 0);
+    names << (line.startsWith('"') ? line.section('"', 1, 1) : line.section(QRegularExpression("\\s+"), 0, 0));
   return names;
 }
 

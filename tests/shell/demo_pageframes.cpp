@@ -1,0 +1,112 @@
+// Walks the new page, frame and mask commands on a real display and saves screenshots:
+// Ctrl+N with A4 in millimetres, then a photo framed and then masked.
+//   xvfb-run -s "-screen 0 1600x1000x24" demo_pageframes <output folder> [language index]
+// Run it from the build: it uses the program folder build-test/bin (language files, frame
+// tiles and masks).
+#include "platform/ieimage/ieio.h"
+#include "platform/ieimage/views/imageenmview.h"
+#include "platform/rtl/paths.h"
+#include "projects/newpage.h"
+#include "shell/formtable.h"
+#include "shell/mainform.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+QString outDir;
+
+void Settle() {
+  for (int i = 0; i < 25; ++i) {
+    QCoreApplication::processEvents();
+    QThread::msleep(20);
+  }
+}
+
+void Shot(const char* name) {
+  Settle();
+  const QString path = outDir + "/" + name + ".png";
+  QGuiApplication::primaryScreen()->grabWindow(0).save(path);
+  std::printf("shot %s\n", qPrintable(path));
+}
+
+void WriteDemoPhoto(const QString& path) {
+  const int w = 1200, h = 800;
+  TIEBitmap bmp(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      TRGB c{uint8_t(255 - y * 200 / h), uint8_t(120 + y * 100 / h), uint8_t(40 + x * 60 / w)};  // b, g, r
+      const double dx = x - 900, dy = y - 200;
+      if (dx * dx + dy * dy < 90 * 90) c = TRGB{40, 220, 255};
+      if (y > 560 + 120 * std::sin(x / 180.0)) c = TRGB{40, 110, 30};
+      bmp.SetPixelRGB(x, y, c);
+    }
+  TImageEnIO io(&bmp);
+  io.SaveToFile(path.toStdString());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TApplication app(argc, argv);
+  outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+  const int language = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 1;
+  QDir().mkpath(outDir);
+  SetProgramFolder(QStringLiteral(LUMEREL_BIN_DIR));
+  QTemporaryDir folder;
+  const QString photo = folder.path() + "/harbour.jpg";
+  WriteDemoPhoto(photo);
+
+  CreateForms();
+  MainForm->Tima->SetEnabled(false);
+  MainForm->SelectLanguage(language);
+  MainForm->LoadFrameAndMaskThumbnails();
+  MainForm->move(0, 0);
+  MainForm->resize(1200, 900);
+  MainForm->show();
+  Settle();
+
+  // Ctrl+N: A4 at 300 dpi, then "Создать проект".
+  QTimer::singleShot(400, [] {
+    Templates->move(200, 150);
+    Templates->Edit3->SetText("300");
+    Templates->Shabl->SetItemIndex(1);
+    Settle();
+    Shot("01-new-page-a4");
+    Templates->Button1->Click();
+  });
+  QTest::keyClick(MainForm, Qt::Key_N, Qt::ControlModifier);
+  Shot("02-a4-page");
+  std::printf("page %d x %d\n", MainForm->ImgView->Bitmap().Width(), MainForm->ImgView->Bitmap().Height());
+
+  MainForm->IsModified = false;
+  MainForm->LoadPhoto(photo);
+  MainForm->N35->Click();
+  MainForm->BFrames->SetSelectedImage(std::min(2, MainForm->BFrames->ImageCount() - 1));
+  MainForm->Button26Click(nullptr);
+  Shot("03-frame-preview");
+  MainForm->Button27->Click();
+  Shot("04-framed");
+
+  MainForm->N72->Click();
+  MainForm->SMaska->SetSelectedImage(0);
+  MainForm->MaskBack->SetItemIndex(1);
+  Shot("05-mask-preview");
+  MainForm->Button30->Click();
+  Shot("06-masked");
+  std::printf("framed and masked %d x %d, history %d lines\n", MainForm->ImgView->Bitmap().Width(),
+              MainForm->ImgView->Bitmap().Height(), MainForm->HList->ItemCount());
+
+  MainForm->IsModified = false;
+  DestroyForms();
+  return 0;
+}
