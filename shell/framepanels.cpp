@@ -197,14 +197,10 @@ namespace {
 
 // Opens a panel of the side panel in place of any other; the history folds to its header
 // when the side panel is too low for both.
-void OpenDecorPanel(TMainForm* f, TPanel* panel, int height) {
-  f->mtArrow->SetDown(true);
-  f->HideSidePanels();
-  SetPanelHeight(panel, height);
-  panel->SetVisible(true);
+void OpenFramingPanel(TMainForm* f, TPanel* panel, int height) {
+  f->OpenDecorPanel(panel, height);
   if (QLayout* l = f->SidePanel->layout()) l->activate();
   if (f->SidePanel->height() < panel->y() + kPanelRoom) SetPanelHeight(f->Imagos, kHistoryFolded);
-  f->PanelBackup->Assign(f->ImgView->Bitmap());
 }
 
 // The panel closes, the history opens again.
@@ -246,7 +242,7 @@ bool LoadChosen(TMainForm* f, TImageEnMView* view, TBitmap32& out) {
 
 }  // namespace
 
-void TMainForm::N35Click(QObject*) { OpenDecorPanel(this, FramePanel, kFramePanelHeight); }
+void TMainForm::N35Click(QObject*) { OpenFramingPanel(this, FramePanel, kFramePanelHeight); }
 
 bool TMainForm::Button26Click(QObject*) {
   if (!FramePanel->Visible() || PanelBackup->Empty()) return false;
@@ -269,7 +265,7 @@ void TMainForm::Button28Click(QObject*) { CancelDecorPanel(this, FramePanel); }
 
 // ---- masks ----
 
-void TMainForm::N72Click(QObject*) { OpenDecorPanel(this, MaskPanel, kMaskPanelHeight); }
+void TMainForm::N72Click(QObject*) { OpenFramingPanel(this, MaskPanel, kMaskPanelHeight); }
 
 void TMainForm::MaskFormChange(QObject*) {
   const QString shape = MaskForm->Text();
