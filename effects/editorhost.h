@@ -55,6 +55,9 @@ public:
   }
   // The document as it looks: the picture with its layers laid over it.
   virtual void RenderComposite(TBitmap32& out);
+  // The text tool takes the style the text style window has selected (and re-renders its
+  // caption); nothing happens without the tool.
+  virtual void ApplyTextStyle() {}
 };
 
 // The installed host, or null before the main window exists.

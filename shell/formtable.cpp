@@ -21,6 +21,7 @@
 #include "shell/setta.h"
 #include "shell/smallwins.h"
 #include "projects/calendarwindows.h"
+#include "projects/txsamples.h"
 
 #include <functional>
 #include <vector>
@@ -68,6 +69,7 @@ std::vector<FormSlot>& FormTable() {
       Slot("JpegSimple", JpegSimple),
       Slot("Setta", Setta),
       Slot("STC", STC),
+      Slot("TXSamples", TXSamples),
       Slot("LevelsMod", LevelsMod),
       Slot("CurvesMod", CurvesMod),
       Slot("ColorForm", ColorForm),

@@ -1,4 +1,5 @@
 #include "shell/mainform.h"
+#include "projects/txsamples.h"
 
 #include "browser/batdialogs.h"
 #include "browser/form1.h"
@@ -356,6 +357,7 @@ void TMainForm::FormCreate(QObject*) {
   LanguageIndex = 1;
   SetUpSidePanels();
   SetUpSharpPanel();
+  SetUpTextTool();
   SourceImage = std::make_unique<TBitmap32>();
   PanelBackup = std::make_unique<TBitmap32>();
   InstallEditorHost();
@@ -602,7 +604,7 @@ QList<TForm*> TMainForm::TranslatedForms() const {
   // SlideForm, SlideOpt, SelectCard, TexturesCat, Favor.
   QList<TForm*> forms;
   for (TForm* f : std::initializer_list<TForm*>{AboutLumerel, VisualJPEG, Form1, OpenDir, BatList, Recents, Rasm,
-                                                JpegSimple, Setta, STC, LevelsMod, CurvesMod, FinaBatch, ColorForm,
+                                                JpegSimple, Setta, STC, TXSamples, LevelsMod, CurvesMod, FinaBatch, ColorForm,
                                                 FormEffect, WaitForm, MainWarpos, SlideForm, SlideOpt, TexturesCat})
     if (f) forms << f;
   return forms;
