@@ -87,7 +87,9 @@ void TMainForm::SetUpTextTool() {
   auto colour = [this, body](const char* name, TColor c) {
     auto* box = new TColorBox(this, name, body);
     box->SetSelected(FromTColor(c));
-    box->setMaximumWidth(92);
+    // The narrow panel shows the swatch alone; the list shows the colours' codes too.
+    box->setFixedWidth(52);
+    box->setStyleSheet(QStringLiteral("QComboBox { color: transparent; } QComboBox QAbstractItemView { color: palette(text); }"));
     MarkAsData(box);
     return box;
   };
@@ -177,8 +179,9 @@ void TMainForm::SetUpTextTool() {
   Propos = check("Propos", "Сохранять пропорции");
   Propos->SetChecked(true);
   smooth->addWidget(LayerInterpolate);
-  smooth->addWidget(Propos);
+  smooth->addStretch(1);
   layout->addLayout(smooth);
+  layout->addWidget(Propos);
 
   auto* squeeze = new QHBoxLayout;
   EnProp = check("EnProp", "Пропорции");
