@@ -190,6 +190,17 @@ TEST_F(TextTool, OnlyTheCaptionIsRescaledAndOnlyWhenSelected) {
   EXPECT_EQ(Messages().size(), 1);
 }
 
+TEST_F(TextTool, ACaptionTooLargeToDrawIsReportedAndTheOldOneStays) {
+  TBitmapLayer* caption = OpenAt(150);
+  ASSERT_TRUE(caption);
+  F().Rtf->SetText(QString(300, QLatin1Char('W')));
+  script_->QueueMessage(mrOk);
+  F().Apllas->Click();
+  ASSERT_EQ(Messages().size(), 1);
+  EXPECT_EQ(Messages()[0], F().Messages("sm_NoMemory"));
+  EXPECT_EQ(Caption(), caption);
+}
+
 TEST_F(TextTool, StylesSetColoursOutlineAndShadow) {
   ASSERT_TRUE(OpenAt(30));
   F().ShadColor->SetSelected(0xFF123456u);
