@@ -62,6 +62,9 @@ public:
   }
   // Fits the document view to the window.
   virtual void FitDocument() {}
+  // The text tool takes the style the text style window has selected (and re-renders its
+  // caption); nothing happens without the tool.
+  virtual void ApplyTextStyle() {}
 };
 
 // The installed host, or null before the main window exists.

@@ -44,29 +44,51 @@ std::vector<double> TrimmedKernel(double sigma) {
   return k;
 }
 
-// One blurred line: n pixels `stride` apart, read from the copy `line`.
-void BlurLine(TColor32* p, ptrdiff_t stride, int n, const std::vector<double>& k, std::vector<TColor32>& line) {
+// One blurred line: n pixels `stride` apart, read from the copy `line`. A window of black
+// pixels gives black without summing, and a grey line (blue = green = red everywhere, as the
+// shadow mask is) is summed once for the three channels: the same sums, so the same bytes.
+void BlurLine(TColor32* p, ptrdiff_t stride, int n, const std::vector<double>& k, std::vector<TColor32>& line,
+              std::vector<int>& lit) {
   const int r = int(k.size() / 2);
-  line.resize(size_t(n) + 2 * size_t(r));
-  for (int i = 0; i < n + 2 * r; ++i) {
-    const int src = std::clamp(i - r, 0, n - 1);
-    line[size_t(i)] = p[ptrdiff_t(src) * stride];
+  const size_t len = size_t(n) + 2 * size_t(r);
+  line.resize(len);
+  lit.resize(len + 1);
+  bool grey = true;
+  lit[0] = 0;
+  for (size_t i = 0; i < len; ++i) {
+    const int src = std::clamp(int(i) - r, 0, n - 1);
+    const TColor32 c = p[ptrdiff_t(src) * stride];
+    line[i] = c;
+    const TColor32 b = c & 0xFF, g = (c >> 8) & 0xFF, rd = (c >> 16) & 0xFF;
+    grey = grey && b == g && g == rd;
+    lit[i + 1] = lit[i] + ((c & 0xFFFFFFu) != 0);
   }
+  // The weights add up to 1 only to rounding: a uniform 255 must not truncate to 254.
+  auto byte = [](double v) -> TColor32 {
+    v += 1e-7;
+    return v <= 0 ? 0 : v >= 255 ? 255 : TColor32(v);
+  };
   for (int i = 0; i < n; ++i) {
+    if (lit[size_t(i) + k.size()] == lit[size_t(i)]) {
+      p[ptrdiff_t(i) * stride] = 0xFF000000u;
+      continue;
+    }
     // v(i) = sum g(t) in(i - t): line[i + r - t] for t = -r..r.
-    double b = 0, g = 0, rd = 0;
     const TColor32* in = line.data() + i + 2 * r;
+    if (grey) {
+      double v = 0;
+      for (size_t j = 0; j < k.size(); ++j) v += k[j] * double(in[-ptrdiff_t(j)] & 0xFF);
+      const TColor32 b = byte(v);
+      p[ptrdiff_t(i) * stride] = 0xFF000000u | (b << 16) | (b << 8) | b;
+      continue;
+    }
+    double b = 0, g = 0, rd = 0;
     for (size_t j = 0; j < k.size(); ++j) {
       const TColor32 c = in[-ptrdiff_t(j)];
       b += k[j] * double(c & 0xFF);
       g += k[j] * double((c >> 8) & 0xFF);
       rd += k[j] * double((c >> 16) & 0xFF);
     }
-    // The weights add up to 1 only to rounding: a uniform 255 must not truncate to 254.
-    auto byte = [](double v) -> TColor32 {
-      v += 1e-7;
-      return v <= 0 ? 0 : v >= 255 ? 255 : TColor32(v);
-    };
     p[ptrdiff_t(i) * stride] = 0xFF000000u | (byte(rd) << 16) | (byte(g) << 8) | byte(b);
   }
 }
@@ -79,6 +101,32 @@ TBitmap32 CoverageImage(const TBitmap32& big, TColor32 color, uint8_t alpha, TCo
   c.SetMasterAlpha(alpha);
   c.SetCombineMode(combine);
   return c;
+}
+
+// The shadow mask that stamping the white coverage image at every offset of the square
+// -r..r x -r..r (merge mode, master alpha) gives, as far as the blur reads it: the colour
+// channels are white wherever some stamp laid opacity (white merged over white or over
+// transparent black stays exactly white) and black elsewhere. Worked out as a square dilation
+// in two passes instead of (2r + 1)^2 stamps.
+void DilatedShadowMask(TBitmap32& mask, const TBitmap32& coverage, uint8_t masterAlpha, int r) {
+  const int w = coverage.Width(), h = coverage.Height();
+  mask.SetSize(w, h);
+  std::vector<uint8_t> across(size_t(w) * size_t(h));
+  std::vector<int> count(size_t(std::max(w, h)) + 1);
+  for (int y = 0; y < h; ++y) {
+    const TColor32* c = coverage.ScanLine(y);
+    count[0] = 0;
+    for (int x = 0; x < w; ++x) count[size_t(x) + 1] = count[size_t(x)] + (ScaleAlpha(AlphaComponent(c[x]), masterAlpha) > 0);
+    for (int x = 0; x < w; ++x)
+      across[size_t(y) * size_t(w) + size_t(x)] =
+          count[size_t(std::min(w, x + r + 1))] > count[size_t(std::max(0, x - r))];
+  }
+  for (int x = 0; x < w; ++x) {
+    count[0] = 0;
+    for (int y = 0; y < h; ++y) count[size_t(y) + 1] = count[size_t(y)] + across[size_t(y) * size_t(w) + size_t(x)];
+    for (int y = 0; y < h; ++y)
+      mask.ScanLine(y)[x] = count[size_t(std::min(h, y + r + 1))] > count[size_t(std::max(0, y - r))] ? 0xFFFFFFFFu : 0u;
+  }
 }
 
 }  // namespace
@@ -131,9 +179,10 @@ void TextGaussianBlur(TBitmap32& bitmap, double sigma) {
   if (bitmap.Empty() || !(sigma > 0) || !std::isfinite(sigma)) return;
   const std::vector<double> k = TrimmedKernel(sigma);
   std::vector<TColor32> line;
+  std::vector<int> lit;
   const int w = bitmap.Width(), h = bitmap.Height();
-  for (int y = 0; y < h; ++y) BlurLine(bitmap.ScanLine(y), 1, w, k, line);
-  for (int x = 0; x < w; ++x) BlurLine(bitmap.Bits() + x, w, h, k, line);
+  for (int y = 0; y < h; ++y) BlurLine(bitmap.ScanLine(y), 1, w, k, line, lit);
+  for (int x = 0; x < w; ++x) BlurLine(bitmap.Bits() + x, w, h, k, line, lit);
   bitmap.Changed();
 }
 
@@ -178,11 +227,8 @@ void RenderText32(TBitmap32& dest, int x, int y, const QString& text, TColor32 c
   if (cw > 0) outline = CoverageImage(big, contourColor, alpha, cmMerge);
   if (shadow) {
     const TBitmap32 white = CoverageImage(big, 0xFFFFFFFFu, alpha, cmMerge);
-    TBitmap32 mask(white.Width(), white.Height());
-    mask.Clear(0);
-    const int r = std::max(cw, 0);
-    for (int i = -r; i <= r; ++i)
-      for (int j = -r; j <= r; ++j) white.DrawTo(mask, i, j);
+    TBitmap32 mask;
+    DilatedShadowMask(mask, white, alpha, std::max(cw, 0));
     TextGaussianBlur(mask, shadowBlur);
     shadowImage.SetSize(mask.Width(), mask.Height());
     shadowImage.Clear(shadowColor & 0x00FFFFFFu);

@@ -159,6 +159,7 @@ void TMainForm::BuildDocument(QBoxLayout* layout) {
     ImgViewMouseMove(sh, x, y);
   };
   ImgView->OnMouseUp = [this](TCustomImage32*, TMouseButton, TShiftState, int, int, TCustomLayer*) {
+    TextLayerMouseUp(ImgView);
     if (ImgView->CursorId() == 253) ImgView->SetCursorId(252);
   };
   ImgView->OnClick = [this](TCustomImage32*) { ImgViewClick(); };

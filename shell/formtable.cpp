@@ -25,6 +25,7 @@
 #include "projects/album.h"
 #include "shell/collagewindows.h"
 #include "projects/newpage.h"
+#include "projects/txsamples.h"
 
 #include <functional>
 #include <vector>
@@ -78,6 +79,7 @@ std::vector<FormSlot>& FormTable() {
       Slot("JpegSimple", JpegSimple),
       Slot("Setta", Setta),
       Slot("STC", STC),
+      Slot("TXSamples", TXSamples),
       Slot("LevelsMod", LevelsMod),
       Slot("CurvesMod", CurvesMod),
       Slot("ColorForm", ColorForm),

@@ -35,6 +35,7 @@ public:
     if (page == "examples") return form_->Web.examples;
     return {};
   }
+  void ApplyTextStyle() override { form_->ApplyTextStyle(); }
   void RenderComposite(TBitmap32& out) override {
     form_->RenderComposite();
     out.Assign(*form_->RenderTarget);

@@ -1,4 +1,5 @@
 #include "shell/mainform.h"
+#include "projects/txsamples.h"
 
 #include "browser/batdialogs.h"
 #include "browser/form1.h"
@@ -362,6 +363,7 @@ void TMainForm::FormCreate(QObject*) {
   SetUpCards();
   SetUpEditPanel();
   SetUpDecorPanels();
+  SetUpTextTool();
   SourceImage = std::make_unique<TBitmap32>();
   PanelBackup = std::make_unique<TBitmap32>();
   InstallEditorHost();
@@ -612,10 +614,10 @@ QList<TForm*> TMainForm::TranslatedForms() const {
   // FinaBatch, ColorForm, BrushShape, FormEffect, WaitForm, MainWarpos, ImportNew, ENH,
   // SlideForm, SlideOpt, SelectCard, TexturesCat, Favor.
   QList<TForm*> forms;
-  for (TForm* f : std::initializer_list<TForm*>{Album, AboutLumerel, VisualJPEG, AddSome, SetupCollage, GenWait, Form1,
-                                                OpenDir, BatList, Recents, Rasm, JpegSimple, Setta, STC, LevelsMod,
-                                                CurvesMod, FinaBatch, ColorForm, FormEffect, WaitForm, MainWarpos,
-                                                ImportNew, SlideForm, SlideOpt, SelectCard, TexturesCat, Favor})
+  for (TForm* f : std::initializer_list<TForm*>{
+           Album, AboutLumerel, VisualJPEG, AddSome, SetupCollage, GenWait, Form1, OpenDir, BatList, Recents, Rasm,
+           JpegSimple, Setta, STC, TXSamples, LevelsMod, CurvesMod, FinaBatch, ColorForm, FormEffect, WaitForm,
+           MainWarpos, ImportNew, SlideForm, SlideOpt, SelectCard, TexturesCat, Favor})
     if (f) forms << f;
   return forms;
 }

@@ -16,6 +16,9 @@
 #include "platform/forms/header.h"
 #include "projects/calendarcontrols.h"
 #include "projects/calendargen.h"
+#include "imageops/text_caption.h"
+#include "platform/forms/textcontrols.h"
+#include "shell/jpegsimple.h"
 
 #include <QUrl>
 
@@ -593,6 +596,55 @@ public:
   TUpDown *CropaW = nullptr, *CropaH = nullptr;
   TButton *Button11 = nullptr, *Button12 = nullptr, *Button13 = nullptr;
   TSpeedButton* BtCrop = nullptr;
+
+  // ---- text tool (texttool.cpp) ----
+  // Builds the text panel, its pop-up menu and the hidden render image, and gives N76 its
+  // command; one call from FormCreate.
+  void SetUpTextTool();
+  void N76Click(QObject* sender);
+  void ApllasClick(QObject* sender);
+  void UpdateTextControls();
+  void FontosChange(QObject* sender);
+  void BoldButtonClick(QObject* sender);
+  void TextAlignClick(TParaAlign align);
+  void RatiosMouseUp(QObject* sender);
+  // Draws every line of the caption onto Image's bitmap.
+  void RenderTextPass();
+  // Renders the caption and puts it into the document as the caption layer (Tag 55).
+  void PlaceTextLayer(QObject* sender);
+  // The caption's part of the view's mouse-up: a resized caption is drawn again at the
+  // matching font size. Sender Apllas: after a re-render.
+  void TextLayerMouseUp(QObject* sender);
+  void Button18Click(QObject* sender);
+  void Button19Click(QObject* sender);
+  void Button20Click(QObject* sender);
+  // The style the sample window (TXSamples) has selected, then a re-render.
+  void ApplyTextStyle();
+  void ApplyTextStyleIndex(int index);
+  void ToolButton21Click(QObject* sender);
+  void TextMenuPopup();
+  // The panel's settings as the caption renderer takes them.
+  TCaptionStyle CaptionStyle() const;
+  // 15: the next caption is placed fresh in the view; 53: it replaces the last one in place.
+  int TextPlacementFlag = 15;
+  TImage32* Image = nullptr;  // hidden: receives the rendered caption
+  TPanel* TextPanel = nullptr;
+  THeaderControl* HeaderControl7 = nullptr;
+  TRichEdit* Rtf = nullptr;
+  TComboBox *Fontos = nullptr, *FoSize = nullptr;
+  TColorBox *FoColo = nullptr, *BcColo = nullptr, *ContColor = nullptr, *ShadColor = nullptr;
+  TSpeedButton *ToolButton3 = nullptr, *ToolButton7 = nullptr, *ToolButton11 = nullptr, *BoldButton = nullptr,
+               *ItBut = nullptr, *Under = nullptr, *ToolButton21 = nullptr;
+  TCheckBox *AlphaCheck = nullptr, *LayerInterpolate = nullptr, *Propos = nullptr, *EnProp = nullptr,
+            *Contas = nullptr, *Shadas = nullptr;
+  TTrackBar *LayerOpacity = nullptr, *Ratios = nullptr, *SC = nullptr, *ShadPos = nullptr;
+  TSpinEdit* SR = nullptr;
+  TLabel *TextOpacityLabel = nullptr, *TextBlurLabel = nullptr;
+  TButton *Button20 = nullptr, *Apllas = nullptr, *Button18 = nullptr, *Button19 = nullptr;
+  TPopupMenu* TextMenu = nullptr;
+  TMenuItem *N116 = nullptr, *N117 = nullptr, *N114 = nullptr, *N119 = nullptr, *N127 = nullptr;
+  // While the panel's controls are set in a batch (a style), their handlers do not re-render.
+  bool TextControlsQuiet = false;
 
 private:
   void BuildMenus();

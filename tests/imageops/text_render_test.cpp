@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace {
 
 TEST(TextRender, MetricsRoundHalvesToEven) {
@@ -66,6 +70,128 @@ TEST(TextRender, BlurKeepsUniformWhiteAndSpreadsSymmetrically) {
   EXPECT_GT(BlueComponent(dot.Pixel(10, 10)), BlueComponent(dot.Pixel(11, 10)));
   EXPECT_GT(BlueComponent(dot.Pixel(11, 10)), 0);
   EXPECT_EQ(dot.Pixel(0, 0), 0xFF000000u);  // beyond the radius of 5
+}
+
+// The blur written out plainly from its rule: the sampled kernel, trimmed by tail mass,
+// rows then columns, every channel from the unmodified line.
+void PlainBlur(TBitmap32& b, double sigma) {
+  std::vector<double> g(201);
+  double sum = 0;
+  for (int t = -100; t <= 100; ++t) sum += g[size_t(t + 100)] = std::exp(-(t / sigma) * (t / sigma) / 2);
+  for (double& v : g) v /= sum;
+  int r = 100;
+  double tail = 0;
+  while (tail < 1.0 / 510 && r > 1) tail += 2 * g[size_t(100 + r--)];
+  std::vector<double> k(g.begin() + (100 - r), g.begin() + (101 + r));
+  double kept = 0;
+  for (double v : k) kept += v;
+  for (double& v : k) v /= kept;
+  auto pass = [&](int n, int lines, auto at) {
+    for (int l = 0; l < lines; ++l) {
+      std::vector<TColor32> in(static_cast<size_t>(n));
+      for (int i = 0; i < n; ++i) in[size_t(i)] = at(l, i);
+      for (int i = 0; i < n; ++i) {
+        TColor32 out = 0xFF000000u;
+        for (int shift : {0, 8, 16}) {
+          double v = 0;
+          for (int t = -r; t <= r; ++t) v += k[size_t(t + r)] * double((in[size_t(std::clamp(i - t, 0, n - 1))] >> shift) & 0xFF);
+          v += 1e-7;
+          out |= (v <= 0 ? 0u : v >= 255 ? 255u : TColor32(v)) << shift;
+        }
+        at(l, i) = out;
+      }
+    }
+  };
+  pass(b.Width(), b.Height(), [&](int y, int x) -> TColor32& { return b.ScanLine(y)[x]; });
+  pass(b.Height(), b.Width(), [&](int x, int y) -> TColor32& { return b.ScanLine(y)[x]; });
+}
+
+// The blur's short cuts (black windows, grey lines summed once) give the plain rule's bytes.
+TEST(TextRender, BlurMatchesThePlainRule) {
+  uint32_t seed = 7;
+  auto next = [&seed] { return seed = seed * 134775813u + 1; };
+  for (bool grey : {true, false})
+    for (double sigma : {1.0, 4.0, 20.0}) {
+      SCOPED_TRACE(testing::Message() << (grey ? "grey " : "colour ") << sigma);
+      TBitmap32 b(70, 50);
+      b.Clear(0);
+      // Scattered dots in a black field, as a shadow mask is.
+      for (int i = 0; i < 60; ++i) {
+        const uint32_t v = next() >> 24;
+        const TColor32 c = grey ? (v | (v << 8) | (v << 16)) : (next() & 0xFFFFFFu);
+        b.SetPixel(int((next() >> 16) % 40) + 15, int((next() >> 16) % 20) + 15, c);
+      }
+      TBitmap32 plain(b);
+      TextGaussianBlur(b, sigma);
+      PlainBlur(plain, sigma);
+      for (int i = 0; i < 70 * 50; ++i) ASSERT_EQ(b.Bits()[i], plain.Bits()[i]) << i;
+    }
+}
+
+// The whole pass written out plainly, the shadow mask built by stamping the white coverage
+// image at every offset of the outline's square.
+void PlainRender(TBitmap32& dest, int x, int y, const QString& text, TColor32 color, int blur, TColor32 shadowColor,
+                 int shadowPos, int contour, TColor32 contourColor) {
+  const TTextRenderMetrics m = TextRenderMetrics(dest.Font().Size(), blur, shadowPos, shadowPos, contour);
+  const uint8_t alpha = AlphaComponent(color);
+  TBitmap32 big;
+  big.Font() = dest.Font();
+  CreateTextFont(big.Font(), fqAntialiased, 0);
+  big.Font().SetSize(dest.Font().Size() * 4);
+  big.Font().Color = 0xFFFFFFFFu;
+  big.SetCombineMode(cmBlend);
+  const TSize ext = big.TextExtent(text + " ");
+  big.SetSize(((ext.cx + 2 * m.Margin) / 4 + 1) * 4, ((ext.cy + 2 * m.Margin) / 4 + 1) * 4);
+  big.Clear(0);
+  const int origin = ((m.Margin >> 2) + 1) << 2;
+  big.Textout(origin, origin, text + "  ");
+  auto coverage = [&](TColor32 c, TCombineMode combine) {
+    TBitmap32 out;
+    DownsampleCoverage(out, big, 2, c);
+    out.SetDrawMode(dmBlend);
+    out.SetMasterAlpha(alpha);
+    out.SetCombineMode(combine);
+    return out;
+  };
+  if (blur >= 1) {
+    const TBitmap32 white = coverage(0xFFFFFFFFu, cmMerge);
+    TBitmap32 mask(white.Width(), white.Height());
+    mask.Clear(0);
+    for (int i = -m.Cw; i <= m.Cw; ++i)
+      for (int j = -m.Cw; j <= m.Cw; ++j) white.DrawTo(mask, i, j);
+    TextGaussianBlur(mask, blur);
+    TBitmap32 shadow(mask.Width(), mask.Height());
+    shadow.Clear(shadowColor & 0xFFFFFFu);
+    IntensityToAlpha(shadow, mask);
+    shadow.SetDrawMode(dmBlend);
+    shadow.SetCombineMode(cmMerge);
+    shadow.DrawTo(dest, x + m.Dx, y + m.Dy);
+  }
+  if (m.Cw > 0) {
+    const TBitmap32 k = coverage(contourColor, cmMerge);
+    for (int i = -m.Cw; i <= m.Cw; ++i)
+      for (int j = -m.Cw; j <= m.Cw; ++j) k.DrawTo(dest, x + i, y + j);
+  }
+  coverage(color, dest.CombineMode()).DrawTo(dest, x, y);
+}
+
+TEST(TextRender, ShadowMaskMatchesStampingIt) {
+  struct Case {
+    int points, blur, pos, contour;
+    TColor32 color;
+  };
+  for (const Case& c : {Case{40, 5, 3, 7, 0xFF000000u}, Case{30, 12, 7, 3, 0x80202020u}, Case{24, 2, 5, 0, 0xFF0000FFu}}) {
+    SCOPED_TRACE(testing::Message() << c.points << " pt, blur " << c.blur << ", contour " << c.contour);
+    TBitmap32 a(220, 110), b(220, 110);
+    for (TBitmap32* d : {&a, &b}) {
+      d->Clear(0x000000FFu);
+      d->Font().SetSize(c.points);
+      d->Font().Style = fsBold;
+    }
+    RenderText32(a, 6, 8, QStringLiteral("Wg"), c.color, c.blur, 0xFF00FF00u, c.pos, c.pos, c.contour, 0xFFFF0000u);
+    PlainRender(b, 6, 8, QStringLiteral("Wg"), c.color, c.blur, 0xFF00FF00u, c.pos, c.contour, 0xFFFF0000u);
+    for (int i = 0; i < 220 * 110; ++i) ASSERT_EQ(a.Bits()[i], b.Bits()[i]) << i;
+  }
 }
 
 TEST(TextRender, CreateTextFontDescribesTheFont) {

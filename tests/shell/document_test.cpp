@@ -557,7 +557,7 @@ TEST_F(Document, DeletingALayer) {
 
   // While the text panel shows, the Delete key never deletes; the panel's own command does,
   // without a question.
-  auto* textPanel = new TPanel(MainForm, "TextPanel", MainForm->Workspace);
+  TPanel* textPanel = MainForm->TextPanel;
   textPanel->show();
   select();
   const int count = layers();

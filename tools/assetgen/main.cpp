@@ -10,6 +10,7 @@
 
 #include <cmath>
 
+#include "imageops/text_caption.h"
 #include "tools/assetgen/calendar_recipes.h"
 #include "tools/assetgen/decor_recipes.h"
 #include <QColor>
@@ -504,6 +505,35 @@ QImage textImage(int w, int h, QColor bg, QColor fg, const QString& text) {
   return img;
 }
 
+// A text style sample: the word drawn by the program's own caption renderer with the style's
+// text and outline colours and, unless "none", a soft shadow in the shadow colour, centred on
+// the background.
+QImage textStyleImage(int w, int h, QColor bg, QColor text, QColor outline, const QString& shadow,
+                      const QString& word) {
+  auto argb = [](QColor c) { return Color32(uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue())); };
+  TCaptionStyle style;
+  style.FontName = QStringLiteral("Arial");
+  style.FontStyle = fsBold;
+  style.Size = std::max(kCaptionMinSize, h * 2 / 5);
+  style.TextColor = argb(text);
+  style.Outline = 7;
+  style.OutlineColor = argb(outline);
+  if (shadow != "none") {
+    const QColor s(shadow);
+    if (!s.isValid()) throw std::runtime_error("not a colour: " + shadow.toStdString());
+    style.ShadowBlur = std::max(2, h / 40);
+    style.ShadowOffset = 7;
+    style.ShadowColor = argb(s);
+  }
+  TBitmap32 caption;
+  RenderCaption(caption, {{word}}, style);
+  TBitmap32 page(w, h);
+  page.Clear(argb(bg));
+  caption.SetDrawMode(dmBlend);
+  caption.DrawTo(page, (w - caption.Width()) / 2, (h - caption.Height()) / 2);
+  return QImage(reinterpret_cast<const uchar*>(page.Bits()), w, h, QImage::Format_ARGB32).copy();
+}
+
 // A button glyph on a transparent ground: a tick ("ok"), plus, minus, a frame ("fit") or a
 // diagonal cross ("cancel").
 QImage glyphImage(int w, int h, const QString& kind, QColor colour) {
@@ -551,6 +581,8 @@ QImage draw(const QString& recipe, const Args& a, QPoint& hot, bool& hasHot) {
     return cardImage(a.num(0), a.num(1), a.text(2), a.colour(3), a.colour(4), a.num(5),
                      a.v.size() > 6 && a.text(6) == "mask");
   if (recipe == "text") return textImage(a.num(0), a.num(1), a.colour(2), a.colour(3), a.text(4));
+  if (recipe == "textstyle")
+    return textStyleImage(a.num(0), a.num(1), a.colour(2), a.colour(3), a.colour(4), a.text(5), a.text(6));
   if (QImage img; DrawCalendarRecipe(recipe, a.v, img)) return img;
   if (QImage img; DrawDecorRecipe(recipe, a.v, img)) return img;
   if (recipe == "texture") return textureImage(a.text(0), a.num(1), a.num(2), a.num(3));
@@ -643,7 +675,8 @@ int main(int argc, char** argv) {
         firstError = std::string(argv[1]) + ":" + std::to_string(job.lineNo) + ": " + e.what();
     }
   };
-  auto usesText = [](const QString& recipe) { return recipe == "splash" || recipe == "text" || recipe == "cursor"; };
+  auto usesText = [](const QString& recipe) { return recipe == "splash" || recipe == "text" || recipe == "textstyle" || recipe == "cursor";
+  };
   for (const Job& job : jobs)
     if (usesText(job.recipe)) run(job);
   std::atomic<size_t> next{0};

@@ -1,0 +1,119 @@
+// Walks the text tool on a real display and saves screenshots: a two-line caption outlined
+// and shadowed on an opened photo, the caption resized, the text style samples, a style
+// picked, and the caption applied.
+//   xvfb-run -s "-screen 0 1600x1000x24" demo_texttool <output folder> [language index]
+// Run it from the build: it uses the program folder build-test/bin (language files,
+// pictures).
+#include "platform/forms/modal.h"
+#include "platform/ieimage/ieio.h"
+#include "platform/ieimage/views/imageenmview.h"
+#include "platform/rtl/paths.h"
+#include "projects/txsamples.h"
+#include "shell/formtable.h"
+#include "shell/mainform.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+QString outDir;
+
+void Settle() {
+  for (int i = 0; i < 25; ++i) {
+    QCoreApplication::processEvents();
+    QThread::msleep(20);
+  }
+}
+
+void Shot(const char* name) {
+  Settle();
+  const QString path = outDir + "/" + name + ".png";
+  QGuiApplication::primaryScreen()->grabWindow(0).save(path);
+  std::printf("shot %s\n", qPrintable(path));
+}
+
+void WriteDemoPhoto(const QString& path) {
+  const int w = 1200, h = 800;
+  TIEBitmap bmp(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      TRGB c{uint8_t(255 - y * 200 / h), uint8_t(120 + y * 100 / h), uint8_t(40 + x * 60 / w)};  // b, g, r
+      const double dx = x - 900, dy = y - 200;
+      if (dx * dx + dy * dy < 90 * 90) c = TRGB{40, 220, 255};
+      if (y > 560 + 120 * std::sin(x / 180.0)) c = TRGB{40, 110, 30};
+      bmp.SetPixelRGB(x, y, c);
+    }
+  TImageEnIO io(&bmp);
+  io.SaveToFile(path.toStdString());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TApplication app(argc, argv);
+  outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+  const int language = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 1;
+  QDir().mkpath(outDir);
+  SetProgramFolder(QStringLiteral(LUMEREL_BIN_DIR));
+  QTemporaryDir folder;
+  const QString photo = folder.path() + "/meadow.jpg";
+  WriteDemoPhoto(photo);
+
+  CreateForms();
+  TMainForm& f = *MainForm;
+  f.Tima->SetEnabled(false);
+  f.SelectLanguage(language);
+  f.move(0, 0);
+  f.resize(1300, 900);
+  f.show();
+  f.LoadPhoto(photo);
+  Settle();
+
+  f.N76->Click();
+  f.Rtf->SetText("Summer meadow\n\t\tat noon");
+  f.ToolButton7->Click();
+  f.FoSize->SetText("60");
+  f.TextControlsQuiet = true;
+  f.FoColo->SetSelected(0xFFFFFF00u);
+  f.ContColor->SetSelected(0xFF000080u);
+  f.ShadColor->SetSelected(0xFF000000u);
+  f.Contas->SetChecked(true);
+  f.TextControlsQuiet = false;
+  f.Shadas->SetChecked(true);
+  Shot("01-caption-outlined-shadowed");
+
+  // The user drags the caption's corner out by a third and lets go.
+  if (auto* layer = dynamic_cast<TBitmapLayer*>(f.SelectedLayer)) {
+    TFloatRect r = layer->Location();
+    r.Right = r.Left + (r.Right - r.Left) * 4 / 3;
+    r.Bottom = r.Top + (r.Bottom - r.Top) * 4 / 3;
+    layer->SetLocation(r);
+    f.TextLayerMouseUp(f.ImgView);
+  }
+  Shot("02-caption-resized");
+
+  QTimer::singleShot(400, [] {
+    TXSamples->SPText->SetSelectedImage(5);
+    Shot("03-text-style-samples");
+    TXSamples->SetModalResult(mrOk);
+  });
+  f.Button20->Click();
+  Shot("04-style-picked");
+
+  f.Button18->Click();
+  Shot("05-caption-applied");
+
+  f.IsModified = false;
+  DestroyForms();
+  return 0;
+}
