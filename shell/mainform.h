@@ -529,6 +529,18 @@ public:
   // Disables, under `menu`, every item that has no command.
   static void DisableItemsWithoutCommand(TMainMenu* menu);
 
+  // ---- menu pictures, work-view progress, automatic enhancement (menucommands.cpp) ----
+  // Gives the menu items their pictures, N111 its command and IEN's operations the progress
+  // bar; one call from FormCreate.
+  void SetUpMenuCommands();
+  void N111Click(QObject* sender);
+  // The progress of IEN's operations: the hourglass and Waita showing `per`; at 100 both
+  // come down.
+  void IENProgress(QObject* sender, int per);
+  bool ienBusy_ = false;
+  // Shows or hides a control; a tool-bar button through its action.
+  void SetControlShown(TControl* control, bool shown);
+
 private:
   void BuildMenus();
   void BuildDocument(QBoxLayout* layout);
