@@ -156,6 +156,11 @@ void TENH::FormActivate(QObject*) {
   TEditorHost* host = EditorHost();
   if (!host || busy_) return;
   SetBusy(true);
+  // The grid and buttons come back on every path, also when filling throws.
+  struct TBusyEnd {
+    TENH* form;
+    ~TBusyEnd() { form->SetBusy(false); }
+  } busyEnd{this};
   Pump();
   MV1->Clear();
   if (!host->DocumentEmpty()) {
@@ -195,19 +200,27 @@ void TENH::sButton1Click(QObject*) {
     ShowMessage(texts_[kEnhanceItemCount]);
     return;
   }
-  SetBusy(true);
-  ShowWaita(true);
-  Pump();
   bool written = true;
-  try {
-    RunEnhancement(item, host->DocumentBitmap(), kEnhancePhotoSaturation);
-  } catch (const EBitmapAllocError&) {
-    written = false;
-  } catch (const std::bad_alloc&) {
-    written = false;
+  {
+    SetBusy(true);
+    ShowWaita(true);
+    // The notice goes and the buttons come back on every path out of this block.
+    struct TWorkEnd {
+      TENH* form;
+      ~TWorkEnd() {
+        form->ShowWaita(false);
+        form->SetBusy(false);
+      }
+    } workEnd{this};
+    Pump();
+    try {
+      RunEnhancement(item, host->DocumentBitmap(), kEnhancePhotoSaturation);
+    } catch (const EBitmapAllocError&) {
+      written = false;
+    } catch (const std::bad_alloc&) {
+      written = false;
+    }
   }
-  ShowWaita(false);
-  SetBusy(false);
   if (!written) {
     // A half-written photo goes back to the current history state; no step is recorded.
     host->RestoreHistoryState();

@@ -111,6 +111,7 @@ int main(int argc, char** argv) {
   Settle();
   Shot("enhance-gallery");
   ENH->MV1->SetSelectedImage(4);
+  ENH->MV1->ShowImage(4);
   Shot("enhance-item4");
   ENH->btbtnOK->Click();
   ENH->hide();

@@ -362,3 +362,48 @@ TEST_F(Menus, LanguageDecidesTheRussianOnlyItems) {
     EXPECT_TRUE(MainForm->N218->Visible());
   }
 }
+
+TEST_F(Menus, MainToolBarOrderHintsAndPictures) {
+  MainForm->SelectLanguage(0);
+  struct Button {
+    const char* name;
+    const char* hint;
+  };
+  const Button expected[] = {
+      {"ToolButton10", "Открыть"},          {"ToolButton17", "Просмотр и слайд-шоу"},
+      {"ToolButton34", "Сохранить"},        {"ToolButton73", "Печать"},
+      {"ToolButton55", "Полноэкранный просмотр"}, {"", ""},
+      {"ToolButton4", ""},                  {"ToolButton5", ""},
+      {"", ""},                             {"ToolButton6", "Добавить надпись"},
+      {"ToolButton1", "Каталог эффектов"},  {"", ""},
+      {"ToolButton8", "Добавить рамку"},    {"ToolButton2", "Создать календарь"},
+      {"ToolButton18", "Шаблоны открыток"}, {"", ""},
+      {"ToolButton12", "Справка"},          {"ToolButton14", "Сайт программы"},
+  };
+  const QList<QAction*> actions = MainForm->ToolBar1->actions();
+  ASSERT_GE(actions.size(), qsizetype(std::size(expected)));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    QAction* a = actions[qsizetype(i)];
+    if (!*expected[i].name) {
+      EXPECT_TRUE(a->isSeparator()) << i;
+      continue;
+    }
+    auto* button = dynamic_cast<TSpeedButton*>(MainForm->ToolBar1->widgetForAction(a));
+    ASSERT_NE(button, nullptr) << i;
+    EXPECT_EQ(button->objectName(), QString::fromLatin1(expected[i].name)) << i;
+    if (*expected[i].hint) {
+      EXPECT_EQ(button->Hint(), QString::fromUtf8(expected[i].hint)) << expected[i].name;
+    }
+    EXPECT_FALSE(button->icon().isNull()) << expected[i].name << " has a picture";
+  }
+  // The menu items of the same commands show the same pictures.
+  const std::pair<TMenuItem*, QWidget*> pairs[] = {
+      {MainForm->N68, MainForm->ToolButton10}, {MainForm->mnSave, MainForm->ToolButton34},
+      {MainForm->mnPrint, MainForm->ToolButton73}, {MainForm->N2_UndoM, MainForm->ToolButton4},
+      {MainForm->N2_RedoM, MainForm->ToolButton5}, {MainForm->N40, MainForm->ToolButton12},
+  };
+  for (const auto& [item, button] : pairs) {
+    EXPECT_FALSE(item->icon().isNull()) << item->Name().toStdString();
+    EXPECT_EQ(item->icon().name(), static_cast<TSpeedButton*>(button)->icon().name()) << item->Name().toStdString();
+  }
+}
