@@ -1,6 +1,8 @@
 // The main menu as a whole: every item in its place with its caption and key, the enabling
 // its menu's opening gives it with and without a photo, the keys (opening handlers first,
 // text fields keep their editing keys) and the language-dependent items.
+#include "effects/catsidewindows.h"
+#include "platform/forms/cursors.h"
 #include "platform/ieimage/ieio.h"
 #include "tests/shell/shell_fixture.h"
 
@@ -9,6 +11,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QTest>
 #include <QIcon>
 #include <QToolBar>
@@ -406,4 +409,38 @@ TEST_F(Menus, MainToolBarOrderHintsAndPictures) {
     EXPECT_FALSE(item->icon().isNull()) << item->Name().toStdString();
     EXPECT_EQ(item->icon().name(), static_cast<TSpeedButton*>(button)->icon().name()) << item->Name().toStdString();
   }
+}
+
+TEST_F(Menus, SlowCommandsTakeTheirWaitNoticesDownAfterwards) {
+  ASSERT_TRUE(MainForm->LoadPhoto(Path("p.png")));
+  // The work view's progress: the bar and the hourglass while it runs, both gone at 100.
+  MainForm->IENProgress(nullptr, 40);
+  EXPECT_TRUE(MainForm->Waita->isVisibleTo(MainForm));
+  EXPECT_EQ(MainForm->Waita->value(), 40);
+  EXPECT_EQ(ScreenCursor(), crHourGlass);
+  MainForm->IENProgress(nullptr, 100);
+  EXPECT_FALSE(MainForm->Waita->isVisibleTo(MainForm));
+  EXPECT_EQ(ScreenCursor(), crDefault);
+
+  // Blur, noise removal (through the work view) and the shadow: after each one no wait
+  // window, bar or hourglass stays, and the step is there.
+  ASSERT_NE(WaitForm, nullptr);
+  int shown = 0;
+  const TNotifyEvent placing = WaitForm->OnShow;
+  WaitForm->OnShow = [&](QObject* sender) {
+    if (placing) placing(sender);
+    ++shown;
+  };
+  for (TMenuItem* item : {MainForm->N156, MainForm->N82, MainForm->N166}) {
+    const int steps = MainForm->HList->ItemCount();
+    shown = 0;
+    item->Click();
+    EXPECT_EQ(shown, 1) << item->Name().toStdString() << ": the wait window shows during the work";
+    EXPECT_EQ(MainForm->HList->ItemCount(), steps + 1) << item->Name().toStdString();
+    EXPECT_FALSE(WaitForm && WaitForm->isVisible()) << item->Name().toStdString();
+    EXPECT_FALSE(MainForm->Waita && MainForm->Waita->isVisibleTo(MainForm)) << item->Name().toStdString();
+    EXPECT_EQ(ScreenCursor(), crDefault) << item->Name().toStdString();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << item->Name().toStdString();
+  }
+  WaitForm->OnShow = placing;
 }
