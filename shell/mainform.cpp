@@ -24,6 +24,7 @@
 #include "shell/recents.h"
 #include "shell/rasm.h"
 #include "shell/setta.h"
+#include "shell/cardwindows.h"
 #include "shell/smallwins.h"
 
 #include <QDesktopServices>
@@ -358,6 +359,8 @@ void TMainForm::FormCreate(QObject*) {
   LanguageIndex = 1;
   SetUpSidePanels();
   SetUpSharpPanel();
+  SetUpCards();
+  SetUpEditPanel();
   SourceImage = std::make_unique<TBitmap32>();
   PanelBackup = std::make_unique<TBitmap32>();
   InstallEditorHost();
@@ -413,6 +416,7 @@ void TMainForm::TimaTimer(QObject*) {
   CalendarOptionsLoaded();
   Show();
   ForumMen->SetVisible(LanguageIndex == 0);
+  LoadCardsAtStart();
 
   const TMemIniFile ini(ProgramPath(kConfigFile));
   const ConfygSettings s = ReadConfyg(ini);
@@ -421,6 +425,7 @@ void TMainForm::TimaTimer(QObject*) {
   ImageInterpolate->SetChecked(s.interpolate == 1);
   if (s.cool == 1) PlaceToolBar(ToolBarPlace::Side);
   else if (s.cool == 3) PlaceToolBar(ToolBarPlace::Hidden);
+  FillDecorations();
 
   StatusBar1->SetPanelText(0, Messages("nd_NewProject"));
   UpdateStartLinks();
@@ -620,7 +625,7 @@ QList<TForm*> TMainForm::TranslatedForms() const {
   QList<TForm*> forms;
   for (TForm* f : std::initializer_list<TForm*>{AboutLumerel, VisualJPEG, Form1, OpenDir, BatList, Recents, Rasm,
                                                 JpegSimple, Setta, STC, LevelsMod, CurvesMod, FinaBatch, ColorForm,
-                                                FormEffect, WaitForm, MainWarpos, ENH, SlideForm, SlideOpt, TexturesCat})
+                                                FormEffect, WaitForm, MainWarpos, ImportNew, ENH, SlideForm, SlideOpt, SelectCard, TexturesCat})
     if (f) forms << f;
   return forms;
 }
