@@ -1,5 +1,6 @@
 #include "effects/svemod.h"
 
+#include "platform/gr32/views/gaugebar.h"
 #include "effects/editorhost.h"
 #include "imageops/auto_levels.h"
 #include "imageops/montage_filters.h"
@@ -48,10 +49,11 @@ TSveMod::TSveMod() : TForm("SveMod") {
                        QString::fromUtf8("Затемнение"), QString::fromUtf8("Детализация"),
                        QString::fromUtf8("Псевдо HDR"), QString::fromUtf8("Ультра HDR")});
   side->addWidget(ColorPres);
-  auto gauge = [&](TTrackBar*& bar, const char* name, const char* label, int min, int max) {
+  auto gauge = [&](TGaugeBar*& bar, const char* name, const char* label, int min, int max) {
     auto* caption = new TLabel(this, QString::fromLatin1(name) + "Label", this);
     caption->SetCaption(QString::fromUtf8(label));
-    bar = new TTrackBar(this, QString::fromLatin1(name), this);
+    bar = new TGaugeBar(this);
+    bar->setObjectName(QString::fromLatin1(name));
     bar->SetMin(min);
     bar->SetMax(max);
     bar->OnMouseUp = [this](QObject* s) { gSAMouseUp(s); };

@@ -7,8 +7,10 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/forms.h"
 #include "platform/gr32/bitmap32.h"
+#include "platform/gr32/views/gaugebar.h"
 
 #include <array>
+
 
 class TImage32;
 
@@ -41,7 +43,7 @@ public:
 
   TImage32* ImgMain;
   TComboBox* ColorPres;
-  TTrackBar *gSA, *gHA, *gCI, *gHS, *gRR, *gCR;
+  TGaugeBar *gSA, *gHA, *gCI, *gHS, *gRR, *gCR;
   TCheckBox* AdContrast;
   TButton* btbtnOK;
   TButton* btbtnCancel;

@@ -25,10 +25,16 @@ void Sharpen3x3(TIEBitmap& bitmap, float alpha) {
   for (int y = 1; y < H - 1; ++y) {
     std::copy_n(bitmap.ScanLine(y + 1), rowBytes, below.begin());
     uint8_t* out = bitmap.ScanLine(y);
+    // 32-bit sums suffice (255 * 6.0 and 1275 * 1.0 in 16.16 stay below 2^31) and let the
+    // compiler work on many bytes at once.
+    const int32_t a32 = int32_t(A), k32 = int32_t(K);
+    const uint8_t* up = above.data();
+    const uint8_t* mid = centre.data();
+    const uint8_t* down = below.data();
     for (size_t i = 3; i < rowBytes - 3; ++i) {
-      const int64_t c = centre[i];
-      const int64_t S = c + above[i] + below[i] + centre[i - 3] + centre[i + 3];
-      int64_t v = ((c * A + 32767) >> 16) - ((K * S + 32767) >> 16);
+      const int32_t c = mid[i];
+      const int32_t S = c + up[i] + down[i] + mid[i - 3] + mid[i + 3];
+      const int32_t v = ((c * a32 + 32767) >> 16) - ((k32 * S + 32767) >> 16);
       out[i] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
     }
     std::swap(above, centre);

@@ -3,6 +3,7 @@
 #include "shell/bmpmanager.h"
 #include "shell/mainform.h"
 
+#include "effects/catsidewindows.h"
 #include "imageops/auto_levels.h"
 #include "imageops/direct_filters.h"
 #include "imageops/gaussian_blur.h"
@@ -24,8 +25,8 @@
 
 namespace {
 
-// The hourglass over the program while a slow command runs, on every path out; the message
-// loop runs once before the work so the cursor shows.
+// The wait window and the hourglass over the program while a slow command runs, on every
+// path out; the message loop runs once before the work so both show.
 class TBusy {
 public:
   TBusy() {
@@ -35,6 +36,21 @@ public:
   ~TBusy() { SetScreenCursor(crDefault); }
   TBusy(const TBusy&) = delete;
   TBusy& operator=(const TBusy&) = delete;
+
+private:
+  TWaitShown wait_;
+};
+
+// The work view's progress comes down when its operation ends, also when it throws.
+class TIENProgressEnd {
+public:
+  explicit TIENProgressEnd(TMainForm* form) : form_(form) {}
+  ~TIENProgressEnd() { form_->IENProgress(form_->IEN, 100); }
+  TIENProgressEnd(const TIENProgressEnd&) = delete;
+  TIENProgressEnd& operator=(const TIENProgressEnd&) = delete;
+
+private:
+  TMainForm* form_;
 };
 
 }  // namespace
@@ -87,6 +103,7 @@ void TMainForm::PhotoChanged(const QString& caption) {
 }
 
 void TMainForm::RunThroughIEN(const std::function<void(TImageEnProc&)>& operation) {
+  TIENProgressEnd progressEnd(this);
   TIEBitmap work;
   work.Assign(Photo(), false);  // 24 bits: the photo's alpha does not travel this path
   IEN->IEBitmap() = std::move(work);
@@ -214,6 +231,7 @@ void TMainForm::N166Click(QObject*) {
   const int offset = int(std::nearbyint(0.8 * r));
   {
     TBusy busy;
+    TIENProgressEnd progressEnd(this);
     TIEBitmap work;
     work.Assign(Photo(), false);
     IEN->IEBitmap() = std::move(work);

@@ -6,6 +6,7 @@
 #include "browser/visualjpeg.h"
 #include "effects/catsidewindows.h"
 #include "effects/colorform.h"
+#include "effects/enhance.h"
 #include "effects/curvesdlg.h"
 #include "effects/levelsdlg.h"
 #include "effects/maineffect.h"
@@ -94,6 +95,7 @@ std::vector<FormSlot>& FormTable() {
       Slot("SelectCard", SelectCard),
       Slot("FormGD", FormGD),
       Slot("ImportNew", ImportNew),
+      Slot("ENH", ENH),
       Slot("SlideForm", SlideForm),
       Slot("SlideOpt", SlideOpt),
       Slot("TexturesCat", TexturesCat),

@@ -9,6 +9,7 @@
 #include "effects/colorform.h"
 #include "effects/curvesdlg.h"
 #include "effects/editorhost.h"
+#include "effects/enhance.h"
 #include "effects/levelsdlg.h"
 #include "effects/maineffect.h"
 #include "effects/mainwarp.h"
@@ -31,6 +32,7 @@
 
 #include <QDesktopServices>
 #include <QActionGroup>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 TMainForm* MainForm = nullptr;
@@ -382,6 +384,7 @@ void TMainForm::FormCreate(QObject*) {
   SetUpCalendar();
   SetUpCollage();
   SetUpPageFramesMasks();
+  SetUpMenuCommands();
   UpdateToolButtons();
 }
 
@@ -554,6 +557,20 @@ QString TMainForm::GetLanguageFileName() const {
   return ProgramPath(kLanguageFiles[LanguageIndex]);
 }
 
+void TMainForm::SetControlShown(TControl* control, bool shown) {
+  // A tool bar shows and hides its buttons by their actions (it also hides those that do
+  // not fit); hiding the button itself would be undone by the bar's layout.
+  auto* widget = qobject_cast<QWidget*>(control->Object());
+  if (auto* bar = widget ? qobject_cast<QToolBar*>(widget->parentWidget()) : nullptr) {
+    for (QAction* a : bar->actions())
+      if (bar->widgetForAction(a) == widget) {
+        a->setVisible(shown);
+        return;
+      }
+  }
+  control->SetVisible(shown);
+}
+
 void TMainForm::ApplyLanguageVisibility() {
   const bool builtIn = LanguageIndex == 0;
   // Calendars, the lighting command and the feature request page are offered only with the
@@ -561,7 +578,7 @@ void TMainForm::ApplyLanguageVisibility() {
   for (const char* name : {"N219", "ToolButton2", "N188", "N147", "N146", "N215"}) {
     if (TComponent* c = FindComponent(name)) {
       if (auto* item = dynamic_cast<TMenuItem*>(c)) item->SetVisible(builtIn);
-      else if (auto* control = dynamic_cast<TControl*>(c)) control->SetVisible(builtIn);
+      else if (auto* control = dynamic_cast<TControl*>(c)) SetControlShown(control, builtIn);
     }
   }
   ForumMen->SetVisible(builtIn);
@@ -617,7 +634,7 @@ QList<TForm*> TMainForm::TranslatedForms() const {
   for (TForm* f : std::initializer_list<TForm*>{
            Album, AboutLumerel, VisualJPEG, AddSome, SetupCollage, GenWait, Form1, OpenDir, BatList, Recents, Rasm,
            JpegSimple, Setta, STC, TXSamples, LevelsMod, CurvesMod, FinaBatch, ColorForm, FormEffect, WaitForm,
-           MainWarpos, ImportNew, SlideForm, SlideOpt, SelectCard, TexturesCat, Favor})
+           MainWarpos, ImportNew, ENH, SlideForm, SlideOpt, SelectCard, TexturesCat, Favor})
     if (f) forms << f;
   return forms;
 }

@@ -596,6 +596,17 @@ public:
   TUpDown *CropaW = nullptr, *CropaH = nullptr;
   TButton *Button11 = nullptr, *Button12 = nullptr, *Button13 = nullptr;
   TSpeedButton* BtCrop = nullptr;
+  // ---- menu pictures, work-view progress, automatic enhancement (menucommands.cpp) ----
+  // Gives the menu items their pictures, N111 its command and IEN's operations the progress
+  // bar; one call from FormCreate.
+  void SetUpMenuCommands();
+  void N111Click(QObject* sender);
+  // The progress of IEN's operations: the hourglass and Waita showing `per`; at 100 both
+  // come down.
+  void IENProgress(QObject* sender, int per);
+  bool ienBusy_ = false;
+  // Shows or hides a control; a tool-bar button through its action.
+  void SetControlShown(TControl* control, bool shown);
 
   // ---- text tool (texttool.cpp) ----
   // Builds the text panel, its pop-up menu and the hidden render image, and gives N76 its

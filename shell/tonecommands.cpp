@@ -1,6 +1,7 @@
 // The tone dialogs of the "Изображение" menu as the main window hands them the photo.
 #include "shell/mainform.h"
 
+#include "effects/catsidewindows.h"
 #include "effects/colorform.h"
 #include "effects/curvesdlg.h"
 #include "effects/levelsdlg.h"
@@ -34,17 +35,19 @@ void TMainForm::SetUpToneCommands() {
 
 void TMainForm::N215Click(QObject*) {
   if (!SveMod || SveMod->ShowModal() != mrOk) return;
-  SetScreenCursor(crHourGlass);
-  QCoreApplication::processEvents();
-  // The dialog's reduced source becomes the full-size one: the selected history state.
-  const bool written = WriteFullSizeResult([this] {
-    if (!BmpManager || !BmpManager->RestoreTo(HList->ItemIndex(), LightingSource)) LightingSource.Assign(Photo());
-    AdjustShadowsHighlights(LightingSource, Photo(), LightingParams, true);
-    if (SveMod->AdContrast->Checked()) TImaBest().AutoContrast(Photo());
-  });
-  // Its memory goes back on every path.
-  LightingSource.SetSize(5, 5);
-  SetScreenCursor(crDefault);
+  bool written = false;
+  {
+    // The wait window and the hourglass, down on every path out of this block.
+    TWaitShown wait;
+    // The dialog's reduced source becomes the full-size one: the selected history state.
+    written = WriteFullSizeResult([this] {
+      if (!BmpManager || !BmpManager->RestoreTo(HList->ItemIndex(), LightingSource)) LightingSource.Assign(Photo());
+      AdjustShadowsHighlights(LightingSource, Photo(), LightingParams, true);
+      if (SveMod->AdContrast->Checked()) TImaBest().AutoContrast(Photo());
+    });
+    // Its memory goes back on every path.
+    LightingSource.SetSize(5, 5);
+  }
   if (written) PhotoChanged(Messages("sm_ShadHi"));
 }
 

@@ -1,6 +1,12 @@
 #include "platform/forms/menus.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QShortcut>
+#include <QTextEdit>
 
 #include <algorithm>
 
@@ -89,12 +95,61 @@ void TMenuItem::UpdateShortcut() {
     if (!window) return;
     shortcut_ = new QShortcut(window);
     shortcut_->setContext(Qt::WindowShortcut);
-    connect(shortcut_, &QShortcut::activated, this, [this] {
-      if (enabled_) Click();
-    });
+    connect(shortcut_, &QShortcut::activated, this, [this] { ShortcutPressed(); });
   }
   shortcut_->setKey(shortCut_);
-  shortcut_->setEnabled(enabled_);
+  // The key stays live while the item is disabled: the opening handlers of its menus, run
+  // first, may enable it.
+  shortcut_->setEnabled(true);
+}
+
+bool TMenuItem::ForwardTextKey() const {
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus) return false;
+  // A spin box or an editable combo box edits through its line edit.
+  QLineEdit* line = qobject_cast<QLineEdit*>(focus);
+  if (!line)
+    if (auto* combo = qobject_cast<QComboBox*>(focus)) line = combo->lineEdit();
+  if (!line)
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(focus)) line = spin->findChild<QLineEdit*>();
+  auto* text = qobject_cast<QTextEdit*>(focus);
+  auto* plain = qobject_cast<QPlainTextEdit*>(focus);
+  if (!line && !text && !plain) return false;
+  const QKeySequence keys = shortCut_;
+  auto is = [&keys](QKeySequence::StandardKey k) { return QKeySequence::keyBindings(k).contains(keys); };
+  if (is(QKeySequence::SelectAll)) {
+    if (line) line->selectAll();
+    if (text) text->selectAll();
+    if (plain) plain->selectAll();
+  } else if (is(QKeySequence::Copy)) {
+    if (line) line->copy();
+    if (text) text->copy();
+    if (plain) plain->copy();
+  } else if (is(QKeySequence::Paste)) {
+    if (line && !line->isReadOnly()) line->paste();
+    if (text && !text->isReadOnly()) text->paste();
+    if (plain && !plain->isReadOnly()) plain->paste();
+  } else if (is(QKeySequence::Cut)) {
+    if (line && !line->isReadOnly()) line->cut();
+    if (text && !text->isReadOnly()) text->cut();
+    if (plain && !plain->isReadOnly()) plain->cut();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void TMenuItem::ShortcutPressed() {
+  // While a text field has the focus, the editing keys act on its text, never on the
+  // document behind it.
+  if (ForwardTextKey()) return;
+  // The menus the item lies in are "opened" first, outermost first, so that their opening
+  // handlers decide the item's enabling as a click through the menus would.
+  std::vector<TMenuItem*> menus;
+  for (TMenuItem* m = parent_; m; m = m->parent_) menus.push_back(m);
+  for (auto it = menus.rbegin(); it != menus.rend(); ++it)
+    if ((*it)->menu_) emit(*it)->menu_->aboutToShow();
+  if (enabled_) Click();
 }
 
 void TMenuItem::Click() {

@@ -1,9 +1,12 @@
 // Menus: TMenuItem (a QAction with sub-items), the window's TMainMenu (a menu bar) and
 // TPopupMenu.
 //
-// A menu item's shortcut works while the item is hidden (only disabling an item turns its
-// shortcut off), and clicking an item does not toggle Checked unless AutoCheck is set;
-// setting Checked from code fires nothing. A caption of "-" makes a separator.
+// A menu item's shortcut works while the item is hidden: pressing it runs the opening
+// handlers of the menus the item lies in (aboutToShow, outermost first) and then the item
+// when it is enabled. While a text field has the focus, Ctrl+A/C/V/X (the platform's
+// select-all, copy, paste and cut keys) act on its text instead. Clicking an item does not
+// toggle Checked unless AutoCheck is set; setting Checked from code fires nothing. A
+// caption of "-" makes a separator.
 #pragma once
 
 #include "platform/forms/component.h"
@@ -61,6 +64,9 @@ private:
   friend class TPopupMenu;
   void UpdateText();
   void UpdateShortcut();
+  void ShortcutPressed();
+  // True when the key was a text-editing key given to the focused text field.
+  bool ForwardTextKey() const;
 
   QString caption_;
   QString hint_;

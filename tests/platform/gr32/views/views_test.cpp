@@ -1,9 +1,12 @@
 #include <QApplication>
+#include <QKeyEvent>
+#include <QStringList>
 #include <QMouseEvent>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
 
+#include "platform/gr32/views/gaugebar.h"
 #include "platform/gr32/views/image32.h"
 
 namespace {
@@ -255,4 +258,53 @@ TEST_F(Views, MouseDownReportsTheLayerUnderTheMouse) {
   EXPECT_EQ(seen[1], nullptr);
   EXPECT_EQ(layerDowns, 1);
   EXPECT_EQ(clicks, 2);
+}
+
+// ---- TGaugeBar ----
+
+TEST(GaugeBar, PositionStaysInRangeAndReportsChangesAndTheRelease) {
+  TGaugeBar bar;
+  bar.resize(210, 18);  // 200 pixels of travel for the 10-pixel thumb
+  bar.SetMin(0);
+  bar.SetMax(200);
+  QStringList events;
+  bar.OnChange = [&](QObject* s) {
+    EXPECT_EQ(s, &bar);
+    events << QString("change %1").arg(bar.Position());
+  };
+  bar.OnMouseUp = [&](QObject*) { events << "up"; };
+
+  bar.SetPosition(250);
+  EXPECT_EQ(bar.Position(), 200);
+  bar.SetPosition(200);  // no change: no event
+  bar.SetMin(1);
+  bar.SetPosition(-5);
+  EXPECT_EQ(bar.Position(), 1);
+  EXPECT_EQ(events, QStringList({"change 200", "change 1"}));
+  events.clear();
+
+  // A drag: changes while the thumb moves, one release at the end.
+  bar.SetMin(0);
+  bar.SetPosition(100);
+  events.clear();
+  const QPoint thumb = bar.ThumbRect().center();
+  SendMouse(&bar, QEvent::MouseButtonPress, thumb, Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(bar.Position(), 100) << "taking the thumb without moving keeps the value";
+  SendMouse(&bar, QEvent::MouseMove, thumb + QPoint(20, 0), Qt::NoButton, Qt::LeftButton);
+  SendMouse(&bar, QEvent::MouseMove, thumb + QPoint(40, 0), Qt::NoButton, Qt::LeftButton);
+  SendMouse(&bar, QEvent::MouseButtonRelease, thumb + QPoint(40, 0), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(events, QStringList({"change 120", "change 140", "up"}));
+  events.clear();
+
+  // A click beside the thumb puts it there; the keys step and jump to the ends.
+  SendMouse(&bar, QEvent::MouseButtonPress, QPoint(5 + 30, 9), Qt::LeftButton, Qt::LeftButton);
+  SendMouse(&bar, QEvent::MouseButtonRelease, QPoint(5 + 30, 9), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(bar.Position(), 30);
+  EXPECT_EQ(events.last(), "up");
+  QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+  QApplication::sendEvent(&bar, &end);
+  EXPECT_EQ(bar.Position(), 200);
+  QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+  QApplication::sendEvent(&bar, &left);
+  EXPECT_EQ(bar.Position(), 199);
 }
