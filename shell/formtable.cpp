@@ -14,6 +14,7 @@
 #include "effects/watercolor.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/gradient.h"
+#include "shell/brushshapedlg.h"
 #include "shell/jpegsimple.h"
 #include "shell/mainform.h"
 #include "shell/recents.h"
@@ -71,6 +72,7 @@ std::vector<FormSlot>& FormTable() {
       Slot("LevelsMod", LevelsMod),
       Slot("CurvesMod", CurvesMod),
       Slot("ColorForm", ColorForm),
+      Slot("BrushShape", BrushShape),
       Slot("FilterGalery", FilterGalery),
       Slot("FormEffect", FormEffect),
       Slot("FilterSetup", FilterSetup),

@@ -17,6 +17,7 @@
 #include "platform/rtl/registry.h"
 #include "platform/rtl/sysutils.h"
 #include "shell/bmpmanager.h"
+#include "shell/brushshapedlg.h"
 #include "shell/langfile.h"
 #include "shell/qttranslations.h"
 #include "shell/jpegsimple.h"
@@ -356,6 +357,7 @@ void TMainForm::FormCreate(QObject*) {
   LanguageIndex = 1;
   SetUpSidePanels();
   SetUpSharpPanel();
+  SetUpBrushTools();
   SourceImage = std::make_unique<TBitmap32>();
   PanelBackup = std::make_unique<TBitmap32>();
   InstallEditorHost();
@@ -603,7 +605,7 @@ QList<TForm*> TMainForm::TranslatedForms() const {
   QList<TForm*> forms;
   for (TForm* f : std::initializer_list<TForm*>{AboutLumerel, VisualJPEG, Form1, OpenDir, BatList, Recents, Rasm,
                                                 JpegSimple, Setta, STC, LevelsMod, CurvesMod, FinaBatch, ColorForm,
-                                                FormEffect, WaitForm, MainWarpos, SlideForm, SlideOpt, TexturesCat})
+                                                BrushShape, FormEffect, WaitForm, MainWarpos, SlideForm, SlideOpt, TexturesCat})
     if (f) forms << f;
   return forms;
 }

@@ -270,10 +270,8 @@ void TMainForm::RemoveToolLayer() {
   }
 }
 
-// The edit panel and the brush tools give these their work.
+// The edit panel gives this its work.
 void TMainForm::ResetEditSliders() {}
-void TMainForm::FreeBrushLayer() {}
-void TMainForm::SetUpBrushTool(QObject*) {}
 
 // ---- links and small windows ----
 
