@@ -21,6 +21,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -37,27 +38,37 @@ constexpr int kPipetteCursor = 326;
 constexpr int kHandCursor = 252;
 constexpr int kZoomCursor = 317;
 
-// One brush tool: its button, hint, header / history caption and the label of gValue.
+// One brush tool: its button, hint, header / history caption, the label of gValue and its
+// icon.
 struct BrushTool {
   TSpeedButton* TMainForm::*button;
   const char* name;
   const char* hint;
   const char* caption;
   const char* label;
+  const char* icon;
 };
 
 // In the order the tool set-up looks for the button that is down.
 const BrushTool kBrushTools[] = {
-    {&TMainForm::BtBrush, "BtBrush", "Кисть", "mt_Brush", "sm_Level"},
-    {&TMainForm::btBluren, "btBluren", "Размытие", "mt_Bluren", "np_Blur"},
-    {&TMainForm::btSharpen, "btSharpen", "Резкость", "mt_Sharpen", "np_Sharp"},
-    {&TMainForm::BtDark, "BtDark", "Затемнение", "mt_Darken", "np_Dark"},
-    {&TMainForm::BtLight, "BtLight", "Осветление", "mt_Light", "np_Lum"},
-    {&TMainForm::btContrast, "btContrast", "Контраст", "mt_Contrast", "np_Contrast"},
-    {&TMainForm::btSat, "btSat", "Насыщенность", "mt_Sat", "np_Sat"},
-    {&TMainForm::btLastik, "btLastik", "Кисть отмены", "mt_History", "mt_Effect"},
-    {&TMainForm::btColorize, "btColorize", "Перекрашивание", "mt_Colorize", "mt_Effect"},
+    {&TMainForm::BtBrush, "BtBrush", "Кисть", "mt_Brush", "sm_Level", "Data/ToolIcons/brush.png"},
+    {&TMainForm::btBluren, "btBluren", "Размытие", "mt_Bluren", "np_Blur", "Data/ToolIcons/blur.png"},
+    {&TMainForm::btSharpen, "btSharpen", "Резкость", "mt_Sharpen", "np_Sharp", "Data/ToolIcons/sharpen.png"},
+    {&TMainForm::BtDark, "BtDark", "Затемнение", "mt_Darken", "np_Dark", "Data/ToolIcons/darken.png"},
+    {&TMainForm::BtLight, "BtLight", "Осветление", "mt_Light", "np_Lum", "Data/ToolIcons/lighten.png"},
+    {&TMainForm::btContrast, "btContrast", "Контраст", "mt_Contrast", "np_Contrast", "Data/ToolIcons/contrast.png"},
+    {&TMainForm::btSat, "btSat", "Насыщенность", "mt_Sat", "np_Sat", "Data/ToolIcons/saturation.png"},
+    {&TMainForm::btLastik, "btLastik", "Кисть отмены", "mt_History", "mt_Effect", "Data/ToolIcons/undo.png"},
+    {&TMainForm::btColorize, "btColorize", "Перекрашивание", "mt_Colorize", "mt_Effect", "Data/ToolIcons/colorize.png"},
 };
+
+// A tools-bar icon: the desktop theme's where a standard name fits, else the program's own
+// picture (the button shows its caption when neither exists).
+void SetToolIcon(TSpeedButton* b, const char* file, const char* themeName = nullptr) {
+  const QIcon own(ProgramPath(QString::fromLatin1(file)));
+  b->setIcon(themeName ? QIcon::fromTheme(QString::fromLatin1(themeName), own) : own);
+  b->setIconSize(QSize(24, 24));
+}
 
 uint32_t TickNow() { return uint32_t(QDateTime::currentMSecsSinceEpoch()); }
 
@@ -121,6 +132,9 @@ void TMainForm::SetUpBrushTools() {
   mtHand->SetCaption(QString::fromUtf8("Навигация"));
   mtHand->SetHint(QString::fromUtf8("Навигация"));
   mtZoom->SetHint(QString::fromUtf8("Лупа"));
+  SetToolIcon(mtArrow, "Data/ToolIcons/arrow.png");
+  SetToolIcon(mtHand, "Data/ToolIcons/hand.png");
+  SetToolIcon(mtZoom, "Data/ToolIcons/zoom.png", "zoom-in");
   int at = tools->indexOf(mtZoom) + 1;
   auto add = [&](TSpeedButton* b) { tools->insertWidget(at++, b); };
   auto separator = [&] { tools->insertSpacing(at++, 8); };
@@ -129,6 +143,7 @@ void TMainForm::SetUpBrushTools() {
     b->SetCaption(QString::fromUtf8(t.hint));
     b->SetHint(QString::fromUtf8(t.hint));
     b->SetGroupIndex(1);
+    SetToolIcon(b, t.icon);
     b->OnClick = [this](QObject* s) { BtBrushClick(s); };
     this->*t.button = b;
     return b;
@@ -146,6 +161,7 @@ void TMainForm::SetUpBrushTools() {
     BtCrop->SetCaption(QString::fromUtf8("Обрезка"));
     BtCrop->SetHint(QString::fromUtf8("Обрезка"));
     BtCrop->SetGroupIndex(1);
+    SetToolIcon(BtCrop, "Data/ToolIcons/crop.png");
     BtCrop->OnClick = [this](QObject*) {
       if (N87 && N87->OnClick) N87->OnClick(BtCrop);
     };
@@ -184,6 +200,7 @@ void TMainForm::SetUpBrushTools() {
   btPipet = new TSpeedButton(this, "btPipet", body);
   btPipet->SetCaption(QString::fromUtf8("Пипетка"));
   btPipet->SetHint(QString::fromUtf8("Пипетка"));
+  SetToolIcon(btPipet, "Data/ToolIcons/pipette.png");
   dbAnother = new TSpeedButton(this, "dbAnother", body);
   dbAnother->SetVisible(false);
   for (TSpeedButton* b : {btPipet, dbAnother}) b->SetGroupIndex(2);

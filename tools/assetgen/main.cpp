@@ -10,6 +10,7 @@
 
 #include <cmath>
 
+#include "tools/assetgen/brush_recipes.h"
 #include "tools/assetgen/calendar_recipes.h"
 #include <QColor>
 #include <QDir>
@@ -471,6 +472,7 @@ QImage draw(const QString& recipe, const Args& a, QPoint& hot, bool& hasHot) {
     return thumbFrameImage(a.num(0), a.num(1), a.num(2), a.num(3), a.num(4), a.num(5), a.colour(6), a.colour(7));
   if (recipe == "text") return textImage(a.num(0), a.num(1), a.colour(2), a.colour(3), a.text(4));
   if (QImage img; DrawCalendarRecipe(recipe, a.v, img)) return img;
+  if (QImage img; DrawBrushRecipe(recipe, a.v, img)) return img;
   if (recipe == "texture") return textureImage(a.text(0), a.num(1), a.num(2), a.num(3));
   if (recipe == "vignette") return vignetteImage(a.num(0), a.num(1), a.real(2), a.real(3));
   throw std::runtime_error("unknown recipe: " + recipe.toStdString());
