@@ -22,6 +22,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -67,7 +68,7 @@ const BrushTool kBrushTools[] = {
 void SetToolIcon(TSpeedButton* b, const char* file, const char* themeName = nullptr) {
   const QIcon own(ProgramPath(QString::fromLatin1(file)));
   b->setIcon(themeName ? QIcon::fromTheme(QString::fromLatin1(themeName), own) : own);
-  b->setIconSize(QSize(24, 24));
+  b->setIconSize(QSize(20, 20));
 }
 
 uint32_t TickNow() { return uint32_t(QDateTime::currentMSecsSinceEpoch()); }
@@ -135,9 +136,12 @@ void TMainForm::SetUpBrushTools() {
   SetToolIcon(mtArrow, "Data/ToolIcons/arrow.png");
   SetToolIcon(mtHand, "Data/ToolIcons/hand.png");
   SetToolIcon(mtZoom, "Data/ToolIcons/zoom.png", "zoom-in");
+  // Small square buttons close together: the fourteen of them fit a window 500 pixels high
+  // when the bar stands at the side.
+  tools->setSpacing(1);
   int at = tools->indexOf(mtZoom) + 1;
   auto add = [&](TSpeedButton* b) { tools->insertWidget(at++, b); };
-  auto separator = [&] { tools->insertSpacing(at++, 8); };
+  auto separator = [&] { tools->insertSpacing(at++, 6); };
   auto brushButton = [&](const BrushTool& t) {
     auto* b = new TSpeedButton(this, QString::fromLatin1(t.name), ToolBar3);
     b->SetCaption(QString::fromUtf8(t.hint));
@@ -170,6 +174,7 @@ void TMainForm::SetUpBrushTools() {
     BtCrop->setParent(ToolBar3);
   }
   add(BtCrop);
+  for (QToolButton* b : ToolBar3->findChildren<QToolButton*>()) b->setFixedSize(26, 26);
   mtArrow->OnClick = [this](QObject* s) { mtArrowClick(s); };
   // The view tools write their hint to the third panel of the status bar.
   while (StatusBar1->PanelCount() < 3) StatusBar1->AddPanel();

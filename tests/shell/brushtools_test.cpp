@@ -228,13 +228,19 @@ TEST_F(BrushTools, ChosenFootprintShapesThePaintBrushAndAMissingOneGivesTheRound
   const int c = shape.Width() / 2;
   EXPECT_LT(shape.Pixel(c, c) & 0xFF, 40u);      // on the bar
   EXPECT_GT(shape.Pixel(c, 4) & 0xFF, 200u);     // above it: no effect
-  // The file gone: the round brush, not a white (ineffective) shape and no message.
-  QFile::remove(f->Brusha->Text());
-  f->UpdateBrushShape();
+  // A file that cannot be read, then the file gone: the round brush each time, not a white
+  // (ineffective) shape, and no message.
   TBitmap32 round;
   BuildBrushShape(round, f->gSize->Position(), 95);
-  EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(shape.Bits()), shape.Width() * shape.Height() * 4),
-            QByteArray(reinterpret_cast<const char*>(round.Bits()), round.Width() * round.Height() * 4));
+  auto bytes = [](const TBitmap32& b) {
+    return QByteArray(reinterpret_cast<const char*>(b.Bits()), qsizetype(b.Width()) * b.Height() * 4);
+  };
+  WriteBytes(f->Brusha->Text(), "not a picture");
+  f->UpdateBrushShape();
+  EXPECT_EQ(bytes(shape), bytes(round));
+  QFile::remove(f->Brusha->Text());
+  f->UpdateBrushShape();
+  EXPECT_EQ(bytes(shape), bytes(round));
   EXPECT_TRUE(Messages().isEmpty());
 }
 
