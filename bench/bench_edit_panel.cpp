@@ -1,10 +1,13 @@
-// The edit panel's corrections on a 6000 x 4000 photo and the caption renderer's costly
-// case. Each iteration works on a fresh copy of the picture (the copy is not timed).
+// The edit panel's corrections, its previews and its crop on a 6000 x 4000 photo, and the
+// caption renderer's costly case. Each iteration works on a fresh copy of the picture (the
+// copy is not timed, except in the previews, where making it is part of the work).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 
+#include "imageops/crop_frame.h"
 #include "imageops/edit_adjust.h"
+#include "imageops/pixel_filters.h"
 #include "imageops/text_render.h"
 
 namespace {
@@ -49,6 +52,28 @@ void BM_ColorBalance(benchmark::State& s) {
 }
 void BM_RotateFree17(benchmark::State& s) { RunOnCopy(s, [](TBitmap32& b) { RotateFree(b, 17, true); }); }
 
+// The previews as the panel runs them on a slider's release: the photo made afresh from the
+// backup, then the correction.
+void BM_BrightnessContrastPreview(benchmark::State& state) {
+  TBitmap32 b;
+  for (auto _ : state) {
+    b.Assign(Photo());
+    ApplyBrightnessContrast(b, 60, 90);
+    benchmark::DoNotOptimize(b.Bits());
+  }
+}
+void BM_HuePreview(benchmark::State& state) {
+  TBitmap32 b;
+  for (auto _ : state) {
+    HLSCorrect(Photo(), b, 40, 120, -20);
+    benchmark::DoNotOptimize(b.Bits());
+  }
+}
+// "ОК" on the crop page with the frame it starts with.
+void BM_CropToFrame(benchmark::State& s) {
+  RunOnCopy(s, [](TBitmap32& b) { CropToRect(b, InitialCropFrame(b.Width(), b.Height())); });
+}
+
 // Two lines at 100 points with outline 7 and shadow blur 20 onto a transparent layer.
 void BM_CaptionTwoLines(benchmark::State& state) {
   TBitmap32 layer(1800, 400);
@@ -69,4 +94,7 @@ BENCHMARK(BM_Brightness)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Contrast)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColorBalance)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RotateFree17)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BrightnessContrastPreview)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HuePreview)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CropToFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CaptionTwoLines)->Unit(benchmark::kMillisecond);

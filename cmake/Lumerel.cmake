@@ -42,7 +42,10 @@ function(lumerel_test name)
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  target_compile_options(${name} PRIVATE ${LUMEREL_WARNINGS})
+  # The test sources themselves are compiled without optimisation: a test spends its time
+  # in the libraries, which keep theirs, and the macro-heavy test files compile about three
+  # times faster this way.
+  target_compile_options(${name} PRIVATE ${LUMEREL_WARNINGS} -O0)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     LUMEREL_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"

@@ -7,7 +7,6 @@
 #include "effects/mosaic.h"
 #include "effects/noiseeffect.h"
 #include "effects/presets.h"
-#include "effects/progressbridge.h"
 #include "effects/textureeffects.h"
 #include "imageops/imageenproc.h"
 #include "platform/ieimage/views/imageenview.h"
@@ -244,8 +243,7 @@ TCatalogueResult Execute(const TEffectCall& c, TImageEnView& view, TIEBitmap& pi
   using R = TEffectRoutine;
   const bool full = c.SizeMode == 0;
   TEffectProgress& progress = full ? bar : NoEffectProgress();
-  TEffectProgressSink sinkOf(progress);
-  TProgressSink* sink = full ? &sinkOf : nullptr;
+  TEffectProgress* sink = full ? &progress : nullptr;
   switch (c.Routine) {
     case R::AdjustTint: WithBitmapProc(picture, [&](TImageEnProc& p) { p.AdjustTint(c.A); }); break;
     case R::Colorize: WithBitmapProc(picture, [&](TImageEnProc& p) { p.Colorize(c.A, c.B, c.X); }); break;

@@ -10,7 +10,10 @@ public:
   virtual void SetPosition(int position) { (void)position; }
 };
 
-// A sink that shows nothing.
+// The progress flag the catalogue passes for a full-size run with progress.
+inline constexpr int kProgressFlag = 33;
+
+// A bar that shows nothing.
 TEffectProgress& NoEffectProgress();
 
 // Puts a bar back to its resting state when it goes out of scope: position 0, maximum 100,

@@ -17,21 +17,26 @@ void Ensure24(TIEBitmap& b) {
 
 uint8_t ClampByte(int v) { return uint8_t(std::clamp(v, 0, 255)); }
 
-// Row progress of a routine with a progress flag: nothing unless the flag asks for it.
+// Row progress of a routine with a progress flag: nothing unless the flag asks for it. The
+// bar shows while the routine runs and is back at rest (hidden, 0 of 100) on every return.
 class TRowProgress {
 public:
-  TRowProgress(TProgressSink* sink, bool wanted, int rows) : sink_(wanted ? sink : nullptr) {
-    if (sink_) sink_->Begin(rows);
+  TRowProgress(TEffectProgress* bar, bool wanted, int rows) : bar_(wanted ? bar : nullptr) {
+    if (!bar_) return;
+    bar_->SetVisible(true);
+    bar_->SetMax(rows);
   }
   ~TRowProgress() {
-    if (sink_) sink_->End();
+    if (bar_) TEffectProgressReset reset(*bar_);
   }
+  TRowProgress(const TRowProgress&) = delete;
+  TRowProgress& operator=(const TRowProgress&) = delete;
   void Row(int y) {
-    if (sink_) sink_->Position(y);
+    if (bar_) bar_->SetPosition(y);
   }
 
 private:
-  TProgressSink* sink_;
+  TEffectProgress* bar_;
 };
 
 // Runs operations of the processing object on a bitmap and hands the result back.
@@ -105,7 +110,7 @@ void CopyRectScaled(const TIEBitmap& src, int xs, int ys, int sw, int sh, TIEBit
   }
 }
 
-void SolarizeBitmap(int step, TIEBitmap& bitmap, TProgressSink* progress) {
+void SolarizeBitmap(int step, TIEBitmap& bitmap, TEffectProgress* progress) {
   if (step < 1 || bitmap.IsEmpty()) return;
   Ensure24(bitmap);
   uint8_t table[256];
@@ -198,7 +203,7 @@ float PolarAngle(float dx, float dy) {
   return 0;
 }
 
-void FishEyeEffect(TIEBitmap& bitmap, int progressFlag, int strength, TProgressSink* progress) {
+void FishEyeEffect(TIEBitmap& bitmap, int progressFlag, int strength, TEffectProgress* progress) {
   if (bitmap.IsEmpty()) return;
   Ensure24(bitmap);
   const int W = bitmap.Width(), H = bitmap.Height();
@@ -219,7 +224,7 @@ void FishEyeEffect(TIEBitmap& bitmap, int progressFlag, int strength, TProgressS
   });
 }
 
-void TwirlEffect(TIEBitmap& bitmap, int preset, int progressFlag, TProgressSink* progress) {
+void TwirlEffect(TIEBitmap& bitmap, int preset, int progressFlag, TEffectProgress* progress) {
   if (bitmap.IsEmpty()) return;
   const int W = bitmap.Width(), H = bitmap.Height();
   const int K = (16 - preset) * Round(double(W) / 20.0);
@@ -272,7 +277,7 @@ void MirrorRotateEffect(TIEBitmap& bitmap, int preset) {
   }
 }
 
-void BlurEffect(TIEBitmap& bitmap, int amount, int progressFlag, int mode, TProgressSink* progress) {
+void BlurEffect(TIEBitmap& bitmap, int amount, int progressFlag, int mode, TEffectProgress* progress) {
   if (bitmap.IsEmpty()) return;
   Ensure24(bitmap);
   const int W = bitmap.Width(), H = bitmap.Height();
@@ -304,7 +309,7 @@ void BlurEffect(TIEBitmap& bitmap, int amount, int progressFlag, int mode, TProg
   }
 }
 
-void EngravingEffect(TIEBitmap& bitmap, int preset, int sizeMode, TProgressSink* progress) {
+void EngravingEffect(TIEBitmap& bitmap, int preset, int sizeMode, TEffectProgress* progress) {
   if (bitmap.IsEmpty() || preset < 0 || preset > 11) return;
   (void)sizeMode;
   (void)progress;
@@ -339,13 +344,13 @@ void EngravingEffect(TIEBitmap& bitmap, int preset, int sizeMode, TProgressSink*
   });
 }
 
-void CombinationEffect(TIEBitmap& bitmap, int preset, int sizeMode, TProgressSink* progress) {
+void CombinationEffect(TIEBitmap& bitmap, int preset, int sizeMode, TEffectProgress* progress) {
   if (preset < 0 || preset > 11) return;
   const int W = bitmap.Width(), H = bitmap.Height();
   if (W < 2 || H < 2) return;  // no halves to make
   Ensure24(bitmap);
-  TProgressSink* wait = sizeMode == 0 ? progress : nullptr;
-  if (wait) wait->Begin(100);
+  // At full size the bar shows (without steps) while the halves are made.
+  TRowProgress wait(progress, sizeMode == 0, 100);
   const int hw = Round(W / 2.0), hh = Round(H / 2.0);
   const int ww = 2 * hw - 1, wh = 2 * hh - 1;  // "whole"
   TIEBitmap layer0(bitmap), layer2(bitmap);
@@ -384,10 +389,9 @@ void CombinationEffect(TIEBitmap& bitmap, int preset, int sizeMode, TProgressSin
     }
   }
   bitmap = std::move(layer0);
-  if (wait) wait->End();
 }
 
-void MultiPhotoEffect(TIEBitmap& bitmap, int progressFlag, int strength, TProgressSink* progress) {
+void MultiPhotoEffect(TIEBitmap& bitmap, int progressFlag, int strength, TEffectProgress* progress) {
   if (bitmap.IsEmpty()) return;
   Ensure24(bitmap);
   TileImage(bitmap, Round(double(bitmap.Width()) / double(strength + 5)));

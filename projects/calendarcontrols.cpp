@@ -1,9 +1,7 @@
 #include "projects/calendarcontrols.h"
 
-#include <QHBoxLayout>
 #include <QIcon>
 #include <QPixmap>
-#include <QToolButton>
 
 #include <algorithm>
 
@@ -47,26 +45,3 @@ void TColorBox::SetSelected(TColor32 colour) {
   addItem(Swatch(colour), HexText(colour), QVariant::fromValue(uint(colour)));
   SetItemIndex(count() - 1);
 }
-
-TArrowUpDown::TArrowUpDown(TComponent* owner, const QString& name, TEdit* associate, int min, int max, QWidget* parent)
-    : QWidget(parent), TControl(this, owner, name), Min(min), Max(max), FAssociate(associate) {
-  auto* l = new QHBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(0);
-  auto* down = new QToolButton(this);
-  down->setArrowType(Qt::LeftArrow);
-  auto* up = new QToolButton(this);
-  up->setArrowType(Qt::RightArrow);
-  l->addWidget(down);
-  l->addWidget(up);
-  QObject::connect(down, &QToolButton::clicked, this, [this] { Step(-1); });
-  QObject::connect(up, &QToolButton::clicked, this, [this] { Step(1); });
-}
-
-int TArrowUpDown::Position() const {
-  bool ok = false;
-  const int v = FAssociate->text().trimmed().toInt(&ok);
-  return ok ? std::clamp(v, Min, Max) : Min;
-}
-
-void TArrowUpDown::Step(int delta) { FAssociate->SetText(QString::number(std::clamp(Position() + delta, Min, Max))); }

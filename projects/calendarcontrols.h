@@ -17,15 +17,3 @@ public:
   void SetSelected(TColor32 colour);
 };
 
-// Arrows beside an edit holding an integer: each click adds or subtracts 1 within
-// Min..Max and writes the number into the edit (its OnChange fires).
-class TArrowUpDown : public QWidget, public TControl {
-public:
-  TArrowUpDown(TComponent* owner, const QString& name, TEdit* associate, int min, int max, QWidget* parent = nullptr);
-  int Position() const;
-  void Step(int delta);
-  int Min, Max;
-
-private:
-  TEdit* FAssociate;
-};

@@ -158,22 +158,12 @@ void TMainForm::SetUpBrushTools() {
   for (int i : {5, 4, 3, 6, 8}) add(brushButton(kBrushTools[i]));
   separator();
   add(brushButton(kBrushTools[7]));
-  // The crop button runs the crop command of the edit panel, whoever builds it.
-  BtCrop = dynamic_cast<TSpeedButton*>(FindComponent("BtCrop"));
-  if (!BtCrop) {
-    BtCrop = new TSpeedButton(this, "BtCrop", ToolBar3);
-    BtCrop->SetCaption(QString::fromUtf8("Обрезка"));
-    BtCrop->SetHint(QString::fromUtf8("Обрезка"));
-    BtCrop->SetGroupIndex(1);
+  // The crop button of the edit panel closes the bar.
+  if (BtCrop) {
+    tools->removeWidget(BtCrop);
     SetToolIcon(BtCrop, "Data/ToolIcons/crop.png");
-    BtCrop->OnClick = [this](QObject*) {
-      if (N87 && N87->OnClick) N87->OnClick(BtCrop);
-    };
-    linkedButtons_.push_back({BtCrop, N87, true});
-  } else {
-    BtCrop->setParent(ToolBar3);
+    add(BtCrop);
   }
-  add(BtCrop);
   for (QToolButton* b : ToolBar3->findChildren<QToolButton*>()) b->setFixedSize(26, 26);
   mtArrow->OnClick = [this](QObject* s) { mtArrowClick(s); };
   // The view tools write their hint to the third panel of the status bar.
@@ -295,6 +285,7 @@ void TMainForm::SetUpBrushTools() {
   N80->OnClick = [this](QObject* s) {
     if (!DocumentEmpty()) N80Click(s);
   };
+  N80->SetEnabled(true);
 
   // The colour box takes the colour of the selector; the preview gets its white picture.
   PalBox->SetColor(pnlColor->Color());

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "platform/forms/modal.h"
+#include "platform/forms/updown.h"
 #include "platform/ieimage/views/iedialogs.h"
 #include "platform/ieimage/views/imageenmview.h"
 #include "platform/rtl/paths.h"
@@ -102,6 +103,15 @@ void TMainForm::SetUpCalendar() {
     l->SetCaption(QString::fromUtf8(caption));
     l->setWordWrap(true);
     return l;
+  };
+  // Left/right arrows stepping the whole number in `edit` within 0..20.
+  auto MakeStepper = [this](const char* name, TEdit* edit) {
+    auto* stepper = new TUpDown(this, name, CalTabSettings);
+    stepper->SetHorizontal(true);
+    stepper->SetRange(0, 20);
+    stepper->SetPosition(edit->Text().toInt());
+    stepper->SetAssociate(edit);
+    return stepper;
   };
 
   // "Основное"
@@ -205,13 +215,13 @@ void TMainForm::SetUpCalendar() {
   set->addWidget(label("CalGapLabel", "Отдалённость элементов", CalTabSettings), 1, 0);
   BetweenMonthHor = new TEdit(this, "BetweenMonthHor", CalTabSettings);
   BetweenMonthHor->SetText("3");
-  UpDown1 = new TArrowUpDown(this, "UpDown1", BetweenMonthHor, 0, 20, CalTabSettings);
+  UpDown1 = MakeStepper("UpDown1", BetweenMonthHor);
   set->addWidget(BetweenMonthHor, 1, 1);
   set->addWidget(UpDown1, 1, 2);
   set->addWidget(label("CalMarginLabel", "Отступы от края листа", CalTabSettings), 2, 0);
   OtstupCalendar = new TEdit(this, "OtstupCalendar", CalTabSettings);
   OtstupCalendar->SetText("1");
-  UpDown2 = new TArrowUpDown(this, "UpDown2", OtstupCalendar, 0, 20, CalTabSettings);
+  UpDown2 = MakeStepper("UpDown2", OtstupCalendar);
   set->addWidget(OtstupCalendar, 2, 1);
   set->addWidget(UpDown2, 2, 2);
   auto* titleBox = new TGroupBox(this, "CalTitleBox", CalTabSettings);

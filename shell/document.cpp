@@ -1,6 +1,7 @@
 // The document: the image view with its layers, the selection and its rubber band, the
 // composite and flatten, the layer commands, zoom and the tool bars.
 #include "platform/forms/modal.h"
+#include "platform/forms/updown.h"
 #include "platform/gr32/resamplers.h"
 #include "platform/ieimage/views/iedialogs.h"
 #include "platform/ieimage/views/imageenview.h"
@@ -250,6 +251,7 @@ int TMainForm::ControlValue(const char* name) const {
   if (auto* t = dynamic_cast<TTrackBar*>(c)) return t->Position();
   if (auto* e = dynamic_cast<TEdit*>(c)) return e->Text().trimmed().toInt();
   if (auto* w = dynamic_cast<QSpinBox*>(c)) return w->value();
+  if (auto* u = dynamic_cast<TUpDown*>(c)) return u->Position();
   return 0;
 }
 
@@ -583,7 +585,7 @@ void TMainForm::ImgViewDblClick() {
   // Applying a crop by a double click belongs to the edit panel's crop page.
   if (auto* tabs = dynamic_cast<TPageControl*>(FindComponent("EditMTab"));
       tabs && tabs->Widget()->isVisible() && tabs->ActivePageIndex() == 4)
-    if (auto* ok = dynamic_cast<TButton*>(FindComponent("EditOK"))) ok->Click();
+    if (auto* ok = dynamic_cast<TButton*>(FindComponent("Button11"))) ok->Click();
 }
 
 void TMainForm::UpdateToolButtons() {

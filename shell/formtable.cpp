@@ -15,6 +15,7 @@
 #include "platform/forms/forms.h"
 #include "platform/forms/gradient.h"
 #include "shell/brushshapedlg.h"
+#include "shell/cardwindows.h"
 #include "shell/jpegsimple.h"
 #include "shell/mainform.h"
 #include "shell/recents.h"
@@ -81,7 +82,9 @@ std::vector<FormSlot>& FormTable() {
       Slot("WaitForm", WaitForm),
       Slot("MainWarpos", MainWarpos),
       Slot("MainWater", MainWater),
+      Slot("SelectCard", SelectCard),
       Slot("FormGD", FormGD),
+      Slot("ImportNew", ImportNew),
       Slot("SlideForm", SlideForm),
       Slot("SlideOpt", SlideOpt),
       Slot("TexturesCat", TexturesCat),

@@ -24,6 +24,7 @@
 #include "shell/recents.h"
 #include "shell/rasm.h"
 #include "shell/setta.h"
+#include "shell/cardwindows.h"
 #include "shell/smallwins.h"
 
 #include <QDesktopServices>
@@ -357,6 +358,8 @@ void TMainForm::FormCreate(QObject*) {
   LanguageIndex = 1;
   SetUpSidePanels();
   SetUpSharpPanel();
+  SetUpCards();
+  SetUpEditPanel();
   SetUpBrushTools();
   SourceImage = std::make_unique<TBitmap32>();
   PanelBackup = std::make_unique<TBitmap32>();
@@ -412,6 +415,7 @@ void TMainForm::TimaTimer(QObject*) {
   CalendarOptionsLoaded();
   Show();
   ForumMen->SetVisible(LanguageIndex == 0);
+  LoadCardsAtStart();
 
   const TMemIniFile ini(ProgramPath(kConfigFile));
   const ConfygSettings s = ReadConfyg(ini);
@@ -420,6 +424,7 @@ void TMainForm::TimaTimer(QObject*) {
   ImageInterpolate->SetChecked(s.interpolate == 1);
   if (s.cool == 1) PlaceToolBar(ToolBarPlace::Side);
   else if (s.cool == 3) PlaceToolBar(ToolBarPlace::Hidden);
+  FillDecorations();
 
   StatusBar1->SetPanelText(0, Messages("nd_NewProject"));
   UpdateStartLinks();
@@ -605,7 +610,7 @@ QList<TForm*> TMainForm::TranslatedForms() const {
   QList<TForm*> forms;
   for (TForm* f : std::initializer_list<TForm*>{AboutLumerel, VisualJPEG, Form1, OpenDir, BatList, Recents, Rasm,
                                                 JpegSimple, Setta, STC, LevelsMod, CurvesMod, FinaBatch, ColorForm,
-                                                BrushShape, FormEffect, WaitForm, MainWarpos, SlideForm, SlideOpt, TexturesCat})
+                                                BrushShape, FormEffect, WaitForm, MainWarpos, ImportNew, SlideForm, SlideOpt, SelectCard, TexturesCat})
     if (f) forms << f;
   return forms;
 }

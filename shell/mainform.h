@@ -25,15 +25,18 @@ class QProgressBar;
 class QToolBar;
 class QBoxLayout;
 class TImageEnView;
+class TImageEnMView;
 class TOpenImageEnDialog;
 class TSaveImageEnDialog;
 class TPopupMenu;
 class TBmpManager;
+class TUpDown;
 class TEditorHost;
 class THeaderControl;
 class TCustomIniFile;
 class TIEBitmap;
 class TImageEnProc;
+class TUpDown;
 struct TResizeContext;
 
 #include <functional>
@@ -493,7 +496,7 @@ public:
   TColorBox *SColor = nullptr, *SColor1 = nullptr, *SColor2 = nullptr;
   TComboBox *GradType = nullptr, *OrientWeek = nullptr, *HeadPosa = nullptr;
   TEdit *BetweenMonthHor = nullptr, *OtstupCalendar = nullptr, *NameCalendar = nullptr, *AddFilename = nullptr;
-  TArrowUpDown *UpDown1 = nullptr, *UpDown2 = nullptr;
+  TUpDown *UpDown1 = nullptr, *UpDown2 = nullptr;
   TRadioButton *VisibleHead = nullptr, *HeadYear = nullptr, *HeadText = nullptr;
   TTrackBar* HeadK = nullptr;
   TRadioButton *NoPhoto = nullptr, *AutoPhoto = nullptr, *CaAuto = nullptr, *CaStretch = nullptr,
@@ -531,6 +534,65 @@ public:
   // Disables, under `menu`, every item that has no command.
   static void DisableItemsWithoutCommand(TMainMenu* menu);
 
+  // ---- edit panel and crop (editpanel.cpp) ----
+  // Builds the edit panel, the crop tool button, and gives the openers and N71 their
+  // commands; one call from FormCreate.
+  void SetUpEditPanel();
+  void N73Click(QObject* sender);
+  void N85Click(QObject* sender);
+  void N86Click(QObject* sender);
+  void N96Click(QObject* sender);
+  void N87Click(QObject* sender);
+  void N71Click(QObject* sender);
+  // Opens the panel on one page with PanelBackup holding the photo; nothing on an empty
+  // document.
+  void OpenEditPage(int page);
+  void EditMTabChange(QObject* sender);
+  void EBridMouseUp(QObject* sender);
+  void ERedMouseUp(QObject* sender);
+  void EHueMouseUp(QObject* sender);
+  void ALVMouseUp(QObject* sender);
+  void AngleKeyUp(QObject* sender);
+  void ALVChange(QObject* sender);
+  void AngleChange(QObject* sender);
+  void sBitBtn1Click(QObject* sender);
+  void sBitBtn2Click(QObject* sender);
+  void CropsPChange(QObject* sender);
+  void CropFreeClick(QObject* sender);
+  void Edit6MouseUp(QObject* sender);
+  void Edit6KeyUp(QObject* sender);
+  void Button11Click(QObject* sender);
+  void Button12Click(QObject* sender);
+  void Button13Click(QObject* sender);
+  void PaintCropFrame(TPositionedLayer* sender, TBitmap32& buffer);
+  // Crops the photo to the crop frame (the tool layer of tag 4); false, and nothing
+  // changed, when there is no frame.
+  bool CropToFrame();
+  // The crop frame, or null when the crop page is not open.
+  TPositionedLayer* CropFrame() const;
+  // The pixel corrections, with the photo's smoothing setting for the rotation.
+  static uint8_t ClampByte(int value);
+  static void ApplyBrightness(TBitmap32& bitmap, int amount);
+  static void ApplyContrast(TBitmap32& bitmap, int amount);
+  static void ApplyColorBalance(TBitmap32& bitmap, int red, int green, int blue);
+  void RotateFree(TBitmap32& bitmap, int angle);
+  TPanel* EditPanel = nullptr;
+  THeaderControl* HeaderControl5 = nullptr;
+  TPageControl* EditMTab = nullptr;
+  TTabSheet *EditTabBright = nullptr, *EditTabBalance = nullptr, *EditTabHue = nullptr, *EditTabRotate = nullptr,
+            *EditTabCrop = nullptr;
+  TTrackBar *EBrid = nullptr, *EContrast = nullptr, *ERed = nullptr, *EGreen = nullptr, *EBlue = nullptr,
+            *EHue = nullptr, *ESat = nullptr, *ELum = nullptr, *ALV = nullptr;
+  TEdit* Angle = nullptr;
+  TButton *sBitBtn1 = nullptr, *sBitBtn2 = nullptr;
+  TRadioButton *CropFree = nullptr, *CropProp = nullptr, *CropPrec = nullptr;
+  TComboBox* CropsP = nullptr;
+  TCheckBox* Obrat = nullptr;
+  TEdit *Edit6 = nullptr, *Edit7 = nullptr;
+  TUpDown *CropaW = nullptr, *CropaH = nullptr;
+  TButton *Button11 = nullptr, *Button12 = nullptr, *Button13 = nullptr;
+  TSpeedButton* BtCrop = nullptr;
+
 private:
   void BuildMenus();
   void BuildDocument(QBoxLayout* layout);
@@ -567,7 +629,8 @@ private:
   // ---- brush tools, pipette, red eye and the view tools (brushtools.cpp) ----
 public:
   // Builds the brush panel and the tool buttons, creates the brushes and gives N80 its
-  // command; one call from FormCreate.
+  // command; one call from FormCreate, after the edit panel (whose crop button ends the
+  // tools bar).
   void SetUpBrushTools();
   void BtBrushClick(QObject* sender);
   void SetStrokeHandlers(int kind);
@@ -620,7 +683,7 @@ public:
   int BrushLimitX = 0, BrushLimitY = 0;
 
   TSpeedButton *BtBrush = nullptr, *btBluren = nullptr, *btSharpen = nullptr, *BtDark = nullptr, *BtLight = nullptr,
-               *btContrast = nullptr, *btSat = nullptr, *btLastik = nullptr, *btColorize = nullptr, *BtCrop = nullptr;
+               *btContrast = nullptr, *btSat = nullptr, *btLastik = nullptr, *btColorize = nullptr;
   TPanel* BrushPanel = nullptr;
   THeaderControl* BrushCon = nullptr;
   TLabel *lbOpacity = nullptr, *lbSize = nullptr, *lbHardness = nullptr, *NamBrush = nullptr;
@@ -641,6 +704,33 @@ private:
   TImgMouseMoveEvent ordinaryMouseMove_;
   bool strokeActive_ = false;           // a left-button stroke is running
   TSpeedButton* pipetteReturn_ = nullptr;  // the tool a pick returns to
+
+  // ---- greeting cards, template import and the decorations list (cardpanel.cpp) ----
+public:
+  // Builds the card panel and gives N25 and N183 their commands; one call from BuildMenus.
+  void SetUpCards();
+  // Start-up: the card thumbnails, and the decorations list from "Decor".
+  void LoadCardsAtStart();
+  void FillDecorations();
+  // The card windows' hooks (they are made after this window).
+  void ConnectCardWindows();
+  void N25Click(QObject* sender);
+  void N183Click(QObject* sender);
+  // The document picture becomes a new layer over the whole page, selected; the document
+  // itself is left transparent white. Returns the layer.
+  TBitmapLayer* AddCardLayer();
+  // The photo kept in PanelBackup as a layer behind the card, selected for moving and sizing.
+  TBitmapLayer* AddCardPhotoLayer();
+  // A finished card becomes the page and its top layer.
+  void PlaceCard(const TBitmap32& card);
+  void Button32Click(QObject* sender);
+  void Button33Click(QObject* sender);
+  TPanel* SetCard = nullptr;
+  THeaderControl* HeaderControl12 = nullptr;
+  TLabel *CardHint1 = nullptr, *CardHint2 = nullptr, *CardHint3 = nullptr;
+  TButton *Button32 = nullptr, *Button33 = nullptr;
+  TImageEnMView* DAVIS = nullptr;  // hidden: the decorations
+  TListBox* FLBD = nullptr;        // hidden: the decoration files
 };
 
 extern TMainForm* MainForm;

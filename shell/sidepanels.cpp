@@ -228,6 +228,8 @@ void TMainForm::TranslateHeaders(const TCustomIniFile* lang) {
 // ---- closing the panels ----
 
 void TMainForm::HideSidePanels() {
+  // A card still being composed is cancelled: its layers never stay over another command.
+  if (SetCard && SetCard->Visible()) Button33Click(this);
   // The edit and unsharp-mask panels preview on the photo itself: closing them without
   // their "ОК" puts the photo back as their "Отмена" does, so no preview stays unrecorded.
   bool previewShown = false;
@@ -269,9 +271,6 @@ void TMainForm::RemoveToolLayer() {
     }
   }
 }
-
-// The edit panel gives this its work.
-void TMainForm::ResetEditSliders() {}
 
 // ---- links and small windows ----
 

@@ -3,6 +3,7 @@
 #include "platform/forms/forms.h"
 
 #include <QToolButton>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -24,6 +25,11 @@ TUpDown::TUpDown(TComponent* owner, const QString& name, QWidget* parent)
   // A click steps the position, then OnClick, then OnMouseUp: the release handlers (the
   // dialogs' previews) see the new position.
   auto step = [this](TUDBtnType button) {
+    if (associate_) {
+      bool ok = false;
+      const int typed = associate_->Text().trimmed().toInt(&ok);
+      if (ok) position_ = std::clamp(typed, min_, max_);
+    }
     const int before = position_;
     SetPosition(position_ + (button == btNext ? 1 : -1));
     if (position_ != before && OnClick) Guarded([this, button] { OnClick(this, button); });
@@ -31,6 +37,26 @@ TUpDown::TUpDown(TComponent* owner, const QString& name, QWidget* parent)
   };
   connect(up_, &QToolButton::clicked, this, [step] { step(btNext); });
   connect(down_, &QToolButton::clicked, this, [step] { step(btPrev); });
+}
+
+void TUpDown::SetHorizontal(bool horizontal) {
+  auto* old = layout();
+  old->removeWidget(up_);
+  old->removeWidget(down_);
+  delete old;
+  QBoxLayout* layout = horizontal ? static_cast<QBoxLayout*>(new QHBoxLayout(this)) : new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  up_->setArrowType(horizontal ? Qt::RightArrow : Qt::UpArrow);
+  down_->setArrowType(horizontal ? Qt::LeftArrow : Qt::DownArrow);
+  for (QToolButton* b : {down_, up_}) b->setFixedSize(horizontal ? QSize(16, 22) : QSize(16, 11));
+  if (horizontal) {
+    layout->addWidget(down_);
+    layout->addWidget(up_);
+  } else {
+    layout->addWidget(up_);
+    layout->addWidget(down_);
+  }
 }
 
 void TUpDown::SetPosition(int position) {

@@ -1,6 +1,7 @@
 // An up-down pair of arrow buttons tied to an edit box: each click steps Position by one
 // within Min..Max and writes the number into the associated edit (whose OnChange then runs,
-// as the framework does). Setting Position from code writes the edit too.
+// as the framework does). Setting Position from code writes the edit too. A number the user
+// typed into the edit is where the next click steps from.
 #pragma once
 
 #include "platform/forms/controls.h"
@@ -23,6 +24,8 @@ public:
   // The edit that shows the position (read-only in the dialogs); may be null.
   void SetAssociate(TEdit* edit);
   TEdit* Associate() const { return associate_; }
+  // Left/right arrows side by side in place of up/down arrows one above the other.
+  void SetHorizontal(bool horizontal);
 
   enum TUDBtnType { btNext, btPrev };
   // A click on an arrow, after the position moved.

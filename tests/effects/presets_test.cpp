@@ -36,13 +36,25 @@ bool Same(const TIEBitmap& a, const TIEBitmap& b) {
   return true;
 }
 
-struct RecordingSink : TProgressSink {
+// Records what a routine shows on its bar: the positions set while it is visible (the rows,
+// then 0 as the bar is put back), its maximum, and whether it ended at rest (hidden, 0 of 100).
+struct RecordingSink : TEffectProgress {
   std::vector<int> positions;
   int maximum = -1;
+  int rows = -1;
+  bool visible = false;
   bool ended = false;
-  void Begin(int m) override { maximum = m; }
-  void Position(int p) override { positions.push_back(p); }
-  void End() override { ended = true; }
+  void SetVisible(bool v) override {
+    if (visible && !v) ended = maximum == 100 && !positions.empty() && positions.back() == 0;
+    visible = v;
+  }
+  void SetMax(int m) override {
+    if (visible && m != 100) rows = m;
+    maximum = m;
+  }
+  void SetPosition(int p) override {
+    if (visible) positions.push_back(p);
+  }
 };
 
 }  // namespace
@@ -60,8 +72,8 @@ TEST(PresetEffects, SolarizeStepsWrapPastWhite) {
   RecordingSink sink;
   TIEBitmap b = Picture(3, 4);
   SolarizeBitmap(20, b, &sink);
-  EXPECT_EQ(sink.maximum, 4);
-  EXPECT_EQ(sink.positions, (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(sink.rows, 4);
+  EXPECT_EQ(sink.positions, (std::vector<int>{0, 1, 2, 3, 0}));
   EXPECT_TRUE(sink.ended);
 }
 
@@ -293,7 +305,7 @@ TEST(PresetEffects, DefocusClampsFarRowsAndColumns) {
   TIEBitmap b = Picture(5, 4);
   RecordingSink sink;
   BlurEffect(b, 9, kProgressFlag, 0, &sink);  // the amount reaches past every edge
-  EXPECT_EQ(sink.positions.size(), 4u);
+  EXPECT_EQ(sink.positions.size(), 5u);  // four rows, then back to 0
   EXPECT_TRUE(sink.ended);
 
   // Amount 1 on a 3 x 3 picture, in place: the top row becomes 27, 10, 55 first, so the

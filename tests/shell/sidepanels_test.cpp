@@ -68,13 +68,17 @@ TEST_F(SidePanels, HeadersCollapseRestoreAndClose) {
 }
 
 TEST_F(SidePanels, EditHeaderCloseRunsThePanelsCancel) {
-  auto* cancel = new TButton(MainForm, "Button12", MainForm);
-  int clicks = 0;
-  cancel->OnClick = [&clicks](QObject*) { ++clicks; };
+  NewPhoto(0xFF606060u);
+  MainForm->N73->Click();
+  MainForm->EBrid->SetPosition(80);
+  MainForm->EBrid->OnMouseUp(MainForm->EBrid);
+  ASSERT_NE(Photo().Pixel(0, 0), 0xFF606060u);
   MainForm->HeaderControl5SectionClick(nullptr, 0);
-  EXPECT_EQ(clicks, 0);
+  EXPECT_TRUE(MainForm->EditPanel->Visible());
   MainForm->HeaderControl5SectionClick(nullptr, 1);
-  EXPECT_EQ(clicks, 1);
+  EXPECT_FALSE(MainForm->EditPanel->Visible());
+  EXPECT_EQ(Photo().Pixel(0, 0), 0xFF606060u);
+  EXPECT_EQ(MainForm->EBrid->Position(), 0);
 }
 
 TEST_F(SidePanels, HidingThePanelsTakesBackAPreview) {
@@ -289,7 +293,7 @@ TEST_F(SidePanels, MenuCommandsNeedAPhoto) {
   EXPECT_TRUE(MainForm->N40->Enabled());
   MainForm->N4Click(MainForm->mnImage);
   MainForm->mnFileClick(MainForm->mnFile);
-  for (TMenuItem* m : {MainForm->N98, MainForm->N99, MainForm->N89, MainForm->mnPrint, MainForm->N112})
+  for (TMenuItem* m : {MainForm->N98, MainForm->N99, MainForm->N89, MainForm->mnPrint, MainForm->N112, MainForm->N87})
     EXPECT_FALSE(m->Enabled()) << m->Name().toStdString();
   NewPhoto();
   MainForm->N4Click(MainForm->mnImage);
@@ -297,7 +301,7 @@ TEST_F(SidePanels, MenuCommandsNeedAPhoto) {
   MainForm->mnFileClick(MainForm->mnFile);
   for (TMenuItem* m : {MainForm->N98, MainForm->N99, MainForm->N89, MainForm->mnPrint, MainForm->N112, MainForm->N11})
     EXPECT_TRUE(m->Enabled()) << m->Name().toStdString();
-  EXPECT_FALSE(MainForm->N87->Enabled());  // no command yet
+  EXPECT_TRUE(MainForm->N87->Enabled());
 }
 
 TEST_F(SidePanels, HeaderTitlesFollowTheLanguage) {

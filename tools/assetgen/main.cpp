@@ -415,6 +415,83 @@ QImage thumbFrameImage(int w, int h, int x1, int y1, int x2, int y2, QColor oute
   return img;
 }
 
+// A greeting card template: a decorated card with a window for the photo, or (mask) its
+// mask: white card, black window. Both come from the same geometry, so they line up.
+QPainterPath cardWindow(int w, int h, const QString& shape) {
+  const QRectF r(w * 0.2, h * 0.18, w * 0.6, h * 0.62);
+  QPainterPath path;
+  if (shape == "oval") {
+    path.addEllipse(r);
+  } else if (shape == "arch") {
+    path.moveTo(r.left(), r.bottom());
+    path.lineTo(r.left(), r.top() + r.width() / 2);
+    path.arcTo(QRectF(r.left(), r.top(), r.width(), r.width()), 180, -180);
+    path.lineTo(r.right(), r.bottom());
+    path.closeSubpath();
+  } else {
+    path.addRoundedRect(r, w * 0.03, w * 0.03);
+  }
+  return path;
+}
+
+QImage cardImage(int w, int h, const QString& shape, QColor c1, QColor c2, int style, bool mask) {
+  const QPainterPath window = cardWindow(w, h, shape);
+  if (mask) {
+    QImage img = blank(w, h, Qt::white);
+    QPainter p(&img);
+    antialias(p);
+    p.fillPath(window, Qt::black);
+    return img;
+  }
+  QImage img = blank(w, h, c1);
+  QPainter p(&img);
+  antialias(p);
+  QLinearGradient g(0, 0, w, h);
+  g.setColorAt(0, c1);
+  g.setColorAt(1, c2);
+  p.fillRect(img.rect(), g);
+  // Decorations from a fixed pseudo-random sequence: balloons, confetti, snow or leaves.
+  uint32_t seed = 1234567u + uint32_t(style) * 7919u;
+  auto next = [&seed](int n) {
+    seed = seed * 134775813u + 1u;
+    return int((uint64_t(seed) * uint64_t(n)) >> 32);
+  };
+  const int count = style == 1 ? 90 : 28;
+  for (int i = 0; i < count; ++i) {
+    const QPointF c(next(w), next(h));
+    const double r = (style == 1 ? 0.008 : 0.025 + next(30) / 1000.0) * w;
+    QColor col = i % 2 ? c2.lighter(130) : c1.darker(120);
+    col.setAlpha(style == 2 ? 230 : 170);
+    if (style == 2) col = QColor(255, 255, 255, 220);
+    p.setPen(Qt::NoPen);
+    p.setBrush(col);
+    if (style == 3) {
+      p.save();
+      p.translate(c);
+      p.rotate(next(360));
+      p.drawEllipse(QRectF(-r, -r / 2.5, 2 * r, 2 * r / 2.5));
+      p.restore();
+    } else {
+      p.drawEllipse(c, r, style == 0 ? r * 1.2 : r);
+      if (style == 0) {
+        p.setPen(QPen(col.darker(150), std::max(1.0, w / 600.0)));
+        p.drawLine(c + QPointF(0, r * 1.2), c + QPointF(r * 0.3, r * 3.2));
+      }
+    }
+  }
+  // A border round the card and a rim round the window.
+  const double edge = std::max(2.0, w * 0.02);
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(c2.lighter(150), edge));
+  p.drawRect(QRectF(edge, edge, w - 2 * edge, h - 2 * edge));
+  p.setPen(QPen(QColor(255, 255, 255), edge * 1.5));
+  p.drawPath(window);
+  p.setPen(QPen(c1.darker(160), edge * 0.4));
+  p.drawPath(window);
+  p.fillPath(window, QColor(200, 200, 200));
+  return img;
+}
+
 QImage textImage(int w, int h, QColor bg, QColor fg, const QString& text) {
   QImage img = blank(w, h, bg);
   QPainter p(&img);
@@ -470,6 +547,9 @@ QImage draw(const QString& recipe, const Args& a, QPoint& hot, bool& hasHot) {
   if (recipe == "glyph") return glyphImage(a.num(0), a.num(1), a.text(2), a.colour(3));
   if (recipe == "thumbframe")
     return thumbFrameImage(a.num(0), a.num(1), a.num(2), a.num(3), a.num(4), a.num(5), a.colour(6), a.colour(7));
+  if (recipe == "card")
+    return cardImage(a.num(0), a.num(1), a.text(2), a.colour(3), a.colour(4), a.num(5),
+                     a.v.size() > 6 && a.text(6) == "mask");
   if (recipe == "text") return textImage(a.num(0), a.num(1), a.colour(2), a.colour(3), a.text(4));
   if (QImage img; DrawCalendarRecipe(recipe, a.v, img)) return img;
   if (QImage img; DrawBrushRecipe(recipe, a.v, img)) return img;

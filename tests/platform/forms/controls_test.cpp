@@ -1,6 +1,7 @@
 #include "fixture.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/menus.h"
+#include "platform/forms/updown.h"
 
 #include <QEventLoop>
 #include <QTest>
@@ -156,6 +157,38 @@ TEST_F(ControlsTest, GroupedSpeedButtonsStayDownOneAtATime) {
   EXPECT_FALSE(plain.Down());
   EXPECT_EQ(fired, QStringList({"HandTool", "HandTool", "HandTool", "OpenButton"}));
   EXPECT_TRUE(foreign.isChecked());
+}
+
+TEST_F(ControlsTest, UpDownStepsFromWhatTheEditHoldsWithinItsRange) {
+  TEdit edit(&form, QStringLiteral("Gap"), &form);
+  TUpDown arrows(&form, QStringLiteral("GapArrows"), &form);
+  arrows.SetRange(0, 20);
+  arrows.SetPosition(3);
+  arrows.SetAssociate(&edit);
+  EXPECT_EQ(edit.Text(), "3");
+  edit.OnChange = Log();
+
+  edit.SetText("19");  // typed by the user: the arrows step from it
+  fired.clear();
+  arrows.Press(TUpDown::btNext);
+  arrows.Press(TUpDown::btNext);
+  EXPECT_EQ(edit.Text(), "20");
+  EXPECT_EQ(arrows.Position(), 20);
+  EXPECT_EQ(fired, QStringList({"Gap"}));  // the second press stays at the limit
+
+  edit.SetText("many");  // not a number: stepping goes on from the last position
+  arrows.Press(TUpDown::btPrev);
+  EXPECT_EQ(edit.Text(), "19");
+  edit.SetText("-7");  // out of range: brought inside first
+  arrows.Press(TUpDown::btNext);
+  EXPECT_EQ(edit.Text(), "1");
+
+  arrows.SetHorizontal(true);
+  const auto buttons = arrows.findChildren<QToolButton*>();
+  ASSERT_EQ(buttons.size(), 2);
+  arrows.Press(TUpDown::btPrev);
+  EXPECT_EQ(edit.Text(), "0");
+  for (QToolButton* b : buttons) EXPECT_TRUE(b->arrowType() == Qt::LeftArrow || b->arrowType() == Qt::RightArrow);
 }
 
 TEST_F(ControlsTest, ComponentsByNameInOwnershipOrder) {

@@ -1,0 +1,152 @@
+#include "projects/greetingcards.h"
+
+#include "imageops/montage_filters.h"
+#include "platform/gr32/color32.h"
+#include "platform/ieimage/iebitmap.h"
+#include "platform/ieimage/ieio.h"
+#include "platform/rtl/paths.h"
+#include "projects/calendarwindows.h"
+
+#include <QDir>
+
+#include <cmath>
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+
+bool IsCardGroupName(const QString& entryName) {
+  return entryName.size() > 2 && ExtractFileExt(entryName).isEmpty();
+}
+
+QStringList CardGroups(const QString& cardsFolder) {
+  QStringList groups;
+  for (const QString& name : ListFolders(cardsFolder))
+    if (IsCardGroupName(name)) groups << name;
+  return groups;
+}
+
+QStringList CardTemplates(const QString& groupFolder) { return ListFilePaths(groupFolder, QStringLiteral("*.jpg")); }
+
+QString CardMaskPath(const QString& templatePath) { return templatePath + QStringLiteral(".jpeg"); }
+
+QSize CardPageSize(TCardSize option, QSize templateSize, QSize photoSize) {
+  if (photoSize.width() <= 0 || photoSize.height() <= 0) return templateSize;
+  switch (option) {
+    case TCardSize::PhotoSize:
+      return photoSize;
+    case TCardSize::PhotoProportions: {
+      const double ratio = double(photoSize.width()) / photoSize.height();
+      const double h = std::nearbyint(templateSize.width() / ratio);
+      return {templateSize.width(), std::isfinite(h) ? std::max(1, int(std::min(h, 1e9))) : 1};
+    }
+    case TCardSize::Template:
+      break;
+  }
+  return templateSize;
+}
+
+QString ChooseCardTemplate(const QString& chosen, const QString& first) {
+  return !chosen.isEmpty() && FileExists(chosen) ? chosen : first;
+}
+
+void ApplyCardMask(TBitmap32& card, const TBitmap32& mask) {
+  if (card.Empty() || mask.Empty()) return;
+  TBitmap32 sized;
+  sized.Assign(mask);
+  TAIEffects().ResizeBitmap(sized, card.Width(), card.Height(), "Biline");
+  const size_t n = size_t(card.Width()) * size_t(card.Height());
+  TColor32* dst = card.Bits();
+  const TColor32* src = sized.Bits();
+  for (size_t i = 0; i < n; ++i) dst[i] = (dst[i] & 0x00FFFFFFu) | (TColor32(Intensity(src[i])) << 24);
+}
+
+bool MakeCard(const QString& templatePath, TCardSize option, QSize photoSize, TBitmap32& card, QString& failedFile) {
+  card.SetSize(0, 0);
+  TBitmap32 picture, mask;
+  const QString maskPath = CardMaskPath(templatePath);
+  try {
+    failedFile = templatePath;
+    if (templatePath.isEmpty() || !FileExists(templatePath)) return false;
+    LoadPictureFile(templatePath, picture);
+    failedFile = maskPath;
+    if (!FileExists(maskPath)) return false;
+    LoadPictureFile(maskPath, mask);
+  } catch (const std::exception&) {
+    return false;
+  }
+  if (picture.Empty() || mask.Empty()) return false;
+  failedFile.clear();
+  const QSize page = CardPageSize(option, {picture.Width(), picture.Height()}, photoSize);
+  TAIEffects().ResizeBitmap(picture, page.width(), page.height(), "Bicube");
+  ApplyCardMask(picture, mask);
+  card = std::move(picture);
+  return true;
+}
+
+// ---- Import ----
+
+bool IsValidGroupName(const QString& name) {
+  return !name.trimmed().isEmpty() && !name.contains('/') && !name.contains('\\') && !name.contains(QStringLiteral(".."));
+}
+
+QString ImportedTemplateName(bool keepNames, const QString& fileName, int index) {
+  if (!keepNames) return QStringLiteral("Template") + QString::number(index);
+  const QString name = ExtractFileName(fileName);
+  return name.left(name.size() - ExtractFileExt(name).size());
+}
+
+namespace {
+
+QString PicturePath(const TTemplateImport& job, int index) {
+  return JoinPath(job.groupFolder, ImportedTemplateName(job.keepNames, job.files[index], index) + QStringLiteral(".jpg"));
+}
+
+}  // namespace
+
+QStringList ExistingTemplateFiles(const TTemplateImport& job) {
+  QStringList found;
+  for (int i = 0; i < job.files.size(); ++i) {
+    const QString picture = PicturePath(job, i);
+    for (const QString& path : {picture, CardMaskPath(picture)})
+      if (FileExists(path)) found << path;
+  }
+  return found;
+}
+
+TImportOutcome ImportTemplates(const TTemplateImport& job, const std::function<void(int)>& progress) {
+  TImportOutcome outcome;
+  if (!ForceDirectories(job.groupFolder)) {
+    outcome.folderMade = false;
+    return outcome;
+  }
+  for (int i = 0; i < job.files.size(); ++i) {
+    const QString source = JoinPath(job.sourceFolder, job.files[i]);
+    const QString picture = PicturePath(job, i);
+    try {
+      TImageEnIO io;
+      io.LoadFromFile(source.toStdString());
+      TIEBitmap& bmp = io.IEBitmap();
+      if (bmp.IsEmpty()) throw std::runtime_error("empty picture");
+      // The mask: the alpha as grey, opaque = white.
+      TIEBitmap grey(bmp.Width(), bmp.Height(), ie8g);
+      if (const TIEBitmap* alpha = bmp.AlphaChannelIfAny()) {
+        for (int y = 0; y < bmp.Height(); ++y)
+          std::copy_n(alpha->ScanLine(y), bmp.Width(), grey.ScanLine(y));
+      } else {
+        grey.Fill(TRGB{255, 255, 255});
+      }
+      // A PNG's transparent parts become white in the picture.
+      if (ExtractFileExt(source).toUpper() == QStringLiteral(".PNG")) bmp.MergeAlphaOver(TRGB{255, 255, 255});
+      TImageEnIO maskIo(&grey);
+      maskIo.Params.JPEG_Quality = 70;
+      maskIo.SaveToFile(CardMaskPath(picture).toStdString());
+      io.Params.JPEG_Quality = job.quality;
+      io.SaveToFile(picture.toStdString());
+      ++outcome.imported;
+    } catch (const std::exception&) {
+      outcome.skipped << job.files[i];
+    }
+    if (progress) progress(i);
+  }
+  return outcome;
+}
