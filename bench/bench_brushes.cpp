@@ -1,6 +1,11 @@
 // Retouch brushes on the 24-megapixel test picture: one stamp of each brush with a
-// 200-pixel footprint, the stroke-start copy of the picture, and building a soft footprint.
+// 200-pixel footprint (alone, and with the view's repaint of the stamped rectangle at fit
+// scale), the stroke-start copy of the picture, and building a soft footprint.
 #include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QRegion>
 
 #include <functional>
 #include <memory>
@@ -8,6 +13,7 @@
 
 #include "bench/test_picture.h"
 #include "imageops/retouch_brushes.h"
+#include "platform/gr32/views/image32.h"
 #include "shell/brushshape.h"
 
 namespace {
@@ -58,6 +64,47 @@ void BM_BrushStamp(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BrushStamp)->DenseRange(0, 7)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void EnsureApp() {
+  static std::unique_ptr<QApplication> app;
+  if (!app) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "bench_brushes";
+    static char* argv[] = {name, nullptr};
+    app = std::make_unique<QApplication>(argc, argv);
+  }
+}
+
+// A stamp as a stroke places it: the brush works on the photo shown in a 1200 x 800 view at
+// fit scale, and the view repaints only the rectangle under the stamp. Arg as above.
+void BM_BrushStampWithRepaintAtFit(benchmark::State& state) {
+  EnsureApp();
+  TImage32 view;
+  view.SetScaleMode(smResize);
+  view.SetBitmapAlign(baCenter);
+  view.resize(1200, 800);
+  view.Bitmap().Assign(Picture());
+  view.Bitmap().Changed();
+  QImage screen(1200, 800, QImage::Format_ARGB32_Premultiplied);
+  view.render(&screen);
+  TBitmap32 shape;
+  BuildBrushShape(shape, 200, 0);
+  auto brush = MakeBrush(int(state.range(0)));
+  brush->SetShape(shape);
+  brush->SetSource(view.Bitmap());
+  int x = 1000;
+  for (auto _ : state) {
+    brush->Stamp(view.Bitmap(), x, 2000, x, 2000);
+    const TPoint a = view.BitmapToControl(TPoint{x - 101, 1899});
+    const TPoint b = view.BitmapToControl(TPoint{x + 101, 2101});
+    const QRect r(a.X - 2, a.Y - 2, b.X - a.X + 4, b.Y - a.Y + 4);
+    view.render(&screen, r.topLeft(), QRegion(r));
+    benchmark::DoNotOptimize(screen.constBits());
+    x = x >= 5000 ? 1000 : x + 50;
+  }
+}
+BENCHMARK(BM_BrushStampWithRepaintAtFit)->DenseRange(0, 7)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_StrokeStartCopy(benchmark::State& state) {
   TGTBrush brush;

@@ -69,31 +69,6 @@ TSpinUpDown::TSpinUpDown(TComponent* owner, const QString& name, int min, int ma
   connect(this, &QSpinBox::valueChanged, this, [this](int) { Fire(OnChange, this); });
 }
 
-TColorSelector::TColorSelector(TComponent* owner, const QString& name, QWidget* parent)
-    : QPushButton(parent), TControl(this, owner, name) {
-  setMinimumWidth(60);
-  SetColor(clBlack);
-  connect(this, &QPushButton::clicked, this, [this] { Guarded([this] { Pick(); }); });
-}
-
-void TColorSelector::SetColor(TColor c) {
-  color_ = c;
-  const TColor rgb = ColorToRGB(c);
-  setStyleSheet(QString("background-color: rgb(%1, %2, %3);")
-                    .arg(GetRValue(rgb))
-                    .arg(GetGValue(rgb))
-                    .arg(GetBValue(rgb)));
-}
-
-bool TColorSelector::Pick() {
-  TColorDialog dialog(nullptr, "ColorDialog");
-  dialog.Color = color_;
-  dialog.Title = Hint();
-  if (!dialog.Execute()) return false;
-  SetColor(dialog.Color);
-  return true;
-}
-
 QString BrowserText(const char* key, const char* russian, bool russianWhenMissing) {
   TEditorHost* host = EditorHost();
   if (!host || host->LanguageIndex() == 0 || host->LanguageFileName().isEmpty())

@@ -1,8 +1,9 @@
 // Controls the browser's windows need beyond the common ones: the folder tree, the string
-// grid, the progress bar, the spin edit (an edit with its up-down) and the colour selector;
+// grid, the progress bar and the spin edit (an edit with its up-down);
 // and the language texts these windows read by key.
 #pragma once
 
+#include "platform/forms/colorbox.h"
 #include "platform/forms/controls.h"
 #include "platform/rtl/colors.h"
 
@@ -59,19 +60,6 @@ public:
   int Position() const { return value(); }
   void SetPosition(int p) { setValue(p); }
   TNotifyEvent OnChange;
-};
-
-// A button that shows a colour and lets the user pick another through the colour dialog.
-class TColorSelector : public QPushButton, public TControl {
-public:
-  TColorSelector(TComponent* owner, const QString& name, QWidget* parent = nullptr);
-  TColor Color() const { return color_; }
-  void SetColor(TColor c);
-  // Asks for a colour (the colour dialog); true when one was chosen.
-  bool Pick();
-
-private:
-  TColor color_ = clBlack;
 };
 
 // A message text of the browser's windows: the built-in Russian text with language index 0

@@ -15,6 +15,7 @@
 #include "effects/watercolor.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/gradient.h"
+#include "shell/brushshapedlg.h"
 #include "shell/cardwindows.h"
 #include "shell/jpegsimple.h"
 #include "shell/mainform.h"
@@ -84,6 +85,7 @@ std::vector<FormSlot>& FormTable() {
       Slot("LevelsMod", LevelsMod),
       Slot("CurvesMod", CurvesMod),
       Slot("ColorForm", ColorForm),
+      Slot("BrushShape", BrushShape),
       Slot("FilterGalery", FilterGalery),
       Slot("FormEffect", FormEffect),
       Slot("FilterSetup", FilterSetup),

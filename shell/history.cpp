@@ -68,7 +68,7 @@ void TMainForm::CommitHistoryStep(const QString& caption) {
   IsModified = true;
   const TBitmap32& doc = ImgView->Bitmap();
   const bool sourceSize = doc.Width() == SourceImage->Width() && doc.Height() == SourceImage->Height();
-  if (auto* lastik = dynamic_cast<TControl*>(FindComponent("btLastik"))) lastik->SetEnabled(sourceSize);
+  EnableUndoBrush(sourceSize);
   if (auto* fade = dynamic_cast<TMenuItem*>(FindComponent("Fade1")))
     fade->SetEnabled(HList->ItemIndex() > 0 && selW == doc.Width() && selH == doc.Height());
 }
@@ -100,7 +100,7 @@ void TMainForm::HListClick(QObject*) {
   IsModified = true;
   const TBitmap32& doc = ImgView->Bitmap();
   const bool sourceSize = doc.Width() == SourceImage->Width() && doc.Height() == SourceImage->Height();
-  if (auto* lastik = dynamic_cast<TControl*>(FindComponent("btLastik"))) lastik->SetEnabled(sourceSize);
+  EnableUndoBrush(sourceSize);
   if (auto* fade = dynamic_cast<TMenuItem*>(FindComponent("Fade1"))) fade->SetEnabled(sourceSize && line > 1);
   if (doc.Width() == oldW && doc.Height() == oldH) {
     ImgView->SetOffsetHorz(ox);

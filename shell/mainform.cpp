@@ -19,6 +19,7 @@
 #include "platform/rtl/registry.h"
 #include "platform/rtl/sysutils.h"
 #include "shell/bmpmanager.h"
+#include "shell/brushshapedlg.h"
 #include "shell/langfile.h"
 #include "shell/qttranslations.h"
 #include "shell/jpegsimple.h"
@@ -366,6 +367,7 @@ void TMainForm::FormCreate(QObject*) {
   SetUpEditPanel();
   SetUpDecorPanels();
   SetUpTextTool();
+  SetUpBrushTools();
   SourceImage = std::make_unique<TBitmap32>();
   PanelBackup = std::make_unique<TBitmap32>();
   InstallEditorHost();
@@ -633,8 +635,8 @@ QList<TForm*> TMainForm::TranslatedForms() const {
   QList<TForm*> forms;
   for (TForm* f : std::initializer_list<TForm*>{
            Album, AboutLumerel, VisualJPEG, AddSome, SetupCollage, GenWait, Form1, OpenDir, BatList, Recents, Rasm,
-           JpegSimple, Setta, STC, TXSamples, LevelsMod, CurvesMod, FinaBatch, ColorForm, FormEffect, WaitForm,
-           MainWarpos, ImportNew, ENH, SlideForm, SlideOpt, SelectCard, TexturesCat, Favor})
+           JpegSimple, Setta, STC, TXSamples, LevelsMod, CurvesMod, FinaBatch, ColorForm, BrushShape, FormEffect,
+           WaitForm, MainWarpos, ImportNew, ENH, SlideForm, SlideOpt, SelectCard, TexturesCat, Favor})
     if (f) forms << f;
   return forms;
 }

@@ -14,6 +14,8 @@
 #include "shell/messages.h"
 #include "shell/options.h"
 #include "platform/forms/header.h"
+#include "platform/forms/colorbox.h"
+#include "imageops/retouch_brushes.h"
 #include "projects/calendarcontrols.h"
 #include "projects/calendargen.h"
 #include "imageops/text_caption.h"
@@ -689,6 +691,85 @@ private:
   bool startupFailed_ = false;
   bool optionsLoaded_ = false;
   TStringList optionsFile_;
+
+  // ---- brush tools, pipette, red eye and the view tools (brushtools.cpp) ----
+public:
+  // Builds the brush panel and the tool buttons, creates the brushes and gives N80 its
+  // command; one call from FormCreate, after the edit panel (whose crop button ends the
+  // tools bar).
+  void SetUpBrushTools();
+  void BtBrushClick(QObject* sender);
+  void SetStrokeHandlers(int kind);
+  void gValueChange(QObject* sender);
+  void gSizeChange(QObject* sender);
+  void pnlColorChange(QObject* sender);
+  void PalBoxChange(QObject* sender);
+  void btPipetClick(QObject* sender);
+  void ShaposClick(QObject* sender);
+  void mtHandClick(QObject* sender);
+  void mtArrowClick(QObject* sender);
+  void mtZoomClick(QObject* sender);
+  void N80Click(QObject* sender);
+  void StrokeMouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  void StrokeMouseMove(TShiftState shift, int x, int y);
+  void StrokeMouseUp(TMouseButton button, TShiftState shift, int x, int y);
+  void OutlineMouseMove(TShiftState shift, int x, int y);
+  void UpdateBrushShape();
+  void tmrUpdateTimer(QObject* sender);
+  void ImgViewMouseWheel();
+  void ImgViewResize();
+  // The pipette's parts of the view's ordinary mouse handlers.
+  void PipetteMouseMove(int x, int y);
+  // True when the release ended a pick.
+  bool PipetteMouseUp();
+  // The blend the brushes use: TGTBrush::AlphaBlend.
+  static void BlendPixel(TColor32 color, TColor32& pixel, uint8_t weight);
+  // The button of the active brush tool (first down in the tool table), or null.
+  TSpeedButton* BrushToolButton() const;
+  // The history caption of the active brush tool (empty without one).
+  QString BrushToolCaption() const;
+  // The undo brush paints from the opened photo: it is enabled only while the document has
+  // that photo's size, and a document of another size ends it (the arrow tool comes up).
+  void EnableUndoBrush(bool sourceSize);
+
+  std::unique_ptr<TPaintBrush> BrushPaint;
+  std::unique_ptr<TPatternBrush> BrushUndo;
+  std::unique_ptr<TBlurBrush> BrushBlur;
+  std::unique_ptr<TSharpenBrush> BrushSharpen;
+  std::unique_ptr<TBurnBrush> BrushBurn;
+  std::unique_ptr<TContrastBrush> BrushContrast;
+  std::unique_ptr<TSaturationBrush> BrushSaturation;
+  std::unique_ptr<TColorizeBrush> BrushColorize;
+  TGTBrush* CurrentBrush = nullptr;
+  TBrushBlendProc BrushBlendProc = nullptr;
+  TPoint LastStamp{0, 0};
+  std::unique_ptr<TBitmap32> ShapeBitmap;
+  std::unique_ptr<TBitmap32> ShapeFileBitmap;
+  uint32_t ShapeChangeTick = 0;
+  int BrushLimitX = 0, BrushLimitY = 0;
+
+  TSpeedButton *BtBrush = nullptr, *btBluren = nullptr, *btSharpen = nullptr, *BtDark = nullptr, *BtLight = nullptr,
+               *btContrast = nullptr, *btSat = nullptr, *btLastik = nullptr, *btColorize = nullptr;
+  TPanel* BrushPanel = nullptr;
+  THeaderControl* BrushCon = nullptr;
+  TLabel *lbOpacity = nullptr, *lbSize = nullptr, *lbHardness = nullptr, *NamBrush = nullptr;
+  TTrackBar *gOpacity = nullptr, *gSize = nullptr, *gHardNess = nullptr, *gValue = nullptr;
+  TColorSelector* pnlColor = nullptr;
+  TSpeedButton *btPipet = nullptr, *dbAnother = nullptr;
+  TButton* Shapos = nullptr;
+  TPageControl* CnPalos = nullptr;
+  TTabSheet *tsColors = nullptr, *tsBrush = nullptr;
+  THSVBox* PalBox = nullptr;
+  TImage32* imgMask = nullptr;
+  TEdit* Brusha = nullptr;
+  TTimer* tmrUpdate = nullptr;
+
+private:
+  // The view's ordinary mouse handlers, kept for SetStrokeHandlers.
+  TImgMouseEvent ordinaryMouseDown_, ordinaryMouseUp_;
+  TImgMouseMoveEvent ordinaryMouseMove_;
+  bool strokeActive_ = false;           // a left-button stroke is running
+  TSpeedButton* pipetteReturn_ = nullptr;  // the tool a pick returns to
 
   // ---- greeting cards, template import and the decorations list (cardpanel.cpp) ----
 public:

@@ -277,10 +277,6 @@ void TMainForm::RemoveToolLayer() {
   }
 }
 
-// The brush tools give these their work.
-void TMainForm::FreeBrushLayer() {}
-void TMainForm::SetUpBrushTool(QObject*) {}
-
 // ---- links and small windows ----
 
 void TMainForm::N75Click(QObject*) {

@@ -23,6 +23,7 @@ std::vector<int> MakeIds() {
 
 Qt::CursorShape StandardShape(int id) {
   switch (id) {
+    case crNone: return Qt::BlankCursor;
     case crCross: return Qt::CrossCursor;
     case crIBeam: return Qt::IBeamCursor;
     case crSizeAll: return Qt::SizeAllCursor;

@@ -16,6 +16,7 @@ class QWidget;
 // The standard cursor ids (negative) the program may also use.
 enum : int {
   crDefault = 0,
+  crNone = -1,  // no pointer shown
   crArrow = -2,
   crCross = -3,
   crIBeam = -4,
