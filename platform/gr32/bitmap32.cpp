@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/gr32/resample_impl.h"
+#include "platform/rtl/parallel.h"
 
 using namespace gr32_detail;
 
@@ -523,8 +524,11 @@ void TBitmap32::DrawTo(TBitmap32& dst, int dstX, int dstY, const TRect& srcRect)
     copy.DrawTo(dst, dstX, dstY, srcRect);
     return;
   }
-  for (int y = 0; y < d.Height(); ++y)
-    CombineRow(PixelPtr(sx, sy + y), dst.PixelPtr(d.Left, d.Top + y), d.Width(), op, FMasterAlpha);
+  // Each destination row is combined from its own source row: rows go to the threads.
+  ParallelRows(d.Height(), d.Width(), [&](int first, int last) {
+    for (int y = first; y < last; ++y)
+      CombineRow(PixelPtr(sx, sy + y), dst.PixelPtr(d.Left, d.Top + y), d.Width(), op, FMasterAlpha);
+  });
   dst.Changed();
 }
 
