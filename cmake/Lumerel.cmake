@@ -12,6 +12,10 @@ set(LUMEREL_FP_FLAGS -ffp-contract=off -fno-fast-math)
 if(LUMEREL_SANITIZE)
   set(LUMEREL_SAN_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_compile_options(${LUMEREL_SAN_FLAGS})
+  # The checked build exists to run the tests: light optimisation and line tables only (enough
+  # for the sanitizers' stack traces) halve its compile time. Results are the same bytes at
+  # every level (see the floating-point flags below).
+  add_compile_options(-O1 -g1)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
