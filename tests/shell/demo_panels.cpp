@@ -12,6 +12,7 @@
 #include "platform/rtl/paths.h"
 #include "shell/jpegsimple.h"
 #include "shell/mainform.h"
+#include "tests/shell/demo_support.h"
 #include "shell/rasm.h"
 #include "shell/recents.h"
 #include "shell/setta.h"
@@ -32,22 +33,6 @@
 
 namespace {
 
-QString outDir;
-
-void Settle() {
-  for (int i = 0; i < 25; ++i) {
-    QCoreApplication::processEvents();
-    QThread::msleep(20);
-  }
-}
-
-void Shot(const char* name) {
-  Settle();
-  const QString path = outDir + "/" + name + ".png";
-  QGuiApplication::primaryScreen()->grabWindow(0).save(path);
-  std::printf("shot %s\n", qPrintable(path));
-}
-
 // Takes a shot of a modal window once it is up, then ends it with the result.
 void ShotWhenShown(TForm* form, const char* name, TModalResult result, std::function<void()> before = {}) {
   QTimer::singleShot(300, form, [form, name, result, before] {
@@ -55,21 +40,6 @@ void ShotWhenShown(TForm* form, const char* name, TModalResult result, std::func
     Shot(name);
     form->SetModalResult(result);
   });
-}
-
-void WriteDemoPhoto(const QString& path) {
-  const int w = 1200, h = 800;
-  TIEBitmap bmp(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      TRGB c{uint8_t(255 - y * 200 / h), uint8_t(120 + y * 100 / h), uint8_t(40 + x * 60 / w)};  // b, g, r
-      const double dx = x - 900, dy = y - 200;
-      if (dx * dx + dy * dy < 90 * 90) c = TRGB{40, 220, 255};
-      if (y > 560 + 120 * std::sin(x / 180.0)) c = TRGB{40, 110, 30};
-      bmp.SetPixelRGB(x, y, c);
-    }
-  TImageEnIO io(&bmp);
-  io.SaveToFile(path.toStdString());
 }
 
 }  // namespace
