@@ -1,4 +1,5 @@
 #include "platform/gr32/transforms.h"
+#include "platform/rtl/parallel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -412,17 +413,21 @@ struct Area {
 template <CombineOp Op, class Sampler>
 void TransformRows(TBitmap32& dst, const TTransformation& t, const Area& a, const Sampler& sample, uint8_t master) {
   const int n = a.dst.Width();
-  std::vector<double> u(static_cast<size_t>(n)), v(static_cast<size_t>(n));
   const TFloatRect& in = a.inside;
-  for (int y = a.dst.Top; y < a.dst.Bottom; ++y) {
-    t.ReverseTransformRow(a.dst.Left + 0.5, y + 0.5, n, u.data(), v.data());
-    TColor32* d = dst.PixelPtr(a.dst.Left, y);
-    for (int i = 0; i < n; ++i) {
-      const double su = u[size_t(i)], sv = v[size_t(i)];
-      if (!(su >= in.Left && su < in.Right && sv >= in.Top && sv < in.Bottom)) continue;
-      d[i] = CombinePixel<Op>(sample(su - 0.5, sv - 0.5), d[i], master);
+  // Each destination row is found from the transformation and the source alone (which is
+  // never the destination): bands of rows go to the threads.
+  ParallelRows(a.dst.Height(), n, [&](int first, int last) {
+    std::vector<double> u(static_cast<size_t>(n)), v(static_cast<size_t>(n));
+    for (int y = a.dst.Top + first; y < a.dst.Top + last; ++y) {
+      t.ReverseTransformRow(a.dst.Left + 0.5, y + 0.5, n, u.data(), v.data());
+      TColor32* d = dst.PixelPtr(a.dst.Left, y);
+      for (int i = 0; i < n; ++i) {
+        const double su = u[size_t(i)], sv = v[size_t(i)];
+        if (!(su >= in.Left && su < in.Right && sv >= in.Top && sv < in.Bottom)) continue;
+        d[i] = CombinePixel<Op>(sample(su - 0.5, sv - 0.5), d[i], master);
+      }
     }
-  }
+  });
 }
 
 template <class Sampler>

@@ -13,6 +13,8 @@
 #include "imageops/gaussian_blur.h"
 #include "imageops/geometry.h"
 #include "imageops/auto_levels.h"
+#include "imageops/direct_filters.h"
+#include "imageops/edit_adjust.h"
 #include "imageops/neighbourhood.h"
 #include "imageops/pixel_filters.h"
 #include "imageops/proc_pixels.h"
@@ -246,6 +248,29 @@ std::vector<TOp> Resampling() {
   };
 }
 
+// Drawing one bitmap onto another and transforming one into another, on 32-bit pictures.
+std::vector<TOp> DrawingAndTransforming() {
+  return {
+      {"Free rotation by 17 degrees",
+       [](TProgress&) {
+         TBitmap32 b = Picture32();
+         RotateFree(b, 17, true);
+         return Bytes(b);
+       },
+       false},
+      {"Fade with the previous state",
+       [](TProgress&) {
+         const TBitmap32 previous = Picture32();
+         TBitmap32 b;
+         b.SetSize(kW, kH);
+         b.Clear(0xFF204060u);
+         FadeWithPrevious(previous, b);
+         return Bytes(b);
+       },
+       false},
+  };
+}
+
 }  // namespace
 
 // Each operation gives the same bytes and reports the same progress on 1, 2 and 8 threads.
@@ -277,3 +302,4 @@ TEST(ThreadCount, GaussianBlurs) { ExpectSameAtEveryThreadCount(Blurs()); }
 TEST(ThreadCount, NeighbourhoodFilters) { ExpectSameAtEveryThreadCount(NeighbourhoodFilters()); }
 TEST(ThreadCount, Resampling) { ExpectSameAtEveryThreadCount(Resampling()); }
 TEST(ThreadCount, ColourAndAutomaticCorrections) { ExpectSameAtEveryThreadCount(ColourAndAutomatic()); }
+TEST(ThreadCount, DrawingAndTransforming) { ExpectSameAtEveryThreadCount(DrawingAndTransforming()); }
