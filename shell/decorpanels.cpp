@@ -17,7 +17,7 @@
 #include "platform/rtl/sysutils.h"
 #include "projects/calendarwindows.h"
 #include "projects/photocompose.h"
-#include "shell/colorswatch.h"
+#include "platform/forms/colorbox.h"
 #include "shell/mainform.h"
 #include "shell/sidepanel.h"
 #include "shell/smallwins.h"
@@ -128,7 +128,7 @@ void TMainForm::SetUpDecorPanels() {
   };
   OsnCola = new TColorDialog(this, "OsnCola");
   auto swatch = [this](const char* name, TColor color, QWidget* parent) {
-    auto* s = new TColorSwatch(this, QString::fromLatin1(name), parent);
+    auto* s = new TColorSelector(this, QString::fromLatin1(name), parent);
     s->SetColor(color);
     s->Dialog = OsnCola;
     return s;

@@ -29,7 +29,7 @@ class QToolBar;
 class QBoxLayout;
 class TImageEnView;
 class TImageEnMView;
-class TColorSwatch;
+class TColorSelector;
 class TColorDialog;
 class TUpDown;
 class TOpenImageEnDialog;
@@ -865,7 +865,7 @@ public:
   THeaderControl *HeaderControl6 = nullptr, *HeaderControl9 = nullptr, *HeaderControl16 = nullptr,
                  *HeaderControl14 = nullptr, *HeaderControl13 = nullptr;
   TUpDown *Bord_up = nullptr, *Bord_down = nullptr, *Bord_left = nullptr, *Bord_right = nullptr, *Cont = nullptr;
-  TColorSwatch *BordColor = nullptr, *BContColor = nullptr, *RefColor = nullptr, *Comp3DColor = nullptr,
+  TColorSelector *BordColor = nullptr, *BContColor = nullptr, *RefColor = nullptr, *Comp3DColor = nullptr,
                *Grad3d1 = nullptr, *Grad3d2 = nullptr;
   TColorDialog* OsnCola = nullptr;
   TLabel* Image1 = nullptr;

@@ -78,9 +78,10 @@ void TColorSelector::SetColor(TColor c) {
 }
 
 bool TColorSelector::Pick() {
-  TColorDialog dialog(nullptr, "ColorDialog");
+  TColorDialog plain(nullptr, "ColorDialog");
+  TColorDialog& dialog = Dialog ? *Dialog : plain;
   dialog.Color = color_;
-  dialog.Title = Hint();
+  if (!Dialog) dialog.Title = Hint();
   if (!dialog.Execute()) return false;
   SetColor(dialog.Color);
   return true;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/forms/controls.h"
+#include "platform/gr32/color32.h"
 #include "platform/rtl/colors.h"
 
 #include <QImage>
@@ -22,15 +23,24 @@ THSV ColorToHSV(TColor color);
 // The stored colour of an HSV triple; each part is brought into its range first.
 TColor HSVToColor(THSV hsv);
 
+class TColorDialog;
+
 // A button that shows a colour and lets the user pick another through the colour dialog
 // (the modal service). OnChange fires when the user chose a colour, never on SetColor.
 class TColorSelector : public QPushButton, public TControl {
 public:
   TColorSelector(TComponent* owner, const QString& name, QWidget* parent = nullptr);
   TColor Color() const { return color_; }
+  // The colour as an opaque pixel.
+  TColor32 Color32() const { return Color32FromWin(int32_t(ColorToRGB(color_))); }
   void SetColor(TColor c);
   // Asks for a colour (the colour dialog); true when one was chosen.
   bool Pick();
+  // Clicks the button as the user does.
+  void Click() { click(); }
+  // The window's own colour dialog when it has one (it keeps its settings between uses);
+  // without one each pick uses a plain colour dialog.
+  TColorDialog* Dialog = nullptr;
   TNotifyEvent OnChange;
 
 private:

@@ -5,7 +5,7 @@
 #include "platform/ieimage/views/imageenmview.h"
 #include "platform/forms/updown.h"
 #include "projects/album.h"
-#include "shell/colorswatch.h"
+#include "platform/forms/colorbox.h"
 #include "shell/smallwins.h"
 #include "tests/shell/shell_fixture.h"
 

@@ -8,7 +8,7 @@
 #include "platform/ieimage/ieio.h"
 #include "platform/ieimage/views/imageenmview.h"
 #include "platform/rtl/paths.h"
-#include "shell/colorswatch.h"
+#include "platform/forms/colorbox.h"
 #include "shell/mainform.h"
 #include "tests/shell/demo_support.h"
 #include "shell/smallwins.h"
