@@ -9,6 +9,7 @@
 #include "platform/ieimage/views/imageenmview.h"
 #include "shell/brushshapedlg.h"
 #include "shell/mainform.h"
+#include "tests/shell/demo_support.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,23 +24,7 @@
 
 namespace {
 
-QString outDir;
-
-void Settle() {
-  for (int i = 0; i < 25; ++i) {
-    QCoreApplication::processEvents();
-    QThread::msleep(20);
-  }
-}
-
-void Shot(const char* name) {
-  Settle();
-  const QString path = outDir + "/" + name + ".png";
-  QGuiApplication::primaryScreen()->grabWindow(0).save(path);
-  std::printf("shot %s\n", qPrintable(path));
-}
-
-void WriteDemoPhoto(const QString& path) {
+void WriteBrushPhoto(const QString& path) {
   const int w = 1200, h = 800;
   TIEBitmap bmp(w, h);
   for (int y = 0; y < h; ++y)
@@ -90,7 +75,7 @@ int main(int argc, char** argv) {
   SetProgramFolder(QStringLiteral(LUMEREL_BIN_DIR));
   QTemporaryDir folder;
   const QString photo = folder.path() + "/harbour.jpg";
-  WriteDemoPhoto(photo);
+  WriteBrushPhoto(photo);
 
   MainForm = new TMainForm;
   MainForm->Tima->SetEnabled(false);

@@ -9,6 +9,7 @@
 #include "projects/calendarwindows.h"
 #include "shell/jpegsimple.h"
 #include "shell/mainform.h"
+#include "tests/shell/demo_support.h"
 #include "shell/recents.h"
 #include "shell/setta.h"
 
@@ -19,26 +20,6 @@
 #include <QThread>
 
 #include <cstdio>
-
-namespace {
-
-QString outDir;
-
-void Settle() {
-  for (int i = 0; i < 20; ++i) {
-    QCoreApplication::processEvents();
-    QThread::msleep(15);
-  }
-}
-
-void Shot(const char* name) {
-  Settle();
-  const QString path = outDir + "/" + name + ".png";
-  QGuiApplication::primaryScreen()->grabWindow(0).save(path);
-  std::printf("shot %s\n", qPrintable(path));
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   TApplication app(argc, argv);

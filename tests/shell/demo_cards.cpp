@@ -13,6 +13,7 @@
 #include "shell/cardwindows.h"
 #include "shell/formtable.h"
 #include "shell/mainform.h"
+#include "tests/shell/demo_support.h"
 
 #include <QDirIterator>
 #include <QGuiApplication>
@@ -26,22 +27,6 @@
 #include <cstdio>
 
 namespace {
-
-QString outDir;
-
-void Settle(int rounds = 20) {
-  for (int i = 0; i < rounds; ++i) {
-    QCoreApplication::processEvents();
-    QThread::msleep(15);
-  }
-}
-
-void Shot(const char* name) {
-  Settle();
-  const QString path = outDir + "/" + name + ".png";
-  QGuiApplication::primaryScreen()->grabWindow(0).save(path);
-  std::printf("shot %s\n", qPrintable(path));
-}
 
 void CopyTree(const QString& from, const QString& to) {
   QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);

@@ -10,6 +10,7 @@
 #include "platform/rtl/paths.h"
 #include "shell/formtable.h"
 #include "shell/mainform.h"
+#include "tests/shell/demo_support.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -22,22 +23,6 @@
 #include <cstdio>
 
 namespace {
-
-QString outDir;
-
-void Settle() {
-  for (int i = 0; i < 20; ++i) {
-    QCoreApplication::processEvents();
-    QThread::msleep(15);
-  }
-}
-
-void Shot(const char* name) {
-  Settle();
-  const QString path = outDir + "/" + name + ".png";
-  QGuiApplication::primaryScreen()->grabWindow(0).save(path);
-  std::printf("shot %s\n", qPrintable(path));
-}
 
 void WritePhoto(const QString& path) {
   const int w = 6000, h = 4000;

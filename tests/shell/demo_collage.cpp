@@ -10,6 +10,7 @@
 #include "projects/calendarwindows.h"
 #include "shell/collagewindows.h"
 #include "shell/mainform.h"
+#include "tests/shell/demo_support.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -18,26 +19,6 @@
 #include <QThread>
 
 #include <cstdio>
-
-namespace {
-
-QString outDir;
-
-void Settle(int rounds = 20) {
-  for (int i = 0; i < rounds; ++i) {
-    QCoreApplication::processEvents();
-    QThread::msleep(15);
-  }
-}
-
-void Shot(const char* name) {
-  Settle();
-  const QString path = outDir + "/" + name + ".png";
-  QGuiApplication::primaryScreen()->grabWindow(0).save(path);
-  std::printf("shot %s\n", qPrintable(path));
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   TApplication app(argc, argv);

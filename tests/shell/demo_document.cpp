@@ -7,6 +7,7 @@
 #include "platform/rtl/paths.h"
 #include "shell/jpegsimple.h"
 #include "shell/mainform.h"
+#include "tests/shell/demo_support.h"
 #include "shell/recents.h"
 #include "shell/setta.h"
 
@@ -22,23 +23,7 @@
 
 namespace {
 
-QString outDir;
-
-void Settle() {
-  for (int i = 0; i < 20; ++i) {
-    QCoreApplication::processEvents();
-    QThread::msleep(15);
-  }
-}
-
-void Shot(const char* name) {
-  Settle();
-  const QString path = outDir + "/" + name + ".png";
-  QGuiApplication::primaryScreen()->grabWindow(0).save(path);
-  std::printf("shot %s\n", qPrintable(path));
-}
-
-void WriteDemoPhoto(const QString& path) {
+void WriteExifPhoto(const QString& path) {
   const int w = 1200, h = 800;
   TIEBitmap bmp(w, h);
   for (int y = 0; y < h; ++y)
@@ -65,7 +50,7 @@ int main(int argc, char** argv) {
   QTemporaryDir folder;
   SetProgramFolder(folder.path());
   const QString photo = folder.path() + "/harbour.jpg";
-  WriteDemoPhoto(photo);
+  WriteExifPhoto(photo);
 
   MainForm = new TMainForm;
   MainForm->Tima->SetEnabled(false);

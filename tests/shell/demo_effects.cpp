@@ -16,6 +16,7 @@
 #include "platform/rtl/random.h"
 #include "shell/jpegsimple.h"
 #include "shell/mainform.h"
+#include "tests/shell/demo_support.h"
 #include "shell/recents.h"
 #include "shell/setta.h"
 
@@ -34,22 +35,6 @@
 #include <functional>
 
 namespace {
-
-QString outDir;
-
-void Settle() {
-  for (int i = 0; i < 20; ++i) {
-    QCoreApplication::processEvents();
-    QThread::msleep(15);
-  }
-}
-
-void Shot(const char* name) {
-  Settle();
-  const QString path = outDir + "/" + name + ".png";
-  QGuiApplication::primaryScreen()->grabWindow(0).save(path);
-  std::printf("shot %s\n", qPrintable(path));
-}
 
 TIEBitmap DemoPicture(int w, int h) {
   TIEBitmap bmp(w, h);

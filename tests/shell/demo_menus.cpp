@@ -8,6 +8,7 @@
 #include "platform/rtl/paths.h"
 #include "shell/formtable.h"
 #include "shell/mainform.h"
+#include "tests/shell/demo_support.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -19,41 +20,6 @@
 
 #include <cmath>
 #include <cstdio>
-
-namespace {
-
-QString outDir;
-
-void Settle() {
-  for (int i = 0; i < 30; ++i) {
-    QCoreApplication::processEvents();
-    QThread::msleep(15);
-  }
-}
-
-void Shot(const QString& name) {
-  Settle();
-  const QString path = outDir + "/" + name + ".png";
-  QGuiApplication::primaryScreen()->grabWindow(0).save(path);
-  std::printf("shot %s\n", qPrintable(path));
-}
-
-void WriteDemoPhoto(const QString& path) {
-  const int w = 1200, h = 800;
-  TIEBitmap bmp(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      TRGB c{uint8_t(255 - y * 200 / h), uint8_t(120 + y * 100 / h), uint8_t(40 + x * 60 / w)};  // b, g, r
-      const double dx = x - 900, dy = y - 200;
-      if (dx * dx + dy * dy < 90 * 90) c = TRGB{40, 220, 255};
-      if (y > 560 + 120 * std::sin(x / 180.0)) c = TRGB{40, 110, 30};
-      bmp.SetPixelRGB(x, y, c);
-    }
-  TImageEnIO io(&bmp);
-  io.SaveToFile(path.toStdString());
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   TApplication app(argc, argv);

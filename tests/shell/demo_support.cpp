@@ -13,14 +13,14 @@
 
 QString outDir;
 
-void Settle() {
-  for (int i = 0; i < 25; ++i) {
+void Settle(int rounds) {
+  for (int i = 0; i < rounds; ++i) {
     QCoreApplication::processEvents();
     QThread::msleep(20);
   }
 }
 
-void Shot(const char* name) {
+void Shot(const QString& name) {
   Settle();
   const QString path = outDir + "/" + name + ".png";
   QGuiApplication::primaryScreen()->grabWindow(0).save(path);

@@ -6,9 +6,9 @@
 
 // The folder the shots go to.
 extern QString outDir;
-// Runs the event loop for half a second so the windows have painted.
-void Settle();
+// Runs the event loop for `rounds` turns of 20 ms so the windows have painted.
+void Settle(int rounds = 25);
 // Saves the whole screen as <outDir>/<name>.png.
-void Shot(const char* name);
+void Shot(const QString& name);
 // Writes the demo photo to `path` (its extension picks the format).
 void WriteDemoPhoto(const QString& path);
