@@ -36,14 +36,6 @@ void WritePicture(const QString& path, int w, int h, TRGB colour, bool cameraExi
   io.SaveToFile(path.toStdString());
 }
 
-bool SamePixels(const TBitmap32& a, const TBitmap32& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < a.Width(); ++x)
-      if (a.Pixel(x, y) != b.Pixel(x, y)) return false;
-  return true;
-}
-
 class UnsavedEdits : public ShellTest {
 protected:
   void SetUp() override {
