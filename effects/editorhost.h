@@ -22,7 +22,8 @@ public:
   virtual bool DocumentEmpty() const = 0;
   // Records a history step of the document picture with a caption.
   virtual void CommitHistoryStep(const QString& caption) = 0;
-  // Puts the picture of the selected history state back (what "Cancel" of a dialog does).
+  // Puts the picture of the selected history state back (what "Cancel" of a dialog does); the
+  // modified flag stays as it was.
   virtual void RestoreHistoryState() = 0;
   // Repaints the document view after the picture changed in place.
   virtual void DocumentChanged() {}
@@ -39,7 +40,8 @@ public:
   virtual void Progress(int percent) { (void)percent; }
   // The main window, as a parent for dialogs; may be null in tests.
   virtual TForm* MainWindow() { return nullptr; }
-  // Opens a photo file as the document; false (document unchanged) when it cannot be read.
+  // Opens a photo file as the document, asking to save a modified one first; false
+  // (document unchanged) when the user keeps the document or the file cannot be read.
   virtual bool LoadPhoto(const QString& path) {
     (void)path;
     return false;

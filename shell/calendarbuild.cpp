@@ -181,14 +181,17 @@ void TMainForm::Button1Click(QObject*) {
 void TMainForm::Button40Click(QObject*) {
   Button1Click(this);
   CommitHistoryStep(Messages("sm_Calend"));
+  // The page is no longer the photo: saving it must not replace the photo's file.
+  DetachFromFile(QStringLiteral("-calendar"));
   CalendarPan->SetVisible(false);
   mnFlattenClick(this);
   WaitBar()->setMaximum(100);
 }
 
 void TMainForm::Button41Click(QObject*) {
+  Cndmake->SetEnabled(false);  // a first preview still to come would build the page again
   mnFlattenClick(this);
-  HListClick(this);
+  RestoreCurrentState();
   N10Click(this);
   CalendarPan->SetVisible(false);
   WaitBar()->setMaximum(100);

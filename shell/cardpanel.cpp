@@ -189,6 +189,8 @@ TBitmapLayer* TMainForm::AddCardPhotoLayer() {
 void TMainForm::Button32Click(QObject*) {
   mnFlattenClick(this);
   CommitHistoryStep(Messages("sm_Card"));
+  // The card is no longer the photo: saving it must not replace the photo's file.
+  DetachFromFile(QStringLiteral("-card"));
   SetCard->SetVisible(false);
   mtArrow->SetDown(true);
   ImgView->SetCursorId(0);

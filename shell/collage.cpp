@@ -16,6 +16,7 @@
 #include "projects/calendarwindows.h"
 #include "projects/collagephoto.h"
 #include "shell/collagewindows.h"
+#include "shell/docrules.h"
 
 #include <cmath>
 
@@ -157,7 +158,9 @@ void TMainForm::N191Click(QObject*) {
       return b;
     }();
     // A new unsaved document with a history of its own; the last file's EXIF is forgotten.
-    TakeNewDocument(page, Messages("nd_NewProject"), true);
+    // Saving it proposes the first photo's name with a suffix, beside that photo.
+    TakeNewDocument(page, Messages("nd_NewProject"), true,
+                    DerivedPageName(readable.first(), QStringLiteral("-collage")));
     SourceImage->Assign(ImgView->Bitmap());
   }
   if (!failed.isEmpty()) ShowMessage(NamedFiles(Messages("mt_CollageSkipped"), failed));

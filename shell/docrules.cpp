@@ -162,6 +162,13 @@ QString ProposedSaveName(const QString& documentPath, const QString& extension) 
   return extension.isEmpty() ? info.completeBaseName() : info.completeBaseName() + u'.' + extension;
 }
 
+QString DerivedPageName(const QString& photoPath, const QString& suffix) {
+  const QFileInfo info(photoPath);
+  if (!info.isAbsolute() || info.completeBaseName().isEmpty()) return QString();
+  const QString name = info.completeBaseName() + suffix;
+  return QDir(info.absolutePath()).filePath(info.suffix().isEmpty() ? name : name + u'.' + info.suffix());
+}
+
 QSize ExifThumbnailSize(int width, int height) {
   if (width <= 0 || height <= 0) return {};
   long long h = std::max(1LL, static_cast<long long>(std::nearbyint(160.0 * height / width)));

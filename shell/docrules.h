@@ -68,6 +68,12 @@ QString DialogStartFolder(const QString& documentPath, const QString& lastFolder
 // format; empty when the document has no file (a new project, a paste, a scan).
 QString ProposedSaveName(const QString& documentPath, const QString& extension);
 
+// Where a page made from a photo (a calendar, a card, a collage) is proposed to be saved:
+// beside the photo, under its base name with the kind's suffix and its extension, e.g.
+// "/photos/coffee.jpg" with "-calendar" gives "/photos/coffee-calendar.jpg". Empty when the
+// document has no file to name the page after.
+QString DerivedPageName(const QString& photoPath, const QString& suffix);
+
 // The EXIF thumbnail: 160 pixels wide with the height in proportion, or 160 high when that
 // would be taller; an empty size for an empty picture.
 QSize ExifThumbnailSize(int width, int height);

@@ -103,6 +103,19 @@ bool TMainForm::RecentAsChecked() const { return RecentAsEnabled(Options()); }
 
 void TMainForm::ForgetFileParams() { IEN->IO().Params = TIOParams(); }
 
+QString TMainForm::DocumentFile() const {
+  // Panel 0 holds a message text ("Новый проект") while the document has no file.
+  const QString text = StatusBar1->PanelText(0);
+  return QFileInfo(text).isAbsolute() ? text : QString();
+}
+
+void TMainForm::DetachFromFile(const QString& suffix) {
+  const QString photo = DocumentFile().isEmpty() ? SaveAsProposal : DocumentFile();
+  SaveAsProposal = DerivedPageName(photo, suffix);
+  StatusBar1->SetPanelText(0, Messages("nd_NewProject"));
+  ForgetFileParams();
+}
+
 QProgressBar* TMainForm::WaitBar() {
   if (!Waita) {
     Waita = new QProgressBar(StatusBar1);
@@ -125,6 +138,9 @@ void TMainForm::N68Click(QObject*) {
 }
 
 bool TMainForm::LoadPhoto(const QString& path) {
+  // The open document goes only with the user's word, as when closing; asked before the
+  // file is read, since reading replaces the parameters a save of the document would use.
+  if (!AskSaveChanges()) return false;
   TBusyScope busy(WaitBar());
   // Read first: a file that cannot be read leaves the document, its history and the recent
   // list as they were.
@@ -160,6 +176,7 @@ bool TMainForm::LoadPhoto(const QString& path) {
   IsModified = false;
   SetDocResampler(ImgView->Bitmap(), ImageInterpolate->Checked());
   StatusBar1->SetPanelText(0, path);
+  SaveAsProposal.clear();
   ImgViewChange();
   AddRecent(path);
   if (auto* lastik = dynamic_cast<TControl*>(FindComponent("btLastik"))) lastik->SetEnabled(true);
@@ -201,7 +218,7 @@ bool TMainForm::mnSaveAsClick(QObject*) {
   if (DocumentEmpty()) return false;
   PrepareImageForWriting();
   // The document's own name with the chosen format's extension, in the document's folder.
-  const QString document = StatusBar1->PanelText(0);
+  const QString document = DocumentFile().isEmpty() ? SaveAsProposal : DocumentFile();
   SaveMC->Title = Messages("sm_SaveAsTitle");
   SaveMC->InitialDir = DialogStartFolder(document, LastSaveFolder, PicturesFolder(), QDir::homePath());
   SaveMC->FileName = ProposedSaveName(document, IESaveFilterExtension(SaveMC->FilterIndex));
@@ -223,13 +240,14 @@ bool TMainForm::mnSaveAsClick(QObject*) {
   if (!WriteImage(name)) return false;
   IsModified = false;
   StatusBar1->SetPanelText(0, name);
+  SaveAsProposal.clear();
   if (RecentAsChecked()) AddRecent(name);
   return true;
 }
 
 bool TMainForm::mnSaveClick(QObject* sender) {
   if (DocumentEmpty()) return false;
-  const QString path = StatusBar1->PanelText(0);
+  const QString path = DocumentFile();
   const bool exists = !path.isEmpty() && FileExists(path);
   switch (DecideSave(exists, ParseSaveMode(SavaModa->Caption()))) {
     case TSaveAction::SaveAs:
@@ -267,7 +285,8 @@ void TMainForm::N8Click(QObject*) {
     if (!HasCommand(m)) m->SetEnabled(false);
 }
 
-void TMainForm::TakeNewDocument(const TBitmap32& bitmap, const QString& status, bool keepLayers) {
+void TMainForm::TakeNewDocument(const TBitmap32& bitmap, const QString& status, bool keepLayers,
+                                const QString& proposal) {
   if (!keepLayers) {
     mtArrow->SetDown(true);
     HideSidePanels();
@@ -278,6 +297,7 @@ void TMainForm::TakeNewDocument(const TBitmap32& bitmap, const QString& status, 
   ImgView->Bitmap().Assign(bitmap);
   ImgView->Bitmap().Changed();
   StatusBar1->SetPanelText(0, status);
+  SaveAsProposal = proposal;
   // The EXIF block and quality of the last opened file do not belong to this picture.
   ForgetFileParams();
   StartHistory();

@@ -111,6 +111,12 @@ void TMainForm::HListClick(QObject*) {
   ImgView->Invalidate();
 }
 
+void TMainForm::RestoreCurrentState() {
+  const bool modified = IsModified;
+  HListClick(HList);
+  IsModified = modified;
+}
+
 void TMainForm::N2_UndoMClick(QObject*) {
   if (!BmpManager || HList->ItemCount() == 0 || HList->ItemIndex() == 0) return;
   if (HList->ItemIndex() < 0) SelectLine(HList, HList->ItemCount() - 1);

@@ -15,7 +15,7 @@ public:
   TBitmap32& DocumentBitmap() override { return form_->ImgView->Bitmap(); }
   bool DocumentEmpty() const override { return form_->DocumentEmpty(); }
   void CommitHistoryStep(const QString& caption) override { form_->CommitHistoryStep(caption); }
-  void RestoreHistoryState() override { form_->HListClick(form_->HList); }
+  void RestoreHistoryState() override { form_->RestoreCurrentState(); }
   void DocumentChanged() override { form_->ImgView->Bitmap().Changed(); }
   QString MessageText(const QString& key) const override { return form_->Messages(key); }
   int LanguageIndex() const override { return form_->LanguageIndex; }

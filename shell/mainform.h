@@ -146,6 +146,9 @@ public:
   void HListClick(QObject* sender);
   void N2_UndoMClick(QObject* sender);
   void N2_RedoMClick(QObject* sender);
+  // Puts the selected history state back as a cancelled dialog or panel does: the photo is
+  // again what it was, so the modified flag stays as it was (a click on the list sets it).
+  void RestoreCurrentState();
   // After a language change: the original image's line takes the new language's caption.
   void RelabelOriginalState();
   // The caption the original image's line was given (in the language of that moment).
@@ -153,7 +156,8 @@ public:
 
   // ---- opening and saving (filing.cpp) ----
   void N68Click(QObject* sender);
-  // False (and nothing changed) when the file cannot be read.
+  // Asks to save a modified document first. False (and nothing changed) when the user keeps
+  // the document or the file cannot be read.
   bool LoadPhoto(const QString& path);
   bool mnSaveClick(QObject* sender);
   bool mnSaveAsClick(QObject* sender);
@@ -169,8 +173,21 @@ public:
   bool WriteImage(const QString& path);
   // Forgets the EXIF block, thumbnail and JPEG quality of the last opened file.
   void ForgetFileParams();
-  // Makes `bitmap` the document of a new history (paste, scan).
-  void TakeNewDocument(const TBitmap32& bitmap, const QString& status, bool keepLayers);
+  // The document's file: status panel 0 when it holds a full path; empty for a new page, a
+  // paste, a scan or a page made from a photo.
+  QString DocumentFile() const;
+  // The document has become a page of another kind made from the photo (a calendar, a card):
+  // like a new page it has no file name and forgets the photo's EXIF block and quality, so
+  // the next save asks for a name instead of replacing the photo. The save dialog then
+  // proposes the photo's name with `suffix` in the photo's folder (DerivedPageName).
+  void DetachFromFile(const QString& suffix);
+  // What the save dialog proposes for a document without a file: a full path whose folder
+  // and base name are used; empty when there is nothing to name the document after.
+  QString SaveAsProposal;
+  // Makes `bitmap` the document of a new history (paste, scan, collage); `proposal` is the
+  // name the next save proposes.
+  void TakeNewDocument(const TBitmap32& bitmap, const QString& status, bool keepLayers,
+                       const QString& proposal = QString());
   // The "add Save-As files to recent" option: line 10 of the options list.
   bool RecentAsChecked() const;
   // Hooks for the tools and panels that other parts of the editor add.

@@ -51,6 +51,7 @@ void TMainForm::mnFileNewClick(QObject*) {
   MKWidth->SetText(QString::number(doc.Width()));
   StatusBar1->SetPanelText(0, Messages("nd_NewProject"));
   ForgetFileParams();
+  SaveAsProposal.clear();
   StartHistory();
   Imagos->SetVisible(true);
   FitAfterLayout();

@@ -228,8 +228,10 @@ void TMainForm::TranslateHeaders(const TCustomIniFile* lang) {
 // ---- closing the panels ----
 
 void TMainForm::HideSidePanels() {
-  // A card still being composed is cancelled: its layers never stay over another command.
+  // A card or a calendar still being composed is cancelled: its page never stays over the
+  // photo unrecorded, to be taken for the photo by the next command or save.
   if (SetCard && SetCard->Visible()) Button33Click(this);
+  if (CalendarPan && CalendarPan->Visible()) Button41Click(this);
   // The edit panel and the panels below preview on the photo itself: closing them without
   // their "ОК" puts the photo back as their "Отмена" does, so no preview stays unrecorded.
   bool previewShown = false;

@@ -57,10 +57,10 @@ bool TMainForm::WriteFullSizeResult(const std::function<void()>& write) {
     write();
     return true;
   } catch (const EBitmapAllocError&) {
-    HListClick(HList);
+    RestoreCurrentState();
     ShowMessage(Messages("sm_NoMemory"));
   } catch (const std::bad_alloc&) {
-    HListClick(HList);
+    RestoreCurrentState();
     ShowMessage(Messages("sm_NoMemory"));
   }
   return false;

@@ -30,6 +30,7 @@ protected:
   }
   void OpenPhoto(int w = 48, int h = 36) {
     WritePhoto(Path("photo.png"), w, h);
+    MainForm->IsModified = false;  // the last command's photo is dropped without a question
     ASSERT_TRUE(MainForm->LoadPhoto(Path("photo.png")));
   }
   TBitmap32& Photo() { return MainForm->ImgView->Bitmap(); }

@@ -205,6 +205,21 @@ TEST(SaveRules, ProposedNameIsTheDocumentsWithTheChosenExtension) {
   EXPECT_EQ(ProposedSaveName("", "png"), "");
 }
 
+TEST(SaveRules, DerivedPageIsNamedAfterThePhotoBesideIt) {
+  const struct {
+    const char *photo, *suffix, *expected;
+  } cases[] = {
+      {"/photos/coffee.jpg", "-calendar", "/photos/coffee-calendar.jpg"},
+      {"/photos/a.b.JPEG", "-card", "/photos/a.b-card.JPEG"},
+      {"/photos/noext", "-collage", "/photos/noext-collage"},
+      {"/photos/./sub/../x.png", "-card", "/photos/x-card.png"},
+      {"Новый проект", "-card", ""},  // a status text, not a file
+      {"", "-card", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(DerivedPageName(QString::fromUtf8(c.photo), c.suffix), QString::fromUtf8(c.expected)) << c.photo;
+}
+
 TEST(SaveRules, ExifThumbnailFitsA160Box) {
   EXPECT_EQ(ExifThumbnailSize(1600, 1200), QSize(160, 120));
   EXPECT_EQ(ExifThumbnailSize(1200, 1600), QSize(120, 160));

@@ -90,10 +90,11 @@ TEST_F(Document, AFailedOpenChangesNothing) {
   Step("Поворот");
   const QString bad = Path("broken.jpg");
   WriteBytes(bad, "not a picture at all");
+  script_->QueueMessage(mrNo);  // "save changes?" comes first
   script_->QueueMessage(mrOk);
   EXPECT_FALSE(MainForm->LoadPhoto(bad));
-  ASSERT_EQ(Messages().size(), 1);
-  EXPECT_TRUE(Messages()[0].contains(bad));
+  ASSERT_EQ(Messages().size(), 2);
+  EXPECT_TRUE(Messages()[1].contains(bad));
   EXPECT_EQ(View().Bitmap().Width(), 48);  // still the turned photo
   EXPECT_EQ(HistoryLines().size(), 2);
   EXPECT_TRUE(MainForm->IsModified);
@@ -295,6 +296,7 @@ TEST_F(Document, SaveModes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WritePhoto(path, false);
+    MainForm->IsModified = false;  // the last case's unsaved turn is dropped without a question
     Open(path);
     const QByteArray before = ReadBytes(path);
     Step("Поворот");

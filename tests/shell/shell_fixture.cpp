@@ -30,6 +30,14 @@ QByteArray CrLf(const QStringList& lines) {
   return out;
 }
 
+bool SamePixels(const TBitmap32& a, const TBitmap32& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x)
+      if (a.Pixel(x, y) != b.Pixel(x, y)) return false;
+  return true;
+}
+
 void ShellTest::SetUp() {
   EnsureApplication();
   ASSERT_TRUE(folder_.isValid() && config_.isValid());

@@ -21,6 +21,8 @@ QByteArray ReadBytes(const QString& path);
 void WriteBytes(const QString& path, const QByteArray& bytes);
 // Lines joined with CRLF, each ending with one.
 QByteArray CrLf(const QStringList& lines);
+// The same size and the same pixels.
+bool SamePixels(const TBitmap32& a, const TBitmap32& b);
 
 class ShellTest : public ::testing::Test {
 protected:

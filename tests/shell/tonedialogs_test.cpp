@@ -34,14 +34,6 @@ TBitmap32 Colorized(const TBitmap32& picture, int hue) {
   return out;
 }
 
-bool SamePixels(const TBitmap32& a, const TBitmap32& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < a.Width(); ++x)
-      if (a.Pixel(x, y) != b.Pixel(x, y)) return false;
-  return true;
-}
-
 }  // namespace
 
 class ToneDialogs : public ShellTest {
