@@ -12,6 +12,7 @@
 
 #include "imageops/text_caption.h"
 #include "tools/assetgen/brush_recipes.h"
+#include "tools/assetgen/icon_recipes.h"
 #include "tools/assetgen/calendar_recipes.h"
 #include "tools/assetgen/decor_recipes.h"
 #include <QColor>
@@ -587,6 +588,7 @@ QImage draw(const QString& recipe, const Args& a, QPoint& hot, bool& hasHot) {
   if (QImage img; DrawCalendarRecipe(recipe, a.v, img)) return img;
   if (QImage img; DrawDecorRecipe(recipe, a.v, img)) return img;
   if (QImage img; DrawBrushRecipe(recipe, a.v, img)) return img;
+  if (QImage img; DrawIconRecipe(recipe, a.v, img)) return img;
   if (recipe == "texture") return textureImage(a.text(0), a.num(1), a.num(2), a.num(3));
   if (recipe == "vignette") return vignetteImage(a.num(0), a.num(1), a.real(2), a.real(3));
   throw std::runtime_error("unknown recipe: " + recipe.toStdString());
