@@ -225,7 +225,13 @@ TEST(InstalledCopy, RunsFromAProgramFolderItsUserCannotWrite) {
       // Changing the user makes the process undumpable; the sanitizers read /proc/self.
       ::prctl(PR_SET_DUMPABLE, 1);
     }
-    if (::access(QFile::encodeName(f.program).constData(), W_OK) == 0) {
+    const QByteArray program = QFile::encodeName(f.program), home = QFile::encodeName(f.home);
+    if (::access(program.constData(), R_OK | X_OK) != 0 || ::access(home.constData(), W_OK | X_OK) != 0) {
+      fprintf(stderr, "the test's folders cannot be reached by this user (temp folder %s)\n",
+              QFile::encodeName(QDir::tempPath()).constData());
+      _exit(kSkipped);
+    }
+    if (::access(program.constData(), W_OK) == 0) {
       fprintf(stderr, "this user can write the read-only program folder\n");
       _exit(kSkipped);
     }
@@ -238,7 +244,7 @@ TEST(InstalledCopy, RunsFromAProgramFolderItsUserCannotWrite) {
   const QStringList after = Snapshot(f.program);
   SetFoldersWritable(f.program, true);  // so that the temporary folder can be removed
   ASSERT_TRUE(WIFEXITED(status)) << "the program ended by signal " << WTERMSIG(status);
-  if (WEXITSTATUS(status) == kSkipped) GTEST_SKIP() << "no user here who cannot write the folder";
+  if (WEXITSTATUS(status) == kSkipped) GTEST_SKIP() << "no user here who cannot write the folder (see above)";
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the program's side failed (see above)";
   EXPECT_EQ(after, before);
 }
