@@ -1,9 +1,12 @@
 # Two entry points for a fresh machine:
 #   make run   installs dependencies, builds the program (optimised) and starts it
 #   make test  installs dependencies, builds with sanitizers and runs every test
+# and one for a copy in the system:
+#   make install [PREFIX=...]  builds the program and installs it under PREFIX (/usr/local)
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: deps build run test build-test bench clean
+.PHONY: deps build run install test build-test bench clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -14,6 +17,9 @@ build: deps
 
 run: build
 	cd build/bin && ./lumerel
+
+install: build
+	cmake --install build --prefix "$(PREFIX)"
 
 build-test: deps
 	cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMEREL_SANITIZE=ON -DLUMEREL_TESTS=ON -DLUMEREL_WERROR=ON

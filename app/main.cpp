@@ -4,12 +4,22 @@
 #include "platform/forms/cursors.h"
 #include "platform/forms/forms.h"
 #include "platform/formats/formats.h"
+#include "platform/rtl/paths.h"
 #include "shell/langfile.h"
 #include "shell/messages.h"
+
+#include <QIcon>
 
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
   app.SetTitle(kApplicationTitle);
+  // The icon the desktop entry shows, and the entry itself, so the desktop groups the windows
+  // under the program.
+  QIcon icon;
+  for (const char* file : {"Icons/lumerel-48.png", "Icons/lumerel-64.png", "Icons/lumerel-128.png", "Icons/lumerel-256.png"})
+    icon.addFile(ProgramPath(QString::fromLatin1(file)));
+  app.setWindowIcon(icon);
+  QGuiApplication::setDesktopFileName(QStringLiteral("lumerel"));
   // The main window ends the program when it closes, whatever other windows are open.
   QApplication::setQuitOnLastWindowClosed(false);
   RegisterCursors();

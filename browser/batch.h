@@ -54,7 +54,9 @@ enum class TClashAnswer { Overwrite, Skip, Number };
 QStringList ResolveCollisions(const QStringList& sources, const QStringList& outputs,
                               TClashAnswer answer);
 
-// Batch list files: a name typed by the user, in the folder "Batch" of the program folder.
+// Batch list files: a name typed by the user, in the folder "Batch" (of the program folder,
+// or of the user's settings folder for an installed copy: WritePath / ReadFolders).
+inline constexpr const char* kBatchFolder = "Batch";
 // A usable name is not empty and holds no separator and no "..".
 bool IsBatchListName(const QString& name);
 // Writes the list (creating the folder when missing). False with the reason on failure.

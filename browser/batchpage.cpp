@@ -5,6 +5,7 @@
 #include "effects/editorhost.h"
 #include "platform/forms/modal.h"
 #include "platform/ieimage/ieio.h"
+#include "platform/rtl/filelocations.h"
 #include "platform/rtl/paths.h"
 
 #include <QApplication>
@@ -254,7 +255,9 @@ void TForm1::BuildBatchPage() {
   ALWClick(SavePropos);
 }
 
-QString TForm1::BatchFolder() { return ProgramPath("Batch"); }
+QString TForm1::BatchFolder() { return WritePath(kBatchFolder); }
+
+QStringList TForm1::BatchFolders() { return ReadFolders(kBatchFolder); }
 
 void TForm1::AppendToBatch(const QString& path) {
   const int i = BatchView->AppendFile(path);
@@ -332,14 +335,16 @@ void TForm1::SOKClick(QObject*) {
     ShowMessage(BrowserText("mt_BadListName", "Имя пакета не должно быть пустым и не может содержать / \\ или ..", true));
     return;
   }
-  const QString file = JoinPath(BatchFolder(), name);
+  // A list of that name shipped with the program counts too: the new one would hide it.
+  const QString file = FirstFileIn(BatchFolders(), name);
   if (FileExists(file) &&
       MessageDlg(BrowserText("mt_ListExists", "Пакет с таким именем уже есть. Заменить его?", true) + "\n" + name,
                  TMsgDlgType::mtConfirmation, mbYesNo) != mrYes)
     return;
   QString error;
   if (!SaveBatchList(BatchFolder(), name, BatchList->Items(), &error)) {
-    ShowMessage(BrowserText("mt_WriteFailed", "Не удалось записать файл:", true) + "\n" + file + "\n" + error);
+    ShowMessage(BrowserText("mt_WriteFailed", "Не удалось записать файл:", true) + "\n" + JoinPath(BatchFolder(), name) +
+                "\n" + error);
     return;
   }
   for (TControl* c : std::initializer_list<TControl*>{SName, SOK, SNO}) c->SetVisible(false);

@@ -1,6 +1,7 @@
 #include "browser/batdialogs.h"
 
 #include "browser/form1.h"
+#include "platform/rtl/filelocations.h"
 #include "platform/rtl/paths.h"
 
 #include <QDir>
@@ -43,14 +44,14 @@ TBatList::TBatList() : TForm("BatList") {
 }
 
 void TBatList::FormActivate(QObject*) {
-  FLD->SetItems(ListFiles(TForm1::BatchFolder()));
+  FLD->SetItems(ListFilesOnce(TForm1::BatchFolders()));
   if (FLD->ItemCount() > 0) FLD->SetItemIndex(0);
 }
 
 void TBatList::Button1Click(QObject*) {
   const int i = FLD->ItemIndex();
   if (i < 0 || !Form1) return;
-  Form1->OpenBatchFile(JoinPath(TForm1::BatchFolder(), FLD->Item(i)));
+  Form1->OpenBatchFile(FirstFileIn(TForm1::BatchFolders(), FLD->Item(i)));
 }
 
 TOpenDir::TOpenDir() : TForm("OpenDir") {

@@ -2,6 +2,7 @@
 
 #include "effects/editorhost.h"
 #include "platform/forms/dialogs.h"
+#include "platform/forms/modal.h"
 #include "platform/gr32/bitmap32.h"
 #include "platform/ieimage/iebitmap.h"
 #include "platform/rtl/inifiles.h"
@@ -77,6 +78,10 @@ QString BrowserText(const char* key, const char* russian, bool russianWhenMissin
   const QString text = file.ReadString("Messages", QString::fromLatin1(key), QString());
   if (text.isEmpty() && russianWhenMissing) return QString::fromUtf8(russian);
   return text;
+}
+
+void ReportUnsavedSettings(const QStringList& files) {
+  ShowMessage(BrowserText("sm_WriteFailed", "Не удалось сохранить настройки в файлы:", true) + "\n" + files.join('\n'));
 }
 
 QImage ToQImage(const TIEBitmap& bitmap) {

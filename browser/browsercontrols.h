@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStringList>
 #include <QTableWidget>
 #include <QTreeView>
 
@@ -66,6 +67,8 @@ public:
 // (or without an editor), else the key of the language file's section "Messages"; a key the
 // file lacks gives an empty text, or the Russian text when russianWhenMissing.
 QString BrowserText(const char* key, const char* russian, bool russianWhenMissing = false);
+// Tells the user, in one message, that the settings could not be saved to these files.
+void ReportUnsavedSettings(const QStringList& files);
 
 // A 24-bit picture as a QImage for drawing.
 QImage ToQImage(const TIEBitmap& bitmap);

@@ -23,6 +23,11 @@ struct TExifWords {
       QString::fromUtf8("Портрет"),       QString::fromUtf8("Пейзаж")};
 };
 
+// The settings file the browser and the slideshow keep their keys in, and the favourite
+// folders (both found through WritePath / ReadPath).
+inline constexpr const char* kConfygFile = "Confyg.ini";
+inline constexpr const char* kFavouritesFile = "Favorites.lst";
+
 // The text shown where a value is unknown.
 inline const QString kNoValue = QStringLiteral("...");
 

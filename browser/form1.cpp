@@ -4,6 +4,7 @@
 #include "effects/editorhost.h"
 #include "platform/forms/modal.h"
 #include "platform/ieimage/ieio.h"
+#include "platform/rtl/filelocations.h"
 #include "platform/rtl/inifiles.h"
 #include "platform/rtl/paths.h"
 
@@ -211,7 +212,7 @@ void TForm1::LoadTexts() {
 
 void TForm1::FormCreate(QObject*) {
   BitBtn1->SetHint(BitBtn1->Caption());
-  const TMemIniFile ini(ProgramPath("Confyg.ini"));
+  const TMemIniFile ini(ReadPath(kConfygFile));
   Styler->SetItemIndex(std::clamp(ini.ReadInteger("Base", "Style", 0), 0, 2));
   Sizer->SetItemIndex(std::clamp(ini.ReadInteger("Base", "Sizer", 1), 0, 3));
   Panel5->setFixedHeight(std::clamp(ini.ReadInteger("Base", "Editor", 24), 16, 200));
@@ -223,7 +224,7 @@ void TForm1::FormCreate(QObject*) {
 void TForm1::FormShow(QObject*) {
   LST->ClearItems();
   Fav->ClearItems();
-  LST->SetItems(LoadFavourites(ProgramPath("Favorites.lst")));
+  LST->SetItems(LoadFavourites(ReadPath(kFavouritesFile)));
   Fav->SetItems(LST->Items());
 }
 
@@ -254,15 +255,20 @@ void TForm1::FormActivate(QObject*) {
 }
 
 void TForm1::FormClose(QObject*, TCloseAction&) {
+  // A file that cannot be written is named once; the window closes all the same.
+  QStringList failures;
   LST->SetItems(Fav->Items());
-  QString error;
-  if (!SaveFavourites(ProgramPath("Favorites.lst"), LST->Items(), &error))
-    ShowMessage(BrowserText("mt_WriteFailed", "Не удалось записать файл:", true) + "\n" + error);
-  TIniFile ini(ProgramPath("Confyg.ini"));
+  const QString favourites = WritePath(kFavouritesFile);
+  if (!SaveFavourites(favourites, LST->Items())) failures << favourites;
+  // The keys of the other windows stay as they were read.
+  TMemIniFile ini(ReadPath(kConfygFile));
+  ini.Rename(WritePath(kConfygFile), false);
   ini.WriteInteger("Base", "Style", Styler->ItemIndex());
   ini.WriteInteger("Base", "Sizer", Sizer->ItemIndex());
   ini.WriteInteger("Base", "Editor", Panel5->height());
   ini.WriteInteger("Base", "Folders", Panel1->width());
+  if (!ini.TryUpdateFile()) failures << ini.FileName();
+  if (!failures.isEmpty()) ReportUnsavedSettings(failures);
 }
 
 void TForm1::FillGrid(const QString& folder) {

@@ -73,8 +73,10 @@ public:
   // Replaces the batch list with the paths of a list file; false (list unchanged) when the
   // file cannot be read.
   bool OpenBatchFile(const QString& fileName);
-  // The folder of saved lists.
+  // The folder lists are saved to, and the folders they are listed from (the first one's
+  // list of a name wins).
   static QString BatchFolder();
+  static QStringList BatchFolders();
   // What the batch page's controls say.
   TBatchSettings BatchSettingsFromControls() const;
   TBatchNaming BatchNamingFromControls() const;

@@ -3,6 +3,7 @@
 #include "browser/form1.h"
 #include "platform/forms/modal.h"
 #include "platform/ieimage/ieio.h"
+#include "platform/rtl/filelocations.h"
 #include "platform/rtl/inifiles.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/random.h"
@@ -21,7 +22,6 @@ TSlideForm* SlideForm = nullptr;
 
 namespace {
 QString U(const char* s) { return QString::fromUtf8(s); }
-QString ConfygPath() { return ProgramPath("Confyg.ini"); }
 }  // namespace
 
 TSlideOpt::TSlideOpt() : TForm("SlideOpt") {
@@ -100,7 +100,7 @@ TSlideOpt::TSlideOpt() : TForm("SlideOpt") {
 void TSlideOpt::FormCreate(QObject*) { SingleTrans->SetItemIndex(0); }
 
 void TSlideOpt::FormActivate(QObject*) {
-  const TSlideOptions o = ReadSlideOptions(TMemIniFile(ConfygPath()));
+  const TSlideOptions o = ReadSlideOptions(TMemIniFile(ReadPath(kConfygFile)));
   TeRepeat->SetChecked(o.repeat);
   HideCurs->SetChecked(o.hideCursor);
   (o.autoAdvance ? SpAuto : SpKey)->SetChecked(true);
@@ -128,8 +128,12 @@ TSlideOptions TSlideOpt::OptionsFromControls() const {
 }
 
 void TSlideOpt::btbtnOKClick(QObject*) {
-  TIniFile ini(ConfygPath());
+  // The other sections stay as they were read. A file that cannot be written is named;
+  // the window closes all the same.
+  TMemIniFile ini(ReadPath(kConfygFile));
+  ini.Rename(WritePath(kConfygFile), false);
   WriteSlideOptions(ini, OptionsFromControls());
+  if (!ini.TryUpdateFile()) ReportUnsavedSettings({ini.FileName()});
 }
 
 void TSlideOpt::btbtnCancelClick(QObject* sender) { FormActivate(sender); }
@@ -200,7 +204,7 @@ QImage TSlideForm::Canvas(const QImage& photo, QSize size, TColor background) {
 }
 
 void TSlideForm::FormActivate(QObject*) {
-  FOptions = ReadSlideOptions(TMemIniFile(ProgramPath("Confyg.ini")));
+  FOptions = ReadSlideOptions(TMemIniFile(ReadPath(kConfygFile)));
   QStringList paths;
   if (Form1)
     for (int i = 0; i < Form1->ImageEnMView1->ImageCount(); ++i) paths << Form1->ImageEnMView1->ImageFileName(i);

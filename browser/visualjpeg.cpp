@@ -6,6 +6,7 @@
 #include "platform/forms/modal.h"
 #include "platform/gr32/bitmap32.h"
 #include "platform/ieimage/ieio.h"
+#include "platform/rtl/filelocations.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/sysutils.h"
 
@@ -145,7 +146,7 @@ bool TVisualJPEG::TryToSave() {
   if (SR->IEBitmap().IsEmpty()) return false;
   const std::vector<uint8_t> stream = IEWriteJPEG(SR->IEBitmap(), params, false);
   Dest->SetCaption(JpegSizeCaption(TextSize, TextKb, double(stream.size()), Compress->Position()));
-  const QString trial = ProgramPath("temp.jpg");
+  const QString trial = WritePath("temp.jpg", TFileKind::Scratch);
   bool written = true;
   try {
     IEWriteFileReplacing(trial.toStdString(), stream);

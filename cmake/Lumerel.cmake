@@ -40,7 +40,7 @@ endfunction()
 
 # lumerel_test(name SOURCES ... LIBS ...)
 # A GoogleTest executable registered with CTest. Every test runs with the offscreen Qt
-# platform and its own temporary XDG_CONFIG_HOME, so no test touches the user's settings.
+# platform and its own temporary XDG folders, so no test touches the user's settings.
 function(lumerel_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -60,6 +60,8 @@ function(lumerel_test name)
     ${CMAKE_COMMAND} -E env
       QT_QPA_PLATFORM=offscreen
       XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config
+      XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data
+      XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-cache
       ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1
       UBSAN_OPTIONS=print_stacktrace=1)
   gtest_discover_tests(${name}

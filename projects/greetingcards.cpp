@@ -4,6 +4,7 @@
 #include "platform/gr32/color32.h"
 #include "platform/ieimage/iebitmap.h"
 #include "platform/ieimage/ieio.h"
+#include "platform/rtl/filelocations.h"
 #include "platform/rtl/paths.h"
 #include "projects/calendarwindows.h"
 
@@ -26,6 +27,23 @@ QStringList CardGroups(const QString& cardsFolder) {
 }
 
 QStringList CardTemplates(const QString& groupFolder) { return ListFilePaths(groupFolder, QStringLiteral("*.jpg")); }
+
+QStringList CardGroups(const QStringList& cardsFolders) {
+  QStringList groups;
+  for (const QString& folder : cardsFolders)
+    for (const QString& name : CardGroups(folder))
+      if (!groups.contains(name)) groups << name;
+  std::sort(groups.begin(), groups.end(), NaturalLess);
+  return groups;
+}
+
+QStringList CardTemplates(const QStringList& cardsFolders, const QString& group) {
+  QStringList groupFolders;
+  for (const QString& folder : cardsFolders) groupFolders << JoinPath(folder, group);
+  QStringList paths;
+  for (const QString& name : ListFilesOnce(groupFolders, QStringLiteral("*.jpg"))) paths << FirstFileIn(groupFolders, name);
+  return paths;
+}
 
 QString CardMaskPath(const QString& templatePath) { return templatePath + QStringLiteral(".jpeg"); }
 

@@ -23,6 +23,11 @@ bool IsCardGroupName(const QString& entryName);
 QStringList CardGroups(const QString& cardsFolder);
 // Full paths of a group's templates: its "*.jpg" files (the masks end in ".jpeg").
 QStringList CardTemplates(const QString& groupFolder);
+// The same over several Cards folders (an installed copy's own and the user's imported
+// groups): each group name once; a group's templates from every folder that holds the
+// group, where a template of one name is taken from the first such folder.
+QStringList CardGroups(const QStringList& cardsFolders);
+QStringList CardTemplates(const QStringList& cardsFolders, const QString& group);
 // The mask file of a template.
 QString CardMaskPath(const QString& templatePath);
 

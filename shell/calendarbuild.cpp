@@ -13,6 +13,7 @@
 #include "platform/forms/modal.h"
 #include "platform/gr32/resamplers.h"
 #include "platform/ieimage/views/imageenmview.h"
+#include "platform/rtl/filelocations.h"
 #include "platform/rtl/paths.h"
 #include "projects/album.h"
 #include "platform/rtl/sysutils.h"
@@ -73,7 +74,7 @@ bool TMainForm::OpenCalendarPanel() {
   HeaderControl2SectionClick(0);
   if (TApplication* app = Application()) app->ProcessMessages();
   // The photo as it stands now is the calendar's photo.
-  const QString path = ProgramPath(kCalendarPhotoFile);
+  const QString path = WritePath(kCalendarPhotoFile, TFileKind::Scratch);
   PrepareImageForWriting();
   if (!WriteImage(path)) {
     CalendarPan->SetVisible(false);

@@ -6,6 +6,7 @@
 #include "platform/forms/modal.h"
 #include "platform/ieimage/ieio.h"
 #include "platform/ieimage/views/imageenmview.h"
+#include "platform/rtl/filelocations.h"
 #include "platform/rtl/paths.h"
 #include "shell/jpegsimple.h"
 #include "shell/messages.h"
@@ -50,8 +51,9 @@ struct TBusy {
 // ---------------------------------------------------------------------------------------
 // TSelectCard
 
-TSelectCard::TSelectCard(const QString& cardsFolder)
-    : TForm("SelectCard"), CardsFolder(cardsFolder.isEmpty() ? ProgramPath("Cards") : cardsFolder) {
+QStringList CardsFolders() { return ReadFolders(kCardsFolder, TFileKind::Templates); }
+
+TSelectCard::TSelectCard() : TForm("SelectCard") {
   SetCaption(QString::fromUtf8("Создание открытки"));
   Position = TPosition::MainFormCenter;
   resize(720, 560);
@@ -87,7 +89,7 @@ TSelectCard::TSelectCard(const QString& cardsFolder)
 void TSelectCard::FormCreate(QObject*) { BuildCardTabs(); }
 
 void TSelectCard::BuildCardTabs() {
-  const QStringList groups = CardGroups(CardsFolder);
+  const QStringList groups = CardGroups(CardsFolders());
   for (int i = 0; i < groups.size(); ++i) {
     auto* tab = new TTabSheet(this, QStringLiteral("CardTab%1").arg(i), TabCards);
     tab->SetCaption(groups[i]);
@@ -117,7 +119,7 @@ void TSelectCard::LoadCardThumbnails() {
     TImageEnMView* view = View(i);
     if (!view) continue;
     view->Clear();
-    for (const QString& path : CardTemplates(JoinPath(CardsFolder, TabCards->Pages(i)->Caption())))
+    for (const QString& path : CardTemplates(CardsFolders(), TabCards->Pages(i)->Caption()))
       if (IsReadablePicture(path)) view->AppendFile(path);
     if (view->ImageCount() > 0) view->SetSelectedImage(0);
   }
@@ -160,8 +162,7 @@ bool TSelectCard::ApplyCard() {
 // ---------------------------------------------------------------------------------------
 // TImportNew
 
-TImportNew::TImportNew(const QString& cardsFolder)
-    : TForm("ImportNew"), CardsFolder(cardsFolder.isEmpty() ? ProgramPath("Cards") : cardsFolder) {
+TImportNew::TImportNew() : TForm("ImportNew") {
   SetCaption(QString::fromUtf8("Импорт шаблонов"));
   Position = TPosition::MainFormCenter;
   resize(520, 520);
@@ -224,7 +225,7 @@ TTemplateImport TImportNew::Job() const {
   TTemplateImport job;
   job.sourceFolder = folder_;
   job.files = FLB->Items();
-  job.groupFolder = JoinPath(CardsFolder, TempName->Text().trimmed());
+  job.groupFolder = JoinPath(WritePath(kCardsFolder, TFileKind::Templates), TempName->Text().trimmed());
   job.keepNames = !NList->Checked();
   job.quality = JPEGComp->Value();
   return job;
@@ -238,8 +239,16 @@ void TImportNew::Button1Click(QObject*) {
   }
   const TTemplateImport job = Job();
   if (job.files.isEmpty()) return;
-  // Templates of the same names are replaced only when the user says so, once for all.
-  if (!ExistingTemplateFiles(job).isEmpty() &&
+  // Templates of the same names are replaced only when the user says so, once for all. In
+  // an installed copy the new ones are the user's; shipped ones of those names count too,
+  // since the new ones take their place in the picker.
+  QStringList existing;
+  for (const QString& cards : CardsFolders()) {
+    TTemplateImport there = job;
+    there.groupFolder = JoinPath(cards, TempName->Text().trimmed());
+    existing += ExistingTemplateFiles(there);
+  }
+  if (!existing.isEmpty() &&
       MessageBox(Text("sm_ReplaceTemplates"), Caption(), MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
   TImportOutcome outcome;

@@ -17,9 +17,9 @@ class TSpinEdit;
 
 class TSelectCard : public TForm {
 public:
-  // The tabs are built from the groups of the Cards folder under `programFolder` (empty: the
-  // program folder).
-  explicit TSelectCard(const QString& cardsFolder = QString());
+  // The tabs are built from the groups of the Cards folders: the program folder's and, for an
+  // installed copy, the user's imported ones (CardsFolders).
+  TSelectCard();
   void FormCreate(QObject* sender);
   // One tab per group, each with its thumbnail view "Im0", "Im1", ...
   void BuildCardTabs();
@@ -41,7 +41,6 @@ public:
   std::function<QSize()> PhotoSize;
   std::function<void(TBitmap32& card)> PlaceCard;
 
-  QString CardsFolder;
   TEdit* CardName;  // hidden: the chosen template's full path
   TPageControl* TabCards;
   TRadioButton *RadioButton1, *SavePhotoSize, *SavePhotoProp;
@@ -50,13 +49,13 @@ public:
 
 class TImportNew : public TForm {
 public:
-  explicit TImportNew(const QString& cardsFolder = QString());
+  // New groups go to the Cards folder that WritePath names.
+  TImportNew();
   void DLBChange(QObject* sender);
   void Button1Click(QObject* sender);
   // What Button1Click writes, from the window's settings.
   TTemplateImport Job() const;
 
-  QString CardsFolder;
   TShellTreeView* DLB;
   TListBox* FLB;  // hidden: the chosen folder's "*.psd;*.png" files
   TLabel* Label1;
@@ -70,6 +69,11 @@ public:
 private:
   QString folder_;  // the folder FLB lists
 };
+
+// The template folder, and the folders whose groups the picker shows (the first one's
+// template of a name wins).
+inline constexpr const char* kCardsFolder = "Cards";
+QStringList CardsFolders();
 
 extern TSelectCard* SelectCard;
 extern TImportNew* ImportNew;

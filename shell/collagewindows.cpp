@@ -6,6 +6,7 @@
 #include "platform/forms/modal.h"
 #include "platform/gr32/color32.h"
 #include "platform/ieimage/views/imageenmview.h"
+#include "platform/rtl/filelocations.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/stringlist.h"
 #include "projects/album.h"
@@ -415,7 +416,7 @@ void TAddSome::FormCreate(QObject*) {
 void TAddSome::FormActivate(QObject*) {
   // A missing list is an empty one (the browser writes it when it closes).
   TStringList list;
-  Favor->FVL->SetItems(list.TryLoadFromFile(ProgramPath(Text(kFavouritesFile))) ? list.Lines() : QStringList());
+  Favor->FVL->SetItems(list.TryLoadFromFile(ReadPath(Text(kFavouritesFile))) ? list.Lines() : QStringList());
   SetPan->SetVisible(true);
   StatusBar1->SetPanelText(0, Msg("mt_DragPhoto"));
   StatusBar1->SetPanelText(1, Msg("mt_NoSelected"));
@@ -507,8 +508,9 @@ void TAddSome::SpeedButton1Click(QObject*) {
   if (path.isEmpty()) return;
   Favor->FVL->AddItem(path);
   QString error;
-  if (!TStringList(Favor->FVL->Items()).TrySaveToFile(ProgramPath(Text(kFavouritesFile)), &error)) {
-    ShowMessage(error);
+  const QString file = WritePath(Text(kFavouritesFile));
+  if (!TStringList(Favor->FVL->Items()).TrySaveToFile(file, &error)) {
+    ShowMessage(Msg("sm_WriteFailed") + "\n" + file + "\n" + error);
     return;
   }
   ShowMessage(Msg("mt_FavAdded"));

@@ -15,6 +15,7 @@
 #include "effects/mainwarp.h"
 
 #include "platform/forms/modal.h"
+#include "platform/rtl/filelocations.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/registry.h"
 #include "platform/rtl/sysutils.h"
@@ -379,7 +380,8 @@ void TMainForm::FormCreate(QObject*) {
   };
   // The recent list: a missing file gives an empty list.
   TStringList recent;
-  if (FileExists(ProgramPath(kRecentFile))) recent.TryLoadFromFile(ProgramPath(kRecentFile));
+  const QString recentPath = ReadPath(kRecentFile);
+  if (FileExists(recentPath)) recent.TryLoadFromFile(recentPath);
   RecentList->SetItems(recent.Lines());
   CheckRecentList();
   LoadLanguageStrings(LanguageIndex);
@@ -393,7 +395,7 @@ void TMainForm::FormCreate(QObject*) {
 void TMainForm::TimaTimer(QObject*) {
   Tima->SetEnabled(false);
   Hide();
-  const QString optionsPath = ProgramPath(kOptionsFile);
+  const QString optionsPath = ReadPath(kOptionsFile);
   TStringList options;
   if (!FileExists(optionsPath) || !options.TryLoadFromFile(optionsPath)) {
     // Without its options list the program cannot run; nothing is written on the way out.
@@ -427,7 +429,7 @@ void TMainForm::TimaTimer(QObject*) {
   ForumMen->SetVisible(LanguageIndex == 0);
   LoadCardsAtStart();
 
-  const TMemIniFile ini(ProgramPath(kConfigFile));
+  const TMemIniFile ini(ReadPath(kConfigFile));
   const ConfygSettings s = ReadConfyg(ini);
   SavaModa->SetCaption(QString::number(s.saveMode));
   RestoreWindow(s);
@@ -484,7 +486,8 @@ void TMainForm::FormClose(QObject*, TCloseAction&) {
     options.Lines() = NSN->Items();
     CalendarOptionsToSave();
     WriteOptionsAtClose(options, FreeModa, MonthBaseIndex, YearBaseText);
-    if (!options.TrySaveToFile(ProgramPath(kOptionsFile))) failures << ProgramPath(kOptionsFile);
+    const QString optionsPath = WritePath(kOptionsFile);
+    if (!options.TrySaveToFile(optionsPath)) failures << optionsPath;
   }
 
   PanelBackup.reset();
@@ -493,9 +496,12 @@ void TMainForm::FormClose(QObject*, TCloseAction&) {
   BmpManager.reset();
 
   const TStringList recent(RecentList->Items());
-  if (!recent.TrySaveToFile(ProgramPath(kRecentFile))) failures << ProgramPath(kRecentFile);
+  const QString recentPath = WritePath(kRecentFile);
+  if (!recent.TrySaveToFile(recentPath)) failures << recentPath;
 
-  TMemIniFile ini(ProgramPath(kConfigFile));
+  // The keys of the other windows stay as they were read.
+  TMemIniFile ini(ReadPath(kConfigFile));
+  ini.Rename(WritePath(kConfigFile), false);
   ConfygAtClose state;
   state.saveModeCaption = SavaModa->Caption();
   state.show = isMinimized() ? WindowShow::Minimized : isMaximized() ? WindowShow::Maximized : WindowShow::Normal;
@@ -507,7 +513,7 @@ void TMainForm::FormClose(QObject*, TCloseAction&) {
   state.toolBarAtSide = ToolBar == ToolBarPlace::Side;
   state.toolBarHidden = ToolBar == ToolBarPlace::Hidden;
   WriteConfyg(ini, state);
-  if (!ini.TryUpdateFile()) failures << ProgramPath(kConfigFile);
+  if (!ini.TryUpdateFile()) failures << ini.FileName();
 
   try {
     TRegistryIniFile reg;

@@ -1,12 +1,11 @@
 #include "platform/rtl/registry.h"
 
+#include "platform/rtl/filelocations.h"
+
 #include <QDir>
 
 QString RegistryFolder() {
-  QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-  if (base.isEmpty() || !QDir::isAbsolutePath(base))
-    base = QDir::homePath() + QStringLiteral("/.config");
-  return QDir::cleanPath(base + QStringLiteral("/TarnwickLumerel"));
+  return XdgBaseFolder("XDG_CONFIG_HOME", "/.config") + QStringLiteral("/TarnwickLumerel");
 }
 
 QString RegistryFileName() { return RegistryFolder() + QStringLiteral("/registry.ini"); }

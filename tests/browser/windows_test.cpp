@@ -138,6 +138,64 @@ TEST_F(BrowserTest, FavouritesAndSettingsSurviveCloseAndReopen) {
   EXPECT_EQ(Form1->Fav->Items(), expected);
 }
 
+// The windows that write on closing: a file that cannot be written (a folder stands where
+// each should go) is named once, and the window closes all the same.
+TEST_F(BrowserTest, ClosingWindowsReportAnUnwritableFileOnceAndClose) {
+  ASSERT_TRUE(QDir().mkpath(Path("Confyg.ini")));
+  ASSERT_TRUE(QDir().mkpath(Path("Favorites.lst")));
+  CreateWindows();
+  script_->QueueModal("Form1", mrCancel);
+  script_->QueueMessage(mrOk);
+  EXPECT_EQ(Form1->ShowModal(), mrCancel);
+  EXPECT_FALSE(Form1->isVisible());
+  ASSERT_EQ(script_->MessageTexts().size(), 1);
+  EXPECT_TRUE(script_->MessageTexts()[0].startsWith(U("Не удалось сохранить настройки")));
+  for (const char* name : {"Favorites.lst", "Confyg.ini"})
+    EXPECT_TRUE(script_->MessageTexts()[0].contains(Path(name))) << name;
+
+  script_->QueueModal("SlideOpt", mrNone, [](TForm&) { SlideOpt->btbtnOK->Click(); });
+  script_->QueueMessage(mrOk);
+  EXPECT_EQ(SlideOpt->ShowModal(), mrOk);
+  ASSERT_EQ(script_->MessageTexts().size(), 2);
+  EXPECT_TRUE(script_->MessageTexts()[1].contains(Path("Confyg.ini")));
+}
+
+// An installed copy, whose program folder cannot be written (here one that does not exist):
+// the favourites, the browser's keys, the slideshow's options and the saved batch lists go
+// to the user's settings folder without a word, and are read back from there.
+TEST_F(BrowserTest, AnInstalledCopyKeepsTheBrowsersFilesInTheUsersFolder) {
+  CreateWindows();
+  SetProgramFolder(Path("installed"));
+  Form1->Fav->AddItem(folder_.path());
+  Form1->Sizer->SetItemIndex(3);
+  TCloseAction action = TCloseAction::caHide;
+  Form1->FormClose(Form1, action);
+  SlideOpt->TbeOneBy->SetChecked(true);
+  SlideOpt->btbtnOKClick(SlideOpt->btbtnOK);
+  Form1->BatchList->SetItems({Path("a.jpg")});
+  Form1->SName->SetText("Trip");
+  script_->QueueMessage(mrOk);  // saved
+  Form1->SOKClick(Form1->SOK);
+  ASSERT_EQ(script_->MessageTexts(), QStringList{U("Пакет успешно сохранён.")});
+
+  const QString user = config_.path() + "/lumerel/";
+  EXPECT_EQ(LoadFavourites(user + "Favorites.lst"), QStringList{folder_.path()});
+  const TMemIniFile ini(user + "Confyg.ini");
+  EXPECT_EQ(ini.ReadInteger("Base", "Sizer", -1), 3);
+  EXPECT_EQ(ini.ReadInteger("Slide", "Single", 0), -1);
+  EXPECT_EQ(LoadFavourites(user + "Batch/Trip"), QStringList{Path("a.jpg")});
+  BatList->FormActivate(BatList);
+  EXPECT_EQ(BatList->FLD->Items(), QStringList{"Trip"});
+
+  delete Form1;
+  Form1 = new TForm1;
+  EXPECT_EQ(Form1->Sizer->ItemIndex(), 3);
+  Form1->FormShow(Form1);
+  EXPECT_EQ(Form1->Fav->Items(), QStringList{folder_.path()});
+  SlideOpt->FormActivate(SlideOpt);
+  EXPECT_TRUE(SlideOpt->TbeOneBy->Checked());
+}
+
 TEST_F(BrowserTest, ModernStyleFramesThumbnailsAndLocksFileNames) {
   CreateWindows();
   QImage frame(188, 188, QImage::Format_ARGB32);

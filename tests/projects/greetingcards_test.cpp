@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -50,6 +51,22 @@ TEST(CardGroups, OnlyFoldersWithoutExtensionLongerThanTwoCharacters) {
   SavePicture(g + "/b.jpg.jpeg", Solid(4, 4, {255, 255, 255}));
   SavePicture(g + "/a.jpg", Solid(4, 4, {0, 0, 255}));
   EXPECT_EQ(CardTemplates(g), (QStringList{g + "/a.jpg", g + "/b.jpg"}));
+}
+
+// An installed copy lists the user's imported groups beside the shipped ones: a group once,
+// and a template the user imported under a shipped name in place of the shipped one.
+TEST(CardGroups, SeveralCardsFoldersMergeByName) {
+  QTemporaryDir user, shipped;
+  for (const QString& file : {user.filePath("Nature/a.jpg"), user.filePath("Mine/x.jpg"),
+                              shipped.filePath("Nature/a.jpg"), shipped.filePath("Nature/b.jpg"),
+                              shipped.filePath("Birthday/c.jpg")}) {
+    QDir().mkpath(QFileInfo(file).path());
+    SavePicture(file, Solid(4, 4, {0, 0, 255}));
+  }
+  const QStringList folders{user.path(), shipped.path()};
+  EXPECT_EQ(CardGroups(folders), (QStringList{"Birthday", "Mine", "Nature"}));
+  EXPECT_EQ(CardTemplates(folders, "Nature"), (QStringList{user.filePath("Nature/a.jpg"), shipped.filePath("Nature/b.jpg")}));
+  EXPECT_EQ(CardTemplates(folders, "Mine"), QStringList{user.filePath("Mine/x.jpg")});
 }
 
 TEST(CardPage, SizeOptions) {

@@ -10,6 +10,7 @@
 #include "shell/bmpmanager.h"
 #include "shell/collagewindows.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -219,6 +220,11 @@ TEST_F(Collage, FavouritesStartEmptyAndAreWritten) {
   script_->QueueMessage(mrOk);
   AddSome->SpeedButton1Click(nullptr);
   EXPECT_EQ(ReadBytes(Path("Favorites.lst")), CrLf({AddSome->Directa->Path()}));
+  // A list that cannot be written is named.
+  ASSERT_TRUE(QFile::remove(Path("Favorites.lst")) && QDir().mkpath(Path("Favorites.lst")));
+  script_->QueueMessage(mrOk);
+  AddSome->SpeedButton1Click(nullptr);
+  EXPECT_TRUE(Messages().last().contains(Path("Favorites.lst"))) << Messages().last().toStdString();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/rtl/registry.h"
 #include "shell/jpegsimple.h"
 #include "shell/recents.h"
+#include "shell/formtable.h"
 #include "tests/shell/shell_fixture.h"
 #include "shell/collagewindows.h"
 
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -235,21 +237,43 @@ TEST_F(Shutdown, BuiltInTextsAreStoredAsEmptyAndReadBack) {
   EXPECT_EQ(MainForm->StatusBar1->PanelText(0), "Новый проект");
 }
 
-TEST_F(Shutdown, UnwritableFolderIsReportedNotFatal) {
+// An installed copy: the program folder cannot be written (here a folder below a plain
+// file, whatever the rights of the user running the test), so the settings go to the
+// user's folder, without a word, and are read from there at the next start.
+TEST_F(Shutdown, AProgramFolderThatCannotBeWrittenKeepsSettingsInTheUsersFolder) {
   WriteBytes(Path("Fotos.lst"), CrLf(ShippedLines()));
   CreateWindows();
   MainForm->TimaTimer(nullptr);
-  // The program folder turns into a place where nothing can be written, whatever the
-  // rights of the user running the test: a folder below a plain file.
+  MainForm->SavaModa->SetCaption("2");
   WriteBytes(Path("blocker"), "x");
   SetProgramFolder(Path("blocker/folder"));
+  MainForm->close();
+  EXPECT_FALSE(MainForm->isVisible());
+  EXPECT_TRUE(Messages().isEmpty()) << Messages().join('|').toStdString();
+  const QString user = config_.path() + "/lumerel/";
+  EXPECT_EQ(ReadBytes(user + "Fotos.lst"), CrLf(ShippedLines()));
+  EXPECT_TRUE(QFileInfo(user + "Recent.lst").isFile());
+  EXPECT_EQ(TMemIniFile(user + "Confyg.ini").ReadInteger("Base", "SaveMode", -1), 2);
+  DestroyForms();
+
+  CreateWindows();
+  MainForm->TimaTimer(nullptr);
+  EXPECT_EQ(MainForm->SavaModa->Caption(), "2");
+}
+
+// A settings file that cannot be written is named once and the program ends all the same.
+TEST_F(Shutdown, UnwritableSettingsAreReportedOnceNotFatal) {
+  WriteBytes(Path("Fotos.lst"), CrLf(ShippedLines()));
+  CreateWindows();
+  MainForm->TimaTimer(nullptr);
+  ASSERT_TRUE(QDir().mkpath(Path("Confyg.ini")));  // a folder where the file should go
+  ASSERT_TRUE(QDir().mkpath(Path("Recent.lst")));
   script_->QueueMessage(mrOk);
   MainForm->close();
   EXPECT_FALSE(MainForm->isVisible());
   ASSERT_EQ(Messages().size(), 1);
-  for (const char* name : {"Fotos.lst", "Recent.lst", "Confyg.ini"})
-    EXPECT_TRUE(Messages()[0].contains(name)) << name;
-  EXPECT_EQ(ReadBytes(Path("Fotos.lst")), CrLf(ShippedLines()));
+  for (const char* name : {"Recent.lst", "Confyg.ini"}) EXPECT_TRUE(Messages()[0].contains(name)) << name;
+  EXPECT_FALSE(Messages()[0].contains("Fotos.lst"));
 }
 
 TEST_F(Shutdown, UnsavedChangeDecidesWhetherTheWindowCloses) {

@@ -12,6 +12,7 @@
 
 #include "imageops/text_caption.h"
 #include "tools/assetgen/brush_recipes.h"
+#include "tools/assetgen/icon_recipes.h"
 #include "tools/assetgen/calendar_recipes.h"
 #include "tools/assetgen/decor_recipes.h"
 #include <QColor>
@@ -241,26 +242,8 @@ QImage splashImage(int w, int h, const QString& title, const QString& subtitle, 
     p.setBrush(g);
     p.drawEllipse(QPointF(x, y), r, r);
   }
-  // A stylised lens aperture beside the title.
-  const QPointF centre(h * 0.42, h * 0.45);
-  const double radius = h * 0.26;
-  for (int i = 0; i < 6; ++i) {
-    p.save();
-    p.translate(centre);
-    p.rotate(i * 60.0);
-    QPainterPath blade;
-    blade.moveTo(0, -radius);
-    blade.quadTo(radius * 0.9, -radius * 0.6, radius * 0.55, radius * 0.15);
-    blade.lineTo(0, 0);
-    blade.closeSubpath();
-    p.setPen(QPen(QColor(255, 255, 255, 180), 1.5));
-    p.setBrush(QColor::fromHsv((200 + i * 25) % 360, 150, 250, 200));
-    p.drawPath(blade);
-    p.restore();
-  }
-  p.setBrush(Qt::NoBrush);
-  p.setPen(QPen(Qt::white, 3));
-  p.drawEllipse(centre, radius + 4, radius + 4);
+  // The program's mark, a stylised lens aperture, beside the title.
+  DrawApertureMark(p, QPointF(h * 0.42, h * 0.45), h * 0.26, 1.5, 3, 4);
 
   const QRectF titleBox(h * 0.8, h * 0.18, w - h * 0.85, h * 0.4);
   QFont f("DejaVu Sans");
@@ -587,6 +570,7 @@ QImage draw(const QString& recipe, const Args& a, QPoint& hot, bool& hasHot) {
   if (QImage img; DrawCalendarRecipe(recipe, a.v, img)) return img;
   if (QImage img; DrawDecorRecipe(recipe, a.v, img)) return img;
   if (QImage img; DrawBrushRecipe(recipe, a.v, img)) return img;
+  if (QImage img; DrawIconRecipe(recipe, a.v, img)) return img;
   if (recipe == "texture") return textureImage(a.text(0), a.num(1), a.num(2), a.num(3));
   if (recipe == "vignette") return vignetteImage(a.num(0), a.num(1), a.real(2), a.real(3));
   throw std::runtime_error("unknown recipe: " + recipe.toStdString());
