@@ -224,15 +224,16 @@ TTemplateImport TImportNew::Job() const {
   TTemplateImport job;
   job.sourceFolder = folder_;
   job.files = FLB->Items();
-  job.groupFolder = JoinPath(CardsFolder, TempName->Text().trimmed());
+  job.groupFolder = JoinPath(CardsFolder, ImportGroupName(TempName->Text()));
   job.keepNames = !NList->Checked();
   job.quality = JPEGComp->Value();
   return job;
 }
 
 void TImportNew::Button1Click(QObject*) {
-  // The name becomes a folder inside Cards: it may not lead anywhere else.
-  if (!IsValidGroupName(TempName->Text())) {
+  // The name becomes a folder inside Cards: refused, before anything is written, when it would
+  // lead elsewhere or when the picker would never show it as a group.
+  if (ImportGroupName(TempName->Text()).isEmpty()) {
     ShowMessage(Text("sm_BadGroupName"));
     return;
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/forms/modal.h"
+#include "platform/gr32/pixelmem.h"
 #include "shell/mainform.h"
 #include "shell/setta.h"
 #include "effects/mainwarp.h"
@@ -21,6 +22,16 @@ QByteArray ReadBytes(const QString& path);
 void WriteBytes(const QString& path, const QByteArray& bytes);
 // Lines joined with CRLF, each ending with one.
 QByteArray CrLf(const QStringList& lines);
+
+// While it exists, pictures may take only `extra` bytes beyond what is live now: bigger ones
+// fail as when memory runs out.
+class TPixelBudget {
+public:
+  explicit TPixelBudget(size_t extra) { PixelMemSetBudget(PixelMemLiveBytes() + extra); }
+  ~TPixelBudget() { PixelMemSetBudget(0); }
+  TPixelBudget(const TPixelBudget&) = delete;
+  TPixelBudget& operator=(const TPixelBudget&) = delete;
+};
 
 class ShellTest : public ::testing::Test {
 protected:
