@@ -43,6 +43,14 @@ protected:
     WriteBitmap(Path("photo.bmp"), w, h, [](int x, int) { return x < 150 ? 0xFF2060A0u : 0xFFA06020u; });
     ASSERT_TRUE(F().LoadPhoto(Path("photo.bmp")));
   }
+  // An upright 600 x 800 page with the calendar panel open on the photo file.
+  void OpenPage(const QString& photo) {
+    F().ResetCanvas(600, 800, 0xFFFFFFFFu);
+    F().MKWidth->SetText("600");
+    F().MKHeight->SetText("800");
+    F().CalendarPan->SetVisible(true);
+    F().AddFilename->SetText(photo);
+  }
   void ChooseTemplate(int group, int number) {
     Templas->KindYear->SetChecked(group < 2);
     Templas->KindMonth->SetChecked(group >= 2);
@@ -267,11 +275,7 @@ TEST_F(Calendar, UnwritableCalendarPhotoStartsNothing) {
 
 TEST_F(Calendar, MissingMaskLeavesThePhotoUntagged) {
   OpenPhoto();
-  F().ResetCanvas(600, 800, 0xFFFFFFFFu);
-  F().MKWidth->SetText("600");
-  F().MKHeight->SetText("800");
-  F().CalendarPan->SetVisible(true);
-  F().AddFilename->SetText(Path("photo.bmp"));
+  OpenPage(Path("photo.bmp"));
   F().DMask->SetChecked(true);
   Maska->MaskFile->SetText(Path("Masks/none.jpg"));
   script_->QueueMessage(mrOk);
@@ -298,11 +302,7 @@ TEST_F(Calendar, OptionsMonthAndYearComeAndGo) {
 // fresh page, never a second photo drawn over the flattened one.
 TEST_F(Calendar, CropRebuildsThePageWithTheCroppedPhoto) {
   OpenPhoto();
-  F().ResetCanvas(600, 800, 0xFFFFFFFFu);
-  F().MKWidth->SetText("600");
-  F().MKHeight->SetText("800");
-  F().CalendarPan->SetVisible(true);
-  F().AddFilename->SetText(Path("photo.bmp"));
+  OpenPage(Path("photo.bmp"));
   F().Button1Click(nullptr);
   const TRect photo = F().CalendarGenerator->PhotoRect(0);
   ASSERT_FALSE(photo.IsEmpty());
@@ -325,13 +325,9 @@ TEST_F(Calendar, CropRebuildsThePageWithTheCroppedPhoto) {
 // size (3 x 9000 would need 3 billion pixels): the preview works in a few megabytes and shows
 // the photo's three columns across the area.
 TEST_F(Calendar, ThinPhotoIsFittedWithoutAHugePicture) {
-  F().ResetCanvas(600, 800, 0xFFFFFFFFu);
-  F().MKWidth->SetText("600");
-  F().MKHeight->SetText("800");
-  F().CalendarPan->SetVisible(true);
   WriteBitmap(Path("thin.bmp"), 3, 9000,
               [](int x, int) { return x == 0 ? 0xFFFF0000u : x == 1 ? 0xFF00FF00u : 0xFF0000FFu; });
-  F().AddFilename->SetText(Path("thin.bmp"));
+  OpenPage(Path("thin.bmp"));
   {
     TPixelBudget budget(size_t(48) << 20);
     F().Button1Click(nullptr);
@@ -351,11 +347,7 @@ TEST_F(Calendar, ThinPhotoIsFittedWithoutAHugePicture) {
 // size, its layers and the selection; the failure is still reported.
 TEST_F(Calendar, FailedPreviewLeavesTheDocumentAsItWas) {
   OpenPhoto();
-  F().ResetCanvas(600, 800, 0xFFFFFFFFu);
-  F().MKWidth->SetText("600");
-  F().MKHeight->SetText("800");
-  F().CalendarPan->SetVisible(true);
-  F().AddFilename->SetText(Path("photo.bmp"));
+  OpenPage(Path("photo.bmp"));
   F().Button1Click(nullptr);
   auto* mine = F().ImgView->Layers().Add<TBitmapLayer>();
   mine->Bitmap().SetSize(10, 10);
