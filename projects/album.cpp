@@ -48,22 +48,12 @@ bool DrawAlbumBackground(TBitmap32& page, const TBitmap32& back, const TBitmap32
   const int W = page.Width(), H = page.Height();
   if (back.Empty() || page.Empty()) return false;
   if (look.Texture && (!texture || texture->Empty())) return false;
-  // The drawn picture: the background itself stretched over the page, or its cover-size
-  // copy of which the centred page-sized window is drawn.
+  // The drawn picture: the background itself stretched over the page, or the centred
+  // page-sized window of it scaled to cover the page.
   TBitmap32 drawn;
   drawn.Assign(back);
   drawn.NewResampler<TDraftResampler>();
-  TRect src = drawn.BoundsRect();
   const TPictureFit fit = BackgroundFit(back.Width(), back.Height(), W, H, !look.Crop);
-  if (fit.Scale) {
-    TBitmap32 cover(fit.Scaled.cx, fit.Scaled.cy);
-    cover.Clear(0);
-    drawn.SetDrawMode(dmOpaque);
-    drawn.DrawTo(cover, cover.BoundsRect());
-    drawn.Assign(cover);
-    drawn.NewResampler<TDraftResampler>();
-    src = {fit.Offset.X, fit.Offset.Y, fit.Offset.X + W, fit.Offset.Y + H};
-  }
   if (look.Texture) {
     TileBitmap(*texture, page);
     drawn.SetMasterAlpha(kAlbumTextureAlpha);
@@ -75,7 +65,8 @@ bool DrawAlbumBackground(TBitmap32& page, const TBitmap32& back, const TBitmap32
   } else {
     drawn.SetDrawMode(dmOpaque);
   }
-  drawn.DrawTo(page, page.BoundsRect(), src);
+  if (fit.Scale) DrawCoverWindow(drawn, page, fit);
+  else drawn.DrawTo(page, page.BoundsRect());
   return true;
 }
 

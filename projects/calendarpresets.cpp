@@ -225,6 +225,13 @@ TPictureFit BackgroundFit(int pw, int ph, int w, int h, bool stretch) {
   return CoverFit(pw, ph, w, h);
 }
 
+void DrawCoverWindow(const TBitmap32& picture, TBitmap32& target, const TPictureFit& fit) {
+  // The scaled picture is laid with its window over the target: the stretch computes only the
+  // rows and columns that land on it.
+  const TRect placed{-fit.Offset.X, -fit.Offset.Y, fit.Scaled.cx - fit.Offset.X, fit.Scaled.cy - fit.Offset.Y};
+  picture.DrawTo(target, placed);
+}
+
 const TCalendarLook* CalendarTemplate(int group, int number) {
   if (group < 0 || group > 3 || number < 0 || number > 9) return nullptr;
   return &kTemplates[group][number];

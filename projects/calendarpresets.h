@@ -11,6 +11,8 @@
 #include "platform/gr32/color32.h"
 #include "platform/gr32/types32.h"
 
+class TBitmap32;
+
 // ---- Sheet formats of the wizard (upright sizes in pixels) ----
 constexpr int kCalendarFormatCount = 7;
 TSize CalendarFormatSize(int item);  // item 0..6; others give item 6's size
@@ -46,6 +48,11 @@ TPictureFit PhotoFit(int pw, int ph, int w, int h);
 // The file background's fit: stretched (no scaling) when asked or when the proportions
 // differ by 0.2 or less.
 TPictureFit BackgroundFit(int pw, int ph, int w, int h, bool stretch);
+// Draws onto the whole of `target` its window of `picture` scaled to fit.Scaled (with the
+// picture's resampler, draw mode and master alpha): the same pixels as scaling the picture
+// and copying the window, but only the window is computed, so a thin picture whose scaled
+// copy would take billions of pixels costs no more than a square one.
+void DrawCoverWindow(const TBitmap32& picture, TBitmap32& target, const TPictureFit& fit);
 
 // ---- Templates and styles ----
 enum class TCalBackground : uint8_t { Colour, Gradient, Picture };

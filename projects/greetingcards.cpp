@@ -16,7 +16,12 @@
 #include <stdexcept>
 
 bool IsCardGroupName(const QString& entryName) {
-  return entryName.size() > 2 && ExtractFileExt(entryName).isEmpty();
+  if (entryName.size() <= 2 || !ExtractFileExt(entryName).isEmpty()) return false;
+  return std::none_of(entryName.begin(), entryName.end(), [](QChar c) {
+    const QChar::Category k = c.category();
+    return c == u'/' || c == u'\\' || k == QChar::Other_Control || k == QChar::Separator_Line ||
+           k == QChar::Separator_Paragraph;
+  });
 }
 
 QStringList CardGroups(const QString& cardsFolder) {
@@ -103,8 +108,9 @@ bool MakeCard(const QString& templatePath, TCardSize option, QSize photoSize, TB
 
 // ---- Import ----
 
-bool IsValidGroupName(const QString& name) {
-  return !name.trimmed().isEmpty() && !name.contains('/') && !name.contains('\\') && !name.contains(QStringLiteral(".."));
+QString ImportGroupName(const QString& typed) {
+  const QString name = typed.trimmed();
+  return IsCardGroupName(name) ? name : QString();
 }
 
 QString ImportedTemplateName(bool keepNames, const QString& fileName, int index) {

@@ -16,8 +16,9 @@
 // photo's proportions.
 enum class TCardSize { Template, PhotoSize, PhotoProportions };
 
-// An entry of the Cards folder names a group when it has no extension and is longer than
-// two characters (so "." and ".." never do).
+// The one rule for group names, shared by the picker and the import: an entry of the Cards
+// folder names a group when it is longer than two characters, has no extension (so "." and
+// ".." never do) and holds no separator, tab, line break or other control character.
 bool IsCardGroupName(const QString& entryName);
 // The group folders' names, in the order of the program's folder listings.
 QStringList CardGroups(const QString& cardsFolder);
@@ -48,9 +49,9 @@ bool MakeCard(const QString& templatePath, TCardSize option, QSize photoSize, TB
 
 // ---- Import of templates ----
 
-// A group name typed by the user becomes a folder: empty names, separators and ".." are
-// refused.
-bool IsValidGroupName(const QString& name);
+// The folder name a typed group name becomes (the text without its outer blanks); empty when
+// the picker would never show it as a group, so nothing may be imported under it.
+QString ImportGroupName(const QString& typed);
 // The template's name without extension: the file's own, or "Template" and the index.
 QString ImportedTemplateName(bool keepNames, const QString& fileName, int index);
 

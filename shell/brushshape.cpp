@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "imageops/gaussian_blur.h"
 #include "platform/gr32/resamplers.h"
@@ -30,4 +31,14 @@ void BuildBrushShape(TBitmap32& Shape, int Size, int Hardness, const TBitmap32* 
     picture.DrawTo(Shape, rect);
   }
   if (soft > 0) GaussianBlur32(Shape, double(soft) * Size / 975);
+}
+
+void ReduceBrushPicture(TBitmap32& picture, int maxSize) {
+  const int w = std::min(picture.Width(), maxSize), h = std::min(picture.Height(), maxSize);
+  if (maxSize < 1 || (w == picture.Width() && h == picture.Height())) return;
+  TBitmap32 reduced(w, h);
+  picture.NewResampler<TDraftResampler>();
+  picture.SetDrawMode(dmOpaque);
+  picture.DrawTo(reduced, reduced.BoundsRect());
+  picture = std::move(reduced);
 }

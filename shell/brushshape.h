@@ -10,3 +10,8 @@
 // picture, its coloured pixels made grey, is stretched into the ellipse's rectangle. A size
 // below 1 gives an empty bitmap.
 void BuildBrushShape(TBitmap32& Shape, int Size, int Hardness, const TBitmap32* Custom = nullptr);
+
+// A footprint picture as the brushes keep it once it is loaded: reduced (box average, each
+// side on its own) to at most maxSize pixels a side, the largest footprint a brush takes, so
+// that rebuilding the shape never goes through a huge picture. Smaller pictures are kept.
+void ReduceBrushPicture(TBitmap32& picture, int maxSize);

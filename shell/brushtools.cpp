@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -465,16 +466,25 @@ void TMainForm::UpdateBrushShape() {
   const bool round = !BrushShape || BrushShape->RoundBrush->Checked() || !BtBrush->Down();
   const TBitmap32* custom = nullptr;
   if (!round && !Brusha->Text().isEmpty() && FileExists(Brusha->Text())) {
-    // A picture that cannot be read gives the round brush.
-    try {
-      TIEBitmap picture;
-      TImageEnIO io(&picture);
-      io.LoadFromFile(Brusha->Text().toStdString());
-      picture.AssignTo(*ShapeFileBitmap, true);
-      if (!ShapeFileBitmap->Empty()) custom = ShapeFileBitmap.get();
-    } catch (const std::exception&) {
-      ShapeFileBitmap->SetSize(0, 0);
+    // The picture is read and reduced to the largest brush once, not at every change of size
+    // or hardness; a changed file is read again. One that cannot be read gives the round brush.
+    const QFileInfo file(Brusha->Text());
+    const QString key = file.absoluteFilePath() + u'\n' + QString::number(file.lastModified().toMSecsSinceEpoch()) +
+                        u'\n' + QString::number(file.size());
+    if (key != ShapeFileKey) {
+      ShapeFileKey = key;
+      try {
+        TIEBitmap picture;
+        TImageEnIO io(&picture);
+        io.LoadFromFile(Brusha->Text().toStdString());
+        picture.AssignTo(*ShapeFileBitmap, true);
+        picture.FreeImage();
+        ReduceBrushPicture(*ShapeFileBitmap, gSize->Max());
+      } catch (const std::exception&) {
+        ShapeFileBitmap->SetSize(0, 0);
+      }
     }
+    if (!ShapeFileBitmap->Empty()) custom = ShapeFileBitmap.get();
   }
   BuildBrushShape(*ShapeBitmap, size, gHardNess->Position(), custom);
   TBitmap32& preview = imgMask->Bitmap();

@@ -8,6 +8,7 @@
 #include <QProgressBar>
 
 #include <cmath>
+#include <utility>
 
 #include "platform/forms/gradient.h"
 #include "platform/forms/modal.h"
@@ -97,11 +98,42 @@ void TMainForm::Button1Click(QObject*) {
     ShowMessage(QString::fromUtf8("Пожалуйста, выберите фоновое изображение."));
     return;
   }
-  QProgressBar* bar = WaitBar();
-  bar->setValue(0);
+  // The page is built over the document. Should any part of it fail (memory, a picture that
+  // cannot be read), the document is put back as it stood: its picture, its layers (moved
+  // aside meanwhile, not copied), the selection and the size shown for it; the failure then
+  // goes on to be reported.
+  TBitmap32 picture = ImgView->Bitmap();
+  TPositionedLayer* const selected = SelectedLayer;
+  TRubberbandLayer* const band = RubberBand;
+  TCustomLayer* const outline = BrushLayer;
+  const QString width = MKWidth->Text(), height = MKHeight->Text(), size = StatusBar1->PanelText(1);
   SetSelection(nullptr);
   RubberBand = nullptr;
-  ImgView->Layers().Clear();
+  TLayerCollection aside;
+  while (ImgView->Layers().Count() > 0) ImgView->Layers().Items(0)->SetLayerCollection(&aside);
+  try {
+    BuildCalendarPage();
+  } catch (...) {
+    SetSelection(nullptr);
+    RubberBand = nullptr;
+    ImgView->Layers().Clear();
+    while (aside.Count() > 0) aside.Items(0)->SetLayerCollection(&ImgView->Layers());
+    ImgView->Bitmap() = std::move(picture);
+    ImgView->Bitmap().Changed();
+    BrushLayer = outline;
+    MKWidth->SetText(width);
+    MKHeight->SetText(height);
+    StatusBar1->SetPanelText(1, size);
+    RubberBand = band;
+    SetSelection(selected);
+    WaitBar()->setValue(0);
+    throw;
+  }
+}
+
+void TMainForm::BuildCalendarPage() {
+  QProgressBar* bar = WaitBar();
+  bar->setValue(0);
 
   TInfoOfGen& info = *InfoOfGen;
   info.Data.Year = CalendarYearFromText(YearBase->Text());
@@ -241,14 +273,9 @@ void TMainForm::ApplyFileBackground() {
     src.SetMasterAlpha(88);
     src.SetDrawMode(dmBlend);
   };
-  if (!fit.Scale) {
-    fade(b);
-    b.DrawTo(doc, doc.BoundsRect());
-  } else {
-    TBitmap32 scaled = Resized(b, fit.Scaled.cx, fit.Scaled.cy);
-    fade(scaled);
-    scaled.DrawTo(doc, doc.BoundsRect(), {fit.Offset.X, fit.Offset.Y, fit.Offset.X + W, fit.Offset.Y + H});
-  }
+  fade(b);
+  if (!fit.Scale) b.DrawTo(doc, doc.BoundsRect());
+  else DrawCoverWindow(b, doc, fit);
   doc.Changed();
   StatusBar1->SetPanelText(1, QString::number(W) + "x" + QString::number(H));
   N10Click(this);
@@ -292,14 +319,16 @@ void TMainForm::PlaceCalendarPhoto() {
       lb.Assign(*picture);
       lb.SetDrawMode(dmBlend);
     } else {
-      const TBitmap32 scaled = Resized(*picture, fit.Scaled.cx, fit.Scaled.cy);
+      // The picture goes straight into the area: stretched over it, or the area's window of
+      // the picture scaled to cover it. The cover-sized picture itself is never made (a thin
+      // photo would need billions of pixels for it).
       lb.SetSize(w, h);
       TBitmap32 src;
-      src.Assign(scaled);
+      src.Assign(*picture);
       src.NewResampler<TDraftResampler>();
       src.SetDrawMode(dmOpaque);
       if (CaStretch->Checked()) src.DrawTo(lb, lb.BoundsRect());
-      else src.DrawTo(lb, 0, 0, {fit.Offset.X, fit.Offset.Y, fit.Offset.X + w, fit.Offset.Y + h});
+      else DrawCoverWindow(src, lb, fit);
     }
     lb.NewResampler<TDraftResampler>();
     if (DMask->Checked()) {

@@ -225,15 +225,16 @@ TTemplateImport TImportNew::Job() const {
   TTemplateImport job;
   job.sourceFolder = folder_;
   job.files = FLB->Items();
-  job.groupFolder = JoinPath(WritePath(kCardsFolder, TFileKind::Templates), TempName->Text().trimmed());
+  job.groupFolder = JoinPath(WritePath(kCardsFolder, TFileKind::Templates), ImportGroupName(TempName->Text()));
   job.keepNames = !NList->Checked();
   job.quality = JPEGComp->Value();
   return job;
 }
 
 void TImportNew::Button1Click(QObject*) {
-  // The name becomes a folder inside Cards: it may not lead anywhere else.
-  if (!IsValidGroupName(TempName->Text())) {
+  // The name becomes a folder inside Cards: refused, before anything is written, when it would
+  // lead elsewhere or when the picker would never show it as a group.
+  if (ImportGroupName(TempName->Text()).isEmpty()) {
     ShowMessage(Text("sm_BadGroupName"));
     return;
   }
@@ -245,7 +246,7 @@ void TImportNew::Button1Click(QObject*) {
   QStringList existing;
   for (const QString& cards : CardsFolders()) {
     TTemplateImport there = job;
-    there.groupFolder = JoinPath(cards, TempName->Text().trimmed());
+    there.groupFolder = JoinPath(cards, ImportGroupName(TempName->Text()));
     existing += ExistingTemplateFiles(there);
   }
   if (!existing.isEmpty() &&

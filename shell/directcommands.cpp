@@ -132,15 +132,12 @@ void TMainForm::N152Click(QObject*) {
 }
 
 void TMainForm::SharpenPhoto(float alpha) {
+  // Under 3 x 3 every pixel lies on the border the 3 x 3 sharpening keeps: the photo is
+  // sharpened as it is, and no step is recorded for it.
+  if (Photo().Width() < 3 || Photo().Height() < 3) return;
   TIEBitmap work;
   work.Assign(Photo(), false);
-  try {
-    Sharpen3x3(work, alpha);
-  } catch (const std::invalid_argument& e) {
-    // The photo and the history stay as they were.
-    ShowMessage(QString::fromUtf8(e.what()));
-    return;
-  }
+  Sharpen3x3(work, alpha);
   work.AssignTo(Photo(), false);
   PhotoChanged(Messages("sm_Sharp"));
 }

@@ -25,11 +25,17 @@ void TMainForm::SetUndoRedo(bool undo, bool redo) {
 }
 
 void TMainForm::StartHistory() {
-  BmpManager = std::make_unique<TBmpManager>();
+  BmpManager.reset();  // the old states go before the new one is copied
+  auto history = std::make_unique<TBmpManager>();
+  history->Add(ImgView->Bitmap(), Messages("sm_SrcImage"));
+  StartHistory(std::move(history));
+}
+
+void TMainForm::StartHistory(std::unique_ptr<TBmpManager> history) {
+  BmpManager = std::move(history);
   OriginalStateCaption = Messages("sm_SrcImage");
-  const bool added = BmpManager->Add(ImgView->Bitmap(), OriginalStateCaption);
   HList->ClearItems();
-  if (added) {
+  if (BmpManager->Count() > 0) {
     HList->SetItems(BmpManager->GetCaptionList());
     SelectLine(HList, 0);
   }

@@ -141,6 +141,8 @@ public:
 
   // ---- history (history.cpp) ----
   void StartHistory();
+  // The same with a store that already holds the document as its first state.
+  void StartHistory(std::unique_ptr<TBmpManager> history);
   void CommitHistoryStep(const QString& caption);
   void SaveExtSpec() { CommitHistoryStep(Messages("sm_Effect")); }
   void HListClick(QObject* sender);
@@ -465,6 +467,8 @@ public:
   bool OpenCalendarPanel();
   void CndmakeTimer(QObject* sender);
   void Button1Click(QObject* sender);
+  // The preview's work: the page, its background, underlay and photo, flattened.
+  void BuildCalendarPage();
   void Button40Click(QObject* sender);
   void Button41Click(QObject* sender);
   void PlaceCalendarPhoto();
@@ -762,6 +766,7 @@ public:
   TPoint LastStamp{0, 0};
   std::unique_ptr<TBitmap32> ShapeBitmap;
   std::unique_ptr<TBitmap32> ShapeFileBitmap;
+  QString ShapeFileKey;  // the file ShapeFileBitmap was read from, with its time and size
   uint32_t ShapeChangeTick = 0;
   int BrushLimitX = 0, BrushLimitY = 0;
 

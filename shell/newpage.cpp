@@ -2,9 +2,11 @@
 // history.
 #include "platform/forms/modal.h"
 #include "projects/newpage.h"
+#include "shell/bmpmanager.h"
 #include "shell/mainform.h"
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 void TMainForm::mnFileNewClick(QObject*) {
@@ -16,17 +18,24 @@ void TMainForm::mnFileNewClick(QObject*) {
     ShowErrorMessage(Messages("sm_PageSize"));
     return;
   }
-  // The page is made before anything of the document goes, so a page that does not fit in
-  // memory leaves the document as it was.
-  TBitmap32 page;
+  // The page and the working copies the document keeps of it (the source image, the first
+  // history state, the panels' backup) are all made before anything of the document goes:
+  // should one of them not fit in memory, the page is refused and the document, with its
+  // history, stays as it was. A page without them would fail at every later command.
+  TBitmap32 page, source, backup;
+  std::unique_ptr<TBmpManager> history;
   try {
     page.SetSize(width, height);
+    source.SetSize(width, height);
+    backup.SetSize(width, height);
+    page.Clear(0xFFFFFFFFu);
+    history = std::make_unique<TBmpManager>();
+    if (!history->Add(page, Messages("sm_SrcImage"))) throw EBitmapAllocError();
   } catch (const EBitmapAllocError&) {
     ShowErrorMessage(Messages("sm_NoMemory"));
     return;
   }
   if (!AskSaveChanges()) return;
-  page.Clear(0xFFFFFFFFu);
 
   // Panels close first: a panel's preview is taken back into the old document, not the page.
   HideSidePanels();
@@ -36,15 +45,18 @@ void TMainForm::mnFileNewClick(QObject*) {
   ImgView->Layers().Clear();
   ImgView->SetScale(1);
   TBitmap32& doc = ImgView->Bitmap();
-  // The page takes the document's drawing properties; its pixels are moved, not copied.
+  // The page takes the document's drawing properties; its pixels are moved, not copied. The
+  // copies fill the pictures made for them (same size: nothing is allocated any more).
   page.SetDrawMode(doc.DrawMode());
   page.SetCombineMode(doc.CombineMode());
   page.SetMasterAlpha(doc.MasterAlpha());
   page.SetResampler(doc.Resampler().Clone());
   doc = std::move(page);
   doc.Changed();
-  PanelBackup->SetSize(0, 0);
-  SourceImage->Assign(doc);
+  source.Assign(doc);
+  *SourceImage = std::move(source);
+  backup.Assign(doc);
+  *PanelBackup = std::move(backup);
   if (auto* nav = dynamic_cast<TControl*>(FindComponent("pnlImage"))) nav->SetVisible(true);
 
   MKHeight->SetText(QString::number(doc.Height()));
@@ -52,7 +64,7 @@ void TMainForm::mnFileNewClick(QObject*) {
   StatusBar1->SetPanelText(0, Messages("nd_NewProject"));
   ForgetFileParams();
   SaveAsProposal.clear();
-  StartHistory();
+  StartHistory(std::move(history));
   Imagos->SetVisible(true);
   FitAfterLayout();
   ImgViewChange();

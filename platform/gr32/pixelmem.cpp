@@ -1,5 +1,6 @@
 #include "platform/gr32/pixelmem.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <sys/mman.h>
@@ -36,10 +37,24 @@ void* MapBig(size_t bytes) {
   return base;
 }
 
+std::atomic<size_t> gLiveBytes{0};
+std::atomic<size_t> gBudget{0};
+
 }  // namespace
+
+size_t PixelMemLiveBytes() noexcept { return gLiveBytes.load(); }
+
+void PixelMemSetBudget(size_t bytes) noexcept { gBudget.store(bytes); }
 
 void* PixelMemAlloc(size_t bytes, bool zeroed) {
   if (bytes == 0) return nullptr;
+  // The block is counted first, so two threads never both slip under the budget.
+  const size_t live = gLiveBytes.fetch_add(bytes) + bytes;
+  const size_t budget = gBudget.load();
+  if (live < bytes || (budget != 0 && live > budget)) {
+    gLiveBytes.fetch_sub(bytes);
+    return nullptr;
+  }
   void* base = nullptr;
   if (bytes >= kPixelMemBigBlock) {
     base = MapBig(bytes);  // fresh mappings read as zero
@@ -47,7 +62,10 @@ void* PixelMemAlloc(size_t bytes, bool zeroed) {
     base = std::aligned_alloc(kHeader, (bytes + kHeader + kHeader - 1) / kHeader * kHeader);
     if (base && zeroed) std::memset(static_cast<char*>(base) + kHeader, 0, bytes);
   }
-  if (!base) return nullptr;
+  if (!base) {
+    gLiveBytes.fetch_sub(bytes);
+    return nullptr;
+  }
   HeaderSize(base) = bytes;
   return static_cast<char*>(base) + kHeader;
 }
@@ -60,6 +78,7 @@ void PixelMemFree(void* p) noexcept {
   if (!p) return;
   void* base = static_cast<char*>(p) - kHeader;
   const size_t bytes = HeaderSize(base);
+  gLiveBytes.fetch_sub(bytes);
   if (bytes >= kPixelMemBigBlock)
     munmap(base, MappedBytes(bytes));
   else

@@ -24,6 +24,12 @@ void* PixelMemAlloc(size_t bytes, bool zeroed);
 void PixelMemFree(void* p) noexcept;
 // True when the block came from the system mapping rather than the heap.
 bool PixelMemIsMapped(const void* p) noexcept;
+// The bytes of the blocks allocated and not yet freed.
+size_t PixelMemLiveBytes() noexcept;
+// While a budget is set (0 lifts it), a block that would bring the live bytes over it is
+// refused as if the memory could not be had. Tests use it to make big pictures fail: the
+// system's own limits (RLIMIT_AS) do not mix with sanitizer builds.
+void PixelMemSetBudget(size_t bytes) noexcept;
 
 // A fixed-size array of trivially copyable elements in PixelMemAlloc memory: what a bitmap
 // keeps its pixels in. Copies copy the elements; a moved-from store is empty. Allocation

@@ -1,6 +1,11 @@
 #include "projects/calendarpresets.h"
 
+#include "platform/gr32/bitmap32.h"
+#include "platform/gr32/pixelmem.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -23,6 +28,51 @@ TEST(CalendarRules, FitsOfPhotoAndBackground) {
   const TPictureFit cover = BackgroundFit(3000, 1000, 2480, 3508, false);
   EXPECT_EQ(cover.Scaled, (TSize{10524, 3508}));
   EXPECT_EQ(cover.Offset, (TPoint{4022, 0}));
+}
+
+// The window drawn straight from the picture has the bytes of the window copied out of the
+// scaled picture, shrinking or enlarging, opaque or blended; a picture whose scaled copy would
+// take about 3 billion pixels is drawn within a few megabytes.
+TEST(CalendarRules, CoverWindowIsTheWindowOfTheScaledPicture) {
+  struct Case {
+    int pw, ph, w, h;
+    TDrawMode mode;
+  } cases[] = {{64, 40, 30, 30, dmOpaque}, {40, 64, 50, 20, dmOpaque}, {33, 17, 120, 90, dmBlend},
+               {7, 90, 40, 40, dmBlend}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.pw << " x " << c.ph << " into " << c.w << " x " << c.h);
+    TBitmap32 picture(c.pw, c.ph);
+    for (int y = 0; y < c.ph; ++y)
+      for (int x = 0; x < c.pw; ++x) picture.SetPixel(x, y, Color32(x * 7 % 256, y * 13 % 256, (x * y) % 256, 128 + y % 128));
+    picture.NewResampler<TDraftResampler>();
+    const TPictureFit fit = PhotoFit(c.pw, c.ph, c.w, c.h);
+    ASSERT_TRUE(fit.Scale);
+    TBitmap32 scaled(fit.Scaled.cx, fit.Scaled.cy);
+    picture.SetDrawMode(dmOpaque);
+    picture.DrawTo(scaled, scaled.BoundsRect());
+    TBitmap32 expected(c.w, c.h), drawn(c.w, c.h);
+    expected.Clear(0xFF336699u);
+    drawn.Clear(0xFF336699u);
+    scaled.SetDrawMode(c.mode);
+    scaled.SetMasterAlpha(88);
+    scaled.DrawTo(expected, 0, 0, {fit.Offset.X, fit.Offset.Y, fit.Offset.X + c.w, fit.Offset.Y + c.h});
+    picture.SetDrawMode(c.mode);
+    picture.SetMasterAlpha(88);
+    DrawCoverWindow(picture, drawn, fit);
+    EXPECT_TRUE(std::equal(drawn.Bits(), drawn.Bits() + c.w * c.h, expected.Bits()));
+  }
+
+  TBitmap32 thin(3, 9000);
+  for (int y = 0; y < 9000; ++y)
+    for (int x = 0; x < 3; ++x) thin.SetPixel(x, y, x == 1 ? 0xFF00FF00u : 0xFFFF0000u);
+  const TPictureFit fit = PhotoFit(3, 9000, 1000, 800);
+  ASSERT_EQ(fit.Scaled, (TSize{1000, 3000000}));
+  TBitmap32 area(1000, 800);
+  PixelMemSetBudget(PixelMemLiveBytes() + (size_t(8) << 20));
+  DrawCoverWindow(thin, area, fit);
+  PixelMemSetBudget(0);
+  EXPECT_EQ(area.Pixel(500, 400), 0xFF00FF00u);
+  EXPECT_EQ(area.Pixel(0, 0), 0xFFFF0000u);
 }
 
 TEST(CalendarRules, PageOrientationYearTitleAndUnderlay) {

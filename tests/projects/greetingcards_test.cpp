@@ -33,15 +33,22 @@ TIEBitmap Load(const QString& path) {
   return io.IEBitmap();
 }
 
+// One rule for the picker and the import: longer than two characters, no extension, no
+// separator and no control character.
 TEST(CardGroups, OnlyFoldersWithoutExtensionLongerThanTwoCharacters) {
   const struct {
     const char* name;
     bool group;
-  } cases[] = {{"Holidays", true}, {"abc", true}, {"ab", false}, {"..", false}, {".", false}, {"Old.cards", false}};
-  for (const auto& c : cases) EXPECT_EQ(IsCardGroupName(c.name), c.group) << c.name;
+  } cases[] = {{"Holidays", true},   {"abc", true},        {"Новая группа", true}, {"Spring 2026", true},
+               {"ab", false},        {"x", false},         {"~", false},           {"", false},
+               {"..", false},        {".", false},         {" . ", false},         {"Old.cards", false},
+               {"Wedding.2024", false}, {"My cards.", false}, {"x..y", false},     {"a/b", false},
+               {"../up", false},     {"a\\b", false},      {"My\tcards", false},    {"My\ncards", false},
+               {"My\rcards", false}, {"My\u2028cards", false}};
+  for (const auto& c : cases) EXPECT_EQ(IsCardGroupName(QString::fromUtf8(c.name)), c.group) << c.name;
 
   QTemporaryDir dir;
-  for (const char* f : {"Nature", "ab", "Spring.v2", "Birthday"}) QDir(dir.path()).mkdir(f);
+  for (const char* f : {"Nature", "ab", "Spring.v2", "Birthday", "Tab\there"}) QDir(dir.path()).mkdir(f);
   EXPECT_EQ(CardGroups(dir.path()), (QStringList{"Birthday", "Nature"}));
   EXPECT_TRUE(CardGroups(dir.path() + "/missing").isEmpty());
 
@@ -156,9 +163,11 @@ TEST(CardMake, MissingFilesAreNamedAndTheCardStaysEmpty) {
   EXPECT_GT(BlueComponent(card.Pixel(5, 20)), 180);
 }
 
-TEST(TemplateImport, GroupNamesThatWouldLeaveTheCardsFolderAreRefused) {
-  for (const char* bad : {"", "   ", "a/b", "a\\b", "..", "../up", "x..y"}) EXPECT_FALSE(IsValidGroupName(bad)) << bad;
-  for (const char* good : {"Новая группа", "Spring 2026", "x.y"}) EXPECT_TRUE(IsValidGroupName(good)) << good;
+// A typed name is taken without its outer blanks, and only when the picker would show it.
+TEST(TemplateImport, GroupNamesThePickerWouldNotShowAreRefused) {
+  EXPECT_EQ(ImportGroupName("  Spring 2026 "), "Spring 2026");
+  for (const char* bad : {"", "   ", " . ", " ab ", "../up", "Wedding.2024"})
+    EXPECT_TRUE(ImportGroupName(bad).isEmpty()) << bad;
   EXPECT_EQ(ImportedTemplateName(true, "Sunny day.png", 4), "Sunny day");
   EXPECT_EQ(ImportedTemplateName(true, "layered.psd", 0), "layered");
   EXPECT_EQ(ImportedTemplateName(false, "Sunny day.png", 2), "Template2");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "shell/brushshape.h"
 
@@ -64,6 +65,36 @@ TEST(BrushShape, CustomPictureIsGreyedAndStretchedIntoTheEllipseRectangle) {
   TBitmap32 none;
   BuildBrushShape(none, 0, 50);
   EXPECT_TRUE(none.Empty());
+}
+
+// A big footprint picture is kept at the largest brush size: each side reduced on its own,
+// the shape built from it the same as from the picture itself but for the rounding of the box
+// averages; pictures within the size stay as they are.
+TEST(BrushShape, BigPicturesAreReducedToTheLargestBrush) {
+  TBitmap32 big(1000, 600);  // black left half, a grey band across the middle
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 1000; ++x) big.SetPixel(x, y, x < 500 ? Color32(0, 0, 0) : y / 200 == 1 ? Color32(128, 128, 128) : Color32(255, 255, 255));
+  TBitmap32 reduced = big;
+  ReduceBrushPicture(reduced, 250);
+  ASSERT_EQ(reduced.Width(), 250);
+  ASSERT_EQ(reduced.Height(), 250);
+  TBitmap32 fromBig, fromReduced;
+  BuildBrushShape(fromBig, 250, 100, &big);
+  BuildBrushShape(fromReduced, 250, 100, &reduced);
+  int worst = 0;
+  for (int i = 0; i < 250 * 250; ++i) worst = std::max(worst, std::abs(int(fromBig.Bits()[i] & 0xFF) - int(fromReduced.Bits()[i] & 0xFF)));
+  EXPECT_LE(worst, 1);
+  EXPECT_EQ(Blue(fromReduced, 10, 125), 0);
+  EXPECT_EQ(Blue(fromReduced, 200, 125), 128);
+
+  TBitmap32 tall(40, 900);
+  ReduceBrushPicture(tall, 250);
+  EXPECT_EQ(tall.Width(), 40);
+  EXPECT_EQ(tall.Height(), 250);
+  TBitmap32 small(120, 80);
+  const TColor32* bits = small.Bits();
+  ReduceBrushPicture(small, 250);
+  EXPECT_EQ(small.Bits(), bits);
 }
 
 }  // namespace

@@ -235,6 +235,16 @@ TEST_F(BrushTools, ChosenFootprintShapesThePaintBrushAndAMissingOneGivesTheRound
   auto bytes = [](const TBitmap32& b) {
     return QByteArray(reinterpret_cast<const char*>(b.Bits()), qsizetype(b.Width()) * b.Height() * 4);
   };
+  // A big footprint is kept at the largest brush size from the moment it is read.
+  QImage big(1200, 900, QImage::Format_RGB32);
+  big.fill(Qt::black);
+  ASSERT_TRUE(big.save(Path("Data/Brushes/big.png")));
+  f->Brusha->SetText(Path("Data/Brushes/big.png"));
+  f->UpdateBrushShape();
+  EXPECT_EQ(f->ShapeFileBitmap->Width(), f->gSize->Max());
+  EXPECT_EQ(f->ShapeFileBitmap->Height(), f->gSize->Max());
+  EXPECT_LT(shape.Pixel(c, c) & 0xFF, 40u);
+  f->Brusha->SetText(Path("Data/Brushes/bar.png"));
   WriteBytes(f->Brusha->Text(), "not a picture");
   f->UpdateBrushShape();
   EXPECT_EQ(bytes(shape), bytes(round));

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProgressBar>
 
 namespace {
 
@@ -41,6 +42,14 @@ protected:
   void OpenPhoto(int w = 300, int h = 200) {
     WriteBitmap(Path("photo.bmp"), w, h, [](int x, int) { return x < 150 ? 0xFF2060A0u : 0xFFA06020u; });
     ASSERT_TRUE(F().LoadPhoto(Path("photo.bmp")));
+  }
+  // An upright 600 x 800 page with the calendar panel open on the photo file.
+  void OpenPage(const QString& photo) {
+    F().ResetCanvas(600, 800, 0xFFFFFFFFu);
+    F().MKWidth->SetText("600");
+    F().MKHeight->SetText("800");
+    F().CalendarPan->SetVisible(true);
+    F().AddFilename->SetText(photo);
   }
   void ChooseTemplate(int group, int number) {
     Templas->KindYear->SetChecked(group < 2);
@@ -266,11 +275,7 @@ TEST_F(Calendar, UnwritableCalendarPhotoStartsNothing) {
 
 TEST_F(Calendar, MissingMaskLeavesThePhotoUntagged) {
   OpenPhoto();
-  F().ResetCanvas(600, 800, 0xFFFFFFFFu);
-  F().MKWidth->SetText("600");
-  F().MKHeight->SetText("800");
-  F().CalendarPan->SetVisible(true);
-  F().AddFilename->SetText(Path("photo.bmp"));
+  OpenPage(Path("photo.bmp"));
   F().DMask->SetChecked(true);
   Maska->MaskFile->SetText(Path("Masks/none.jpg"));
   script_->QueueMessage(mrOk);
@@ -297,11 +302,7 @@ TEST_F(Calendar, OptionsMonthAndYearComeAndGo) {
 // fresh page, never a second photo drawn over the flattened one.
 TEST_F(Calendar, CropRebuildsThePageWithTheCroppedPhoto) {
   OpenPhoto();
-  F().ResetCanvas(600, 800, 0xFFFFFFFFu);
-  F().MKWidth->SetText("600");
-  F().MKHeight->SetText("800");
-  F().CalendarPan->SetVisible(true);
-  F().AddFilename->SetText(Path("photo.bmp"));
+  OpenPage(Path("photo.bmp"));
   F().Button1Click(nullptr);
   const TRect photo = F().CalendarGenerator->PhotoRect(0);
   ASSERT_FALSE(photo.IsEmpty());
@@ -318,4 +319,62 @@ TEST_F(Calendar, CropRebuildsThePageWithTheCroppedPhoto) {
   F().CaAuto->SetChecked(true);
   Frama->OnPreview();
   EXPECT_NE(F().ImgView->Bitmap().Pixel(mid.X, mid.Y), 0xFFFF00FFu);
+}
+
+// A photo far thinner than the photo area is fitted without making the picture of the cover
+// size (3 x 9000 would need 3 billion pixels): the preview works in a few megabytes and shows
+// the photo's three columns across the area.
+TEST_F(Calendar, ThinPhotoIsFittedWithoutAHugePicture) {
+  WriteBitmap(Path("thin.bmp"), 3, 9000,
+              [](int x, int) { return x == 0 ? 0xFFFF0000u : x == 1 ? 0xFF00FF00u : 0xFF0000FFu; });
+  OpenPage(Path("thin.bmp"));
+  {
+    TPixelBudget budget(size_t(48) << 20);
+    F().Button1Click(nullptr);
+  }
+  const TRect photo = F().CalendarGenerator->PhotoRect(0);
+  ASSERT_GT(photo.Width(), 30);
+  const int y = (photo.Top + photo.Bottom) / 2;
+  EXPECT_EQ(F().ImgView->Bitmap().Pixel(photo.Left + 2, y), 0xFFFF0000u);
+  const TColor32 middle = F().ImgView->Bitmap().Pixel((photo.Left + photo.Right) / 2, y);
+  EXPECT_LE(RedComponent(middle) + BlueComponent(middle), 2) << std::hex << middle;
+  EXPECT_GE(GreenComponent(middle), 253) << std::hex << middle;
+  EXPECT_EQ(F().ImgView->Bitmap().Pixel(photo.Right - 3, y), 0xFF0000FFu);
+}
+
+// A preview that fails part way (here the photo file cannot be read, after the page, its
+// layers and the background are made) puts the document back as it stood: its picture, its
+// size, its layers and the selection; the failure is still reported.
+TEST_F(Calendar, FailedPreviewLeavesTheDocumentAsItWas) {
+  OpenPhoto();
+  OpenPage(Path("photo.bmp"));
+  F().Button1Click(nullptr);
+  auto* mine = F().ImgView->Layers().Add<TBitmapLayer>();
+  mine->Bitmap().SetSize(10, 10);
+  mine->SetLocation({5, 5, 15, 15});
+  F().SetSelection(mine);
+  TRubberbandLayer* band = F().RubberBand;
+  ASSERT_NE(band, nullptr);
+  const TBitmap32 before = F().ImgView->Bitmap();
+  const QString status = F().StatusBar1->PanelText(1);
+
+  WriteBytes(Path("broken.bmp"), "BM this is no picture");
+  F().AddFilename->SetText(Path("broken.bmp"));
+  F().ComboBox1->SetItemIndex(5);  // a lying page: the page would turn
+  EXPECT_THROW(F().Button1Click(nullptr), std::exception);
+
+  const TBitmap32& doc = F().ImgView->Bitmap();
+  ASSERT_EQ(doc.Width(), 600);
+  ASSERT_EQ(doc.Height(), 800);
+  EXPECT_TRUE(std::equal(doc.Bits(), doc.Bits() + 600 * 800, before.Bits()));
+  EXPECT_EQ(F().MKWidth->Text(), "600");
+  EXPECT_EQ(F().MKHeight->Text(), "800");
+  EXPECT_EQ(F().StatusBar1->PanelText(1), status);
+  ASSERT_EQ(F().ImgView->Layers().Count(), 2);
+  EXPECT_EQ(F().ImgView->Layers().Items(0), mine);
+  EXPECT_EQ(F().ImgView->Layers().Items(1), band);
+  EXPECT_EQ(F().SelectedLayer, mine);
+  EXPECT_EQ(F().RubberBand, band);
+  EXPECT_EQ(band->ChildLayer(), mine);
+  EXPECT_EQ(F().WaitBar()->value(), 0);
 }

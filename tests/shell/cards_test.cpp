@@ -192,11 +192,18 @@ TEST_F(Cards, ImportRefusesBadNamesAndAsksOnceBeforeReplacing) {
   EXPECT_EQ(ImportNew->FLB->Items(), (QStringList{"a.png", "b.png", "c.png"}));
   EXPECT_EQ(ImportNew->TempName->Text(), "incoming");
 
-  ImportNew->TempName->SetText("../outside");
-  script_->QueueMessage(mrOk);
-  ImportNew->Button1Click(nullptr);
-  EXPECT_EQ(Messages(), QStringList{F().Messages("sm_BadGroupName")});
+  // Names that lead out of Cards or that the picker would never show are refused before
+  // anything is written ("." would put the templates straight into Cards).
+  const QStringList cards = QDir(Path("Cards")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+  const QStringList bad = {"../outside", ".", " . ", "ab", "x", "~", "Wedding.2024", "My cards.", "My\tcards", "My\ncards"};
+  for (const QString& name : bad) {
+    ImportNew->TempName->SetText(name);
+    script_->QueueMessage(mrOk);
+    ImportNew->Button1Click(nullptr);
+  }
+  EXPECT_EQ(Messages(), QStringList(QList<QString>(bad.size(), F().Messages("sm_BadGroupName"))));
   EXPECT_FALSE(QDir(Path("outside")).exists());
+  EXPECT_EQ(QDir(Path("Cards")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), cards);
 
   ImportNew->TempName->SetText("Imported");
   ImportNew->NList->SetChecked(true);

@@ -112,23 +112,37 @@ TEST_F(DirectCommands, FailuresAndAnEmptyDocumentChangeNothing) {
   // No photo: a command from its key or menu does nothing.
   MainForm->N152->Click();
   EXPECT_TRUE(Photo().Empty());
-  // A 2-pixel-high photo cannot be sharpened: reported, photo and history kept.
-  OpenPhoto(10, 2);
-  TBitmap32 before;
-  before.Assign(Photo());
-  script_->QueueMessage(mrOk);
-  MainForm->N155->Click();
-  EXPECT_EQ(MainForm->HList->ItemCount(), 1);
-  EXPECT_EQ(Messages(), QStringList{"Bitmap must be at least 3x3"});
-  EXPECT_EQ(Photo().Pixel(3, 1), before.Pixel(3, 1));
   // A missing wet-glass map (none shipped in this program folder): reported, nothing changes.
   OpenPhoto();
+  TBitmap32 before;
   before.Assign(Photo());
   script_->QueueMessage(mrOk);
   MainForm->N174->Click();
   EXPECT_EQ(MainForm->HList->ItemCount(), 1);
-  EXPECT_EQ(Messages().size(), 2);
+  EXPECT_EQ(Messages().size(), 1);
   EXPECT_EQ(Photo().Pixel(7, 7), before.Pixel(7, 7));
+}
+
+// Photos too small for the 3 x 3 sharpening (every pixel is on the border) are sharpened by
+// every command of the menus and panels without an error: the two "Резкость" commands leave
+// them as they are and record nothing.
+TEST_F(DirectCommands, TinyPhotosAreSharpenedWithoutAnError) {
+  for (const QSize size : {QSize(1, 1), QSize(2, 1), QSize(1, 2), QSize(10, 2)}) {
+    SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+    OpenPhoto(size.width(), size.height());
+    const TBitmap32 before = Photo();
+    MainForm->N155->Click();
+    MainForm->N154->Click();
+    EXPECT_EQ(MainForm->HList->ItemCount(), 1);
+    EXPECT_TRUE(std::equal(before.Bits(), before.Bits() + size.width() * size.height(), Photo().Bits()));
+    MainForm->N164->Click();  // "Не хватает чёткости"
+    MainForm->N158->Click();
+    MainForm->Button17->Click();
+    MainForm->Button21->Click();
+    EXPECT_EQ(MainForm->HList->ItemCount(), 3);
+    EXPECT_EQ(Photo().Width(), size.width());
+  }
+  EXPECT_TRUE(Messages().isEmpty());
 }
 
 TEST_F(DirectCommands, UnsharpMaskPanelPreviewsRecordsOnOkAndCancelsBack) {

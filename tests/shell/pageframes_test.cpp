@@ -4,6 +4,7 @@
 #include "platform/ieimage/views/imageenmview.h"
 #include "projects/newpage.h"
 #include "projects/photoframe.h"
+#include "shell/bmpmanager.h"
 #include "tests/shell/shell_fixture.h"
 
 #include <QDir>
@@ -123,6 +124,49 @@ TEST_F(PageFrames, RefusalsKeepTheDocument) {
   EXPECT_EQ(Doc().Width(), 300);
   EXPECT_EQ(Doc().Height(), 200);
   EXPECT_EQ(script_->Pending(), 0);
+}
+
+// A page is made only when the document's working copies of it (the source image, the first
+// history state, the panels' backup) can be had too; otherwise it is refused before the old
+// document goes, which keeps its history. With memory enough it takes them all.
+TEST_F(PageFrames, PageWithoutRoomForItsWorkingCopiesIsRefused) {
+  NewPhoto(40, 30);
+  MainForm->SourceImage->Assign(Doc());
+  MainForm->CommitHistoryStep("step");
+  MainForm->IsModified = false;
+  AnswerPage([](TTemplates& t) {
+    t.CEP->SetItemIndex(0);
+    t.Shabl->SetItemIndex(0);
+    t.Edit1->SetText("2000");
+    t.Edit2->SetText("1500");
+  });
+  script_->QueueMessage(mrOk);
+  {
+    TPixelBudget budget(size_t(20) << 20);  // the 12 MB page fits, its copies do not
+    MainForm->mnFileNewClick(nullptr);
+  }
+  EXPECT_EQ(Messages(), QStringList{MainForm->Messages("sm_NoMemory")});
+  EXPECT_EQ(Doc().Width(), 40);
+  EXPECT_EQ(MainForm->SourceImage->Width(), 40);
+  EXPECT_EQ(HistoryLines(), 2);
+  EXPECT_TRUE(MainForm->N2_UndoM->Enabled());
+  EXPECT_FALSE(MainForm->IsModified);
+
+  AnswerPage([](TTemplates&) {});
+  MainForm->mnFileNewClick(nullptr);
+  ASSERT_EQ(Doc().Width(), 2000);
+  EXPECT_EQ(Doc().Pixel(1999, 1499), 0xFFFFFFFFu);
+  EXPECT_EQ(MainForm->SourceImage->Width(), 2000);
+  EXPECT_EQ(MainForm->SourceImage->Pixel(0, 0), 0xFFFFFFFFu);
+  EXPECT_EQ(HistoryLines(), 1);
+  ASSERT_NE(MainForm->BmpManager->GetBitmap(0), nullptr);
+  EXPECT_EQ(MainForm->BmpManager->GetBitmap(0)->Width(), 2000);
+  // The first step finds its backup ready: no new picture is needed for it.
+  const TColor32* backup = MainForm->PanelBackup->Bits();
+  MainForm->N152->Click();  // negative
+  EXPECT_EQ(HistoryLines(), 2);
+  EXPECT_EQ(MainForm->PanelBackup->Bits(), backup);
+  EXPECT_EQ(MainForm->PanelBackup->Pixel(0, 0), 0xFF000000u);
 }
 
 TEST_F(PageFrames, FramePanelPreviewsCommitsAndCancels) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/forms/modal.h"
+#include "platform/gr32/pixelmem.h"
 #include "shell/mainform.h"
 #include "shell/setta.h"
 #include "effects/mainwarp.h"
@@ -23,6 +24,16 @@ void WriteBytes(const QString& path, const QByteArray& bytes);
 QByteArray CrLf(const QStringList& lines);
 // The same size and the same pixels.
 bool SamePixels(const TBitmap32& a, const TBitmap32& b);
+
+// While it exists, pictures may take only `extra` bytes beyond what is live now: bigger ones
+// fail as when memory runs out.
+class TPixelBudget {
+public:
+  explicit TPixelBudget(size_t extra) { PixelMemSetBudget(PixelMemLiveBytes() + extra); }
+  ~TPixelBudget() { PixelMemSetBudget(0); }
+  TPixelBudget(const TPixelBudget&) = delete;
+  TPixelBudget& operator=(const TPixelBudget&) = delete;
+};
 
 class ShellTest : public ::testing::Test {
 protected:

@@ -30,6 +30,13 @@ TCustomLayer::~TCustomLayer() {
   if (FOwner) FOwner->RemoveLayer(this);
 }
 
+void TCustomLayer::SetLayerCollection(TLayerCollection* owner) {
+  if (owner == FOwner) return;
+  if (FOwner) FOwner->RemoveLayer(this);
+  FOwner = owner;
+  if (FOwner) FOwner->InsertLayer(this);
+}
+
 int TCustomLayer::Index() const { return FOwner ? FOwner->IndexOf(this) : -1; }
 
 void TCustomLayer::SetIndex(int index) {

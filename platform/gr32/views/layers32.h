@@ -62,6 +62,9 @@ public:
   TCustomLayer& operator=(const TCustomLayer&) = delete;
 
   TLayerCollection* LayerCollection() const { return FOwner; }
+  // Moves the layer on top of another collection. The old one sees it go as if it were freed
+  // (OnLayerFreed, rubber bands drop it); the new one owns it from then on.
+  void SetLayerCollection(TLayerCollection* owner);
   int Index() const;
   void SetIndex(int index);
   void BringToFront();

@@ -39,6 +39,26 @@ TEST(PixelMem, AbsurdSizesFailWithoutRaising) {
   EXPECT_THROW(TPixelStore<uint32_t>(std::numeric_limits<size_t>::max() / 2), std::bad_alloc);
 }
 
+TEST(PixelMem, BudgetRefusesBlocksThatWouldGoOverItUntilLifted) {
+  const size_t before = PixelMemLiveBytes();
+  void* small = PixelMemAlloc(1000, false);
+  EXPECT_EQ(PixelMemLiveBytes(), before + 1000);
+  PixelMemSetBudget(before + 1000 + (size_t(8) << 20));
+  void* big = PixelMemAlloc(size_t(6) << 20, true);
+  ASSERT_NE(big, nullptr);
+  EXPECT_EQ(PixelMemAlloc(size_t(3) << 20, true), nullptr);
+  EXPECT_THROW(TBitmap32(1024, 1024), EBitmapAllocError);  // 4 MB more
+  EXPECT_EQ(PixelMemLiveBytes(), before + 1000 + (size_t(6) << 20));  // refusals leave no count
+  PixelMemFree(big);
+  EXPECT_NO_THROW(TBitmap32(1024, 1024));
+  PixelMemSetBudget(0);
+  void* lifted = PixelMemAlloc(size_t(12) << 20, false);
+  EXPECT_NE(lifted, nullptr);
+  PixelMemFree(lifted);
+  PixelMemFree(small);
+  EXPECT_EQ(PixelMemLiveBytes(), before);
+}
+
 TEST(PixelStore, FillCopyMoveAndSwapKeepContents) {
   for (size_t n : {size_t(7), kBigPixels}) {
     SCOPED_TRACE(n);

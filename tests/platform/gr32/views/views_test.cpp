@@ -114,6 +114,33 @@ TEST_F(Views, LayerOrderDeletionAndFreedNotification) {
   EXPECT_EQ(freed.size(), 4u);
 }
 
+// A layer moved to another collection leaves the first as if freed and goes on top of the
+// second, which frees it in the end.
+TEST_F(Views, LayerMovesToAnotherCollectionOnTop) {
+  std::vector<TCustomLayer*> freedFrom, freedTo;  // outlive the collections, which report to them
+  TLayerCollection from, to;
+  from.OnLayerFreed = [&](TCustomLayer* l) { freedFrom.push_back(l); };
+  to.OnLayerFreed = [&](TCustomLayer* l) { freedTo.push_back(l); };
+  auto* a = from.Add<TBitmapLayer>();
+  auto* b = from.Add<TBitmapLayer>();
+  auto* rb = from.Add<TRubberbandLayer>();
+  rb->SetChildLayer(a);
+  auto* kept = to.Add<TPositionedLayer>();
+  a->SetLayerCollection(&to);
+  EXPECT_EQ(rb->ChildLayer(), nullptr);
+  EXPECT_EQ(freedFrom, std::vector<TCustomLayer*>{a});
+  EXPECT_EQ(a->LayerCollection(), &to);
+  ASSERT_EQ(to.Count(), 2);
+  EXPECT_EQ(to.Items(0), kept);
+  EXPECT_EQ(to.Items(1), a);
+  EXPECT_EQ(from.Count(), 2);
+  EXPECT_EQ(from.Items(0), b);
+  a->SetLayerCollection(&to);  // already there: nothing moves
+  EXPECT_EQ(to.Count(), 2);
+  to.Clear();
+  EXPECT_EQ(freedTo.size(), 2u);
+}
+
 TEST_F(Views, MappingCentresASmallPhotoAndScrollsALargeOne) {
   TImgView32 view;
   view.resize(200, 100);
