@@ -361,6 +361,7 @@ void TMainForm::BuildMenus() {
 
 void TMainForm::FormCreate(QObject*) {
   LanguageIndex = 1;
+  InstallFileProblemHandler();
   SetUpSidePanels();
   SetUpSharpPanel();
   SetUpCards();
@@ -398,6 +399,7 @@ void TMainForm::TimaTimer(QObject*) {
   if (!FileExists(optionsPath) || !options.TryLoadFromFile(optionsPath)) {
     // Without its options list the program cannot run; nothing is written on the way out.
     startupFailed_ = true;
+    ShowFileProblems();
     ShowErrorMessage(QString::fromUtf8(kMissingFileText) + QString::fromLatin1(kSupportEmail));
     if (TApplication* app = Application()) app->Terminate();
     return;
@@ -439,6 +441,8 @@ void TMainForm::TimaTimer(QObject*) {
 
   StatusBar1->SetPanelText(0, Messages("nd_NewProject"));
   UpdateStartLinks();
+  startupEnded_ = true;
+  ShowFileProblems();
 }
 
 void TMainForm::RestoreWindow(const ConfygSettings& s) {
@@ -520,6 +524,7 @@ void TMainForm::FormClose(QObject*, TCloseAction&) {
 
 void TMainForm::FormDestroy(QObject*) {
   RemoveEditorHost();
+  RemoveFileProblemHandler();
   // The selection and its rubber band belong to the document view, which releases them
   // after this window's own fields are gone: it must not report back here.
   if (ImgView) ImgView->Layers().OnLayerFreed = nullptr;

@@ -34,7 +34,7 @@ protected:
 
 TEST_F(RtlFiles, StringListReadsCrlfOrLfAndRoundTripsBytes) {
   struct Case {
-    const char* bytes;
+    QByteArray bytes;
     QStringList lines;
   };
   const Case cases[] = {
@@ -44,17 +44,19 @@ TEST_F(RtlFiles, StringListReadsCrlfOrLfAndRoundTripsBytes) {
       {"a\r\nb", {"a", "b"}},            // no break after the last line
       {"", {}},
       {"\xEF\xBB\xBF\xD0\xAF\r\n", {QString::fromUtf8("\xD0\xAF")}},  // UTF-8 mark
-      {"x\ry\r\n", {"x\ry"}},            // a lone CR is text
+      // UTF-16 with its mark, either byte order
+      {QByteArrayLiteral("\xFF\xFE" "a\0\r\0\n\0\x31\x04\r\0\n\0"), {"a", QString::fromUtf8("\xD0\xB1")}},
+      {QByteArrayLiteral("\xFE\xFF\0a\0\r\0\n\x04\x31\0\r\0\n"), {"a", QString::fromUtf8("\xD0\xB1")}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.bytes);
+    SCOPED_TRACE(c.bytes.toHex().toStdString());
     const QString file = Path("list.lst");
     WriteBytes(file, c.bytes);
     TStringList list;
     list.LoadFromFile(file);
     EXPECT_EQ(list.Lines(), c.lines);
     list.SaveToFile(file);
-    EXPECT_EQ(ReadBytes(file), QByteArray(c.bytes));
+    EXPECT_EQ(ReadBytes(file), c.bytes);
   }
   // LF files are read the same way and written back with CRLF.
   const QString file = Path("lf.lst");
@@ -65,6 +67,42 @@ TEST_F(RtlFiles, StringListReadsCrlfOrLfAndRoundTripsBytes) {
   list.SetStrings(1, QStringLiteral("2"));
   list.SaveToFile(file);
   EXPECT_EQ(ReadBytes(file), QByteArray("one\r\n2\r\n"));
+}
+
+// A list with one line in another encoding (an old Latin-1 folder name) keeps every other
+// line's text, and every line the program did not change keeps its bytes when written back.
+TEST_F(RtlFiles, ListsAreReadLineByLineAndUnchangedLinesKeepTheirBytes) {
+  const QByteArray original = "/home/u/\xD0\x9F\xD1\x80\r\n/home/u/caf\xE9\r\n/tmp\r\n";
+  const QString file = Path("Favorites.lst");
+  WriteBytes(file, original);
+  TStringList list;
+  list.LoadFromFile(file);
+  EXPECT_EQ(list.Lines(), QStringList({QString::fromUtf8("/home/u/\xD0\x9F\xD1\x80"),
+                                       QString::fromUtf8("/home/u/caf\xC3\xA9"), "/tmp"}));
+  list.SaveToFile(file);
+  EXPECT_EQ(ReadBytes(file), original);
+  // A folder added at the end (the browser's favourites) and one at the top (the recent list).
+  list.Add(QString::fromUtf8("/new \xE2\x82\xAC"));
+  list.Insert(0, QStringLiteral("/first"));
+  list.SaveToFile(file);
+  EXPECT_EQ(ReadBytes(file), "/first\r\n" + original + "/new \xE2\x82\xAC\r\n");
+
+  // Lone CR line ends split lines too; lines are written back with CRLF.
+  WriteBytes(file, "a\rb\r\nc\nd");
+  list.LoadFromFile(file);
+  EXPECT_EQ(list.Lines(), QStringList({"a", "b", "c", "d"}));
+  list.SaveToFile(file);
+  EXPECT_EQ(ReadBytes(file), "a\r\nb\r\nc\r\nd");
+
+  // The same for INI files: a key write keeps the other lines' bytes.
+  const QString ini = Path("Confyg.ini");
+  WriteBytes(ini, "[Base]\r\nFolders=/home/caf\xE9\r\nName=\xD0\x9F\r\n");
+  TMemIniFile settings(ini);
+  EXPECT_EQ(settings.ReadString(QStringLiteral("Base"), QStringLiteral("Folders"), {}),
+            QString::fromUtf8("/home/caf\xC3\xA9"));
+  settings.WriteInteger(QStringLiteral("Base"), QStringLiteral("Style"), 1);
+  settings.UpdateFile();
+  EXPECT_EQ(ReadBytes(ini), "[Base]\r\nFolders=/home/caf\xE9\r\nName=\xD0\x9F\r\nStyle=1\r\n");
 }
 
 TEST_F(RtlFiles, StringListFailuresAreReported) {
