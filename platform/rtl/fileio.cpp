@@ -32,6 +32,9 @@ bool Fail(TFileFailure* why, Kind kind, std::string text, const char* key = null
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
+// No such file: the name is free, or a folder on its way is a file.
+bool Absent(int error) { return error == ENOENT || error == ENOTDIR; }
+
 bool NotAFile(TFileFailure* why, const std::string& path) {
   return Fail(why, Kind::NotAFile,
               Quoted(path) + " is not a regular file (it is a folder, a device, a pipe or a socket) and was left as it was.",
@@ -220,12 +223,12 @@ bool ReadRegularFile(const std::string& path, int64_t maxBytes, std::vector<uint
   // already do something.
   struct stat st;
   if (::stat(path.c_str(), &st) != 0)
-    return Fail(why, errno == ENOENT ? Kind::Missing : Kind::System, cannotOpen + ErrnoText(errno) + ".");
+    return Fail(why, Absent(errno) ? Kind::Missing : Kind::System, cannotOpen + ErrnoText(errno) + ".");
   if (!S_ISREG(st.st_mode)) return NotAFile(why, path);
   if (st.st_size > maxBytes) return tooLarge();
   // Non-blocking, so that a pipe put in the file's place meanwhile never waits for a writer.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return Fail(why, errno == ENOENT ? Kind::Missing : Kind::System, cannotOpen + ErrnoText(errno) + ".");
+  if (fd < 0) return Fail(why, Absent(errno) ? Kind::Missing : Kind::System, cannotOpen + ErrnoText(errno) + ".");
   FdCloser closer{fd};
   if (::fstat(fd, &st) != 0)
     return Fail(why, Kind::System, "The file " + Quoted(path) + " cannot be read: " + ErrnoText(errno) + ".");
