@@ -122,7 +122,7 @@ void TFinaBatch::SetResult(const QString& folder, const TBatchReport& report) {
     QString line = BrowserText(key, russian, true) + " " + p.path;
     if (p.key && host) {
       const QString reason = host->MessageText(QString::fromLatin1(p.key));
-      if (!reason.isEmpty()) line += " (" + reason + ")";
+      if (!reason.isEmpty()) line += QString::fromUtf8(" — ") + reason;
     }
     problems << line;
   };
