@@ -5,12 +5,16 @@
 #include "platform/forms/forms.h"
 #include "platform/formats/formats.h"
 #include "platform/rtl/paths.h"
+#include "platform/rtl/fileio.h"
 #include "shell/langfile.h"
 #include "shell/messages.h"
 
 #include <QIcon>
 
 int main(int argc, char** argv) {
+  // Under a file-size limit a write that goes past it fails and is reported, from the first
+  // write on, instead of ending the program and leaving part files behind.
+  IgnoreFileSizeSignal();
   TApplication app(argc, argv);
   app.SetTitle(kApplicationTitle);
   // The icon the desktop entry shows, and the entry itself, so the desktop groups the windows

@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
       r = RunBatch(s, {QString::fromLocal8Bit(argv[2])}, {QString::fromLocal8Bit(argv[3])}, io);
     });
     if (r.written != 1) {
-      std::fprintf(stderr, "failed: %s\n", qPrintable((r.unreadable + r.failed).join("; ")));
+      for (const auto* list : {&r.unreadable, &r.failed})
+        for (const TBatchProblem& p : *list) std::fprintf(stderr, "failed: %s: %s\n", qPrintable(p.path), qPrintable(p.reason));
       return 1;
     }
     bench_io::ReportKernelSeconds(seconds);

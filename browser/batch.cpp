@@ -208,9 +208,17 @@ TIEBitmap ExifThumbnail160(const TIEBitmap& bitmap) {
 
 namespace {
 
-QString Reason(const std::exception& e) { return QString::fromUtf8(e.what()); }
+TBatchProblem Problem(const QString& path, const std::exception& e) {
+  const auto* io = dynamic_cast<const EIEIOError*>(&e);
+  return {path, QString::fromUtf8(e.what()), io ? io->Key() : nullptr};
+}
 
 }  // namespace
+
+bool PrepareBatchFolder(const QString& folder) {
+  if (folder.trimmed().isEmpty()) return false;
+  return DirectoryExists(folder) || (ForceDirectories(folder) && DirectoryExists(folder));
+}
 
 TBatchReport RunBatch(const TBatchSettings& s, const QStringList& sources,
                       const QStringList& outputs, TImageEnIO& io,
@@ -230,7 +238,7 @@ TBatchReport RunBatch(const TBatchSettings& s, const QStringList& sources,
         }
         ++report.written;
       } catch (const std::exception& e) {
-        report.failed << target + ": " + Reason(e);
+        report.failed.push_back(Problem(target, e));
       }
     } else {
       bool decoded = false;
@@ -238,7 +246,7 @@ TBatchReport RunBatch(const TBatchSettings& s, const QStringList& sources,
         io.LoadFromFile(source.toStdString());
         decoded = true;
       } catch (const std::exception& e) {
-        report.unreadable << source + ": " + Reason(e);
+        report.unreadable.push_back(Problem(source, e));
       }
       if (decoded) {
         try {
@@ -254,7 +262,7 @@ TBatchReport RunBatch(const TBatchSettings& s, const QStringList& sources,
           io.SaveToFile(target.toStdString());
           ++report.written;
         } catch (const std::exception& e) {
-          report.failed << target + ": " + Reason(e);
+          report.failed.push_back(Problem(target, e));
         }
       }
     }

@@ -90,12 +90,21 @@ void Masker(TIEBitmap& layer, const TIEBitmap& mask);
 // A 160-pixel EXIF thumbnail of a picture (160 on its longer side), or an empty bitmap.
 TIEBitmap ExifThumbnail160(const TIEBitmap& bitmap);
 
+// One photo the run could not handle.
+struct TBatchProblem {
+  QString path;                // the source that could not be read, or the output not written
+  QString reason;              // the error's own text
+  const char* key = nullptr;   // the message key of the reason's translation, or nullptr
+};
 struct TBatchReport {
   int written = 0;
-  QStringList unreadable;  // sources that could not be decoded (path: reason)
-  QStringList failed;      // outputs that could not be written (path: reason)
-  int skipped = 0;         // entries without an output (the user chose to skip them)
+  std::vector<TBatchProblem> unreadable;  // sources that could not be decoded
+  std::vector<TBatchProblem> failed;      // outputs that could not be written
+  int skipped = 0;                        // entries without an output (the user chose to skip them)
 };
+// Makes the output folder (with its parents) when it is missing. False, with nothing run,
+// when there is no folder name or the folder cannot be made (a file in its place, no rights).
+bool PrepareBatchFolder(const QString& folder);
 // Runs the batch: for every source with a non-empty output, decode it into io's bitmap (not
 // when only renaming), resize it when asked, and write it through a temporary file. Copies
 // when only renaming; a source is never removed. progress(i) after each entry.

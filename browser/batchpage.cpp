@@ -453,6 +453,13 @@ void TForm1::BitBtn1Click(QObject*) {
     else if (answer == mrIgnore) outputs = ResolveCollisions(sources, outputs, TClashAnswer::Skip);
     else return;
   }
+  // A missing output folder is made with its parents; one that cannot be made stops the
+  // batch before any photo is read.
+  if (!PrepareBatchFolder(naming.folder)) {
+    ShowMessage(BrowserText("mt_OutDirFailed", "Не удалось создать папку для результатов:", true) + "\n" +
+                naming.folder);
+    return;
+  }
 
   running_ = true;
   MTabs->setEnabled(false);

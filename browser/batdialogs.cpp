@@ -2,6 +2,7 @@
 
 #include "browser/form1.h"
 #include "platform/rtl/filelocations.h"
+#include "effects/editorhost.h"
 #include "platform/rtl/paths.h"
 
 #include <QDir>
@@ -73,12 +74,15 @@ TFinaBatch::TFinaBatch() : TForm("FinaBatch") {
   auto* layout = new QVBoxLayout(this);
   Label1 = new TLabel(this, "Label1", this);
   Label1->SetCaption(U("Фотографии сохранены."));
+  Label4 = new TLabel(this, "Label4", this);
+  MarkAsData(Label4);
   Label2 = new TLabel(this, "Label2", this);
   Label2->setCursor(Qt::PointingHandCursor);
   Label2->setStyleSheet("color: #0645ad; text-decoration: underline;");
   Label3 = new TLabel(this, "Label3", this);
   Label3->SetCaption(U("Не обработаны:"));
   Report = new TMemo(this, "Report", this);
+  MarkAsData(Report);
   Report->setReadOnly(true);
   Button1 = new TButton(this, "Button1", this);
   Button1->SetCaption(U("Открыть папку"));
@@ -88,6 +92,7 @@ TFinaBatch::TFinaBatch() : TForm("FinaBatch") {
   Button2->Cancel = true;
   Button2->Default = true;
   layout->addWidget(Label1);
+  layout->addWidget(Label4);
   layout->addWidget(Label2);
   layout->addWidget(Label3);
   layout->addWidget(Report, 1);
@@ -104,7 +109,26 @@ TFinaBatch::TFinaBatch() : TForm("FinaBatch") {
 
 void TFinaBatch::SetResult(const QString& folder, const TBatchReport& report) {
   Label2->SetCaption(folder);
-  const QStringList problems = report.unreadable + report.failed;
+  const int failed = int(report.unreadable.size() + report.failed.size());
+  // "Saved" only when every photo that was to be written was.
+  Label1->SetVisible(failed == 0 && report.written > 0);
+  Label4->SetCaption(BrowserText("mt_BatchCounts", "Записано фотографий: %1. Не удалось обработать: %2.", true)
+                         .arg(report.written)
+                         .arg(failed));
+  // Each line names the photo and what went wrong, in the interface's language; a reason
+  // is added where it has a translation.
+  TEditorHost* host = EditorHost();
+  QStringList problems;
+  auto add = [&](const char* key, const char* russian, const TBatchProblem& p) {
+    QString line = BrowserText(key, russian, true) + " " + p.path;
+    if (p.key && host) {
+      const QString reason = host->MessageText(QString::fromLatin1(p.key));
+      if (!reason.isEmpty()) line += QString::fromUtf8(" — ") + reason;
+    }
+    problems << line;
+  };
+  for (const TBatchProblem& p : report.unreadable) add("mt_ReadFailed", "Не удалось прочитать файл:", p);
+  for (const TBatchProblem& p : report.failed) add("mt_WriteFailed", "Не удалось записать файл:", p);
   Report->SetLines(problems);
   Label3->SetVisible(!problems.isEmpty());
   Report->SetVisible(!problems.isEmpty());

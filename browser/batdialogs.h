@@ -30,11 +30,13 @@ public:
 class TFinaBatch : public TForm {
 public:
   TFinaBatch();
-  // The output folder and what went wrong in the run.
+  // The output folder, how many photos were written and failed, and what went wrong, in the
+  // interface's language.
   void SetResult(const QString& folder, const TBatchReport& report);
   void Button1Click(QObject* sender);  // opens the folder in the file manager and closes
 
-  TLabel* Label1;
+  TLabel* Label1;  // "saved", shown only when every photo was written
+  TLabel* Label4;  // how many photos were written and how many failed
   TLabel* Label2;  // the folder, clickable
   TLabel* Label3;  // heading of the problems, shown only when there are some
   TMemo* Report;

@@ -5,6 +5,7 @@
 #include "platform/forms/modal.h"
 #include "platform/ieimage/ieio.h"
 #include "platform/rtl/filelocations.h"
+#include "platform/rtl/fileio.h"
 #include "platform/rtl/inifiles.h"
 #include "platform/rtl/paths.h"
 
@@ -232,9 +233,15 @@ void TForm1::LoadFramePictures() {
   FramePicture = QImage();
   FrameSelected = QImage();
   const QString path = ProgramPath("thumb.dat");
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return;
-  FramePicture.loadFromData(file.readAll(), "PNG");
+  // A small picture: whatever is no regular file, or far too large for a frame, is refused
+  // before it is read, and the thumbnails go without a frame.
+  std::vector<uint8_t> bytes;
+  TFileFailure why;
+  if (!ReadRegularFile(QFile::encodeName(path).toStdString(), kMaxTextFileBytes, bytes, &why)) {
+    ReportFileProblem(path, why);
+    return;
+  }
+  FramePicture.loadFromData(bytes.data(), int(bytes.size()), "PNG");
   if (!FramePicture.isNull()) FrameSelected = Tinted(FramePicture);
 }
 
@@ -370,16 +377,22 @@ void TForm1::AddComClick(QObject*) {
   const QString path = ImageEnMView1->ImageFileName(index);
   TImageEnIO io;
   bool ok = false;
+  // The reason of a refusal that has a translation (a description too long for the EXIF
+  // block, a write-protected file); the file then keeps its old description.
+  QString reason;
   try {
     io.ParamsFromFile(path.toStdString());
     io.Params.EXIF_HasEXIFData = true;
     io.Params.EXIF_ImageDescription = ComPhoto->Text().toStdString();
-    ok = io.Params.FileType == ioJPEG && io.InjectJpegEXIF(path.toStdString());
+    EIEIOError why("");
+    ok = io.Params.FileType == ioJPEG && io.InjectJpegEXIF(path.toStdString(), &why);
+    if (!ok && why.Key() && EditorHost()) reason = EditorHost()->MessageText(QString::fromLatin1(why.Key()));
   } catch (const std::exception&) {
     ok = false;
   }
   if (!ok)
-    ShowMessage(BrowserText("mt_DescFailed", "Не удалось записать описание в файл:", true) + "\n" + path);
+    ShowMessage(BrowserText("mt_DescFailed", "Не удалось записать описание в файл:", true) + "\n" + path +
+                (reason.isEmpty() ? QString() : "\n" + reason));
 }
 
 void TForm1::ClearComClick(QObject* sender) {

@@ -362,6 +362,7 @@ void TMainForm::BuildMenus() {
 
 void TMainForm::FormCreate(QObject*) {
   LanguageIndex = 1;
+  InstallFileProblemHandler();
   SetUpSidePanels();
   SetUpSharpPanel();
   SetUpCards();
@@ -400,6 +401,7 @@ void TMainForm::TimaTimer(QObject*) {
   if (!FileExists(optionsPath) || !options.TryLoadFromFile(optionsPath)) {
     // Without its options list the program cannot run; nothing is written on the way out.
     startupFailed_ = true;
+    ShowFileProblems();
     ShowErrorMessage(QString::fromUtf8(kMissingFileText) + QString::fromLatin1(kSupportEmail));
     if (TApplication* app = Application()) app->Terminate();
     return;
@@ -441,6 +443,8 @@ void TMainForm::TimaTimer(QObject*) {
 
   StatusBar1->SetPanelText(0, Messages("nd_NewProject"));
   UpdateStartLinks();
+  startupEnded_ = true;
+  ShowFileProblems();
 }
 
 void TMainForm::RestoreWindow(const ConfygSettings& s) {
@@ -478,6 +482,9 @@ bool TMainForm::AskSaveChanges() {
 void TMainForm::FormClose(QObject*, TCloseAction&) {
   if (startupFailed_) return;
   QStringList failures;
+  // A settings file that cannot be read is not written either: it is named once, in the
+  // message about what could not be saved, not a second time as unreadable.
+  startupEnded_ = false;
 
   // The options list is written back only when it was read: an empty list would replace
   // the lines this window does not know.
@@ -521,11 +528,14 @@ void TMainForm::FormClose(QObject*, TCloseAction&) {
   } catch (const Exception&) {
     failures << RegistryFileName();
   }
+  std::erase_if(pendingFileProblems_, [&failures](const auto& problem) { return failures.contains(problem.first); });
   if (!failures.isEmpty()) ShowErrorMessage(Messages("sm_WriteFailed") + "\n" + failures.join('\n'));
+  ShowFileProblems();
 }
 
 void TMainForm::FormDestroy(QObject*) {
   RemoveEditorHost();
+  RemoveFileProblemHandler();
   // The selection and its rubber band belong to the document view, which releases them
   // after this window's own fields are gone: it must not report back here.
   if (ImgView) ImgView->Layers().OnLayerFreed = nullptr;

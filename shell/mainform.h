@@ -702,6 +702,16 @@ private:
   void InstallEditorHost();
   void RemoveEditorHost();
   std::unique_ptr<TEditorHost> host_;
+
+  // Settings, language and list files that are there but cannot be read (fileproblems.cpp):
+  // each is named in a message and the program goes on with defaults. Until start-up has
+  // ended the messages wait (a message box's loop must not run the start-up timer early)
+  // and are shown together at its end.
+  void InstallFileProblemHandler();
+  void RemoveFileProblemHandler();
+  void ShowFileProblems();
+  std::vector<std::pair<QString, TFileFailure>> pendingFileProblems_;
+  bool startupEnded_ = false;
   struct LinkedButton {
     TSpeedButton* button;
     TMenuItem* item;

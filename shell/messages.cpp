@@ -163,6 +163,10 @@ const std::vector<MessageEntry>& BuiltInMessages() {
       {"sm_NoMemory", "Недостаточно памяти для изображения такого размера. Изображение не изменено."},
       {"sm_NoMemoryPicture", "Недостаточно памяти для этой картинки."},
       {"sm_WriteProtected", "Файл защищён от записи и не был заменён."},
+      {"sm_NotAFile", "Это не обычный файл (папка, устройство, канал или сокет); он оставлен как есть."},
+      {"sm_TextFileTooLarge", "Файл слишком велик: файлы настроек, языков и списков читаются размером до 16 МБ."},
+      {"sm_ExifTooLarge", "Данные EXIF не помещаются в файл JPEG: описание может быть не длиннее примерно 65 000 знаков. Файл не изменён."},
+      {"sm_FileUnreadable", "Не удалось прочитать файл; программа продолжает работу со значениями по умолчанию:"},
       // Titles of the open and save dialogs.
       {"sm_OpenTitle", "Открыть"},
       {"sm_SaveAsTitle", "Сохранить как"},
@@ -180,6 +184,14 @@ QString TMessageTable::ErrorText(const std::exception& e) const {
     if (!text.isEmpty()) return text;
   }
   return QString::fromUtf8(e.what());
+}
+
+QString TMessageTable::FailureText(const TFileFailure& why) const {
+  if (why.key) {
+    const QString text = Text(QString::fromLatin1(why.key));
+    if (!text.isEmpty()) return text;
+  }
+  return QString::fromStdString(why.text);
 }
 
 void TMessageTable::Load(const TCustomIniFile* file) {

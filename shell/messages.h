@@ -38,6 +38,9 @@ public:
   // The text of an error for the user: the translation of an image file error that has a
   // message key, else the error's own text.
   QString ErrorText(const std::exception& e) const;
+  // The reason a file could not be read or written: its translation when it has a message
+  // key, else its own text.
+  QString FailureText(const TFileFailure& why) const;
 
 private:
   QHash<QString, QString> texts_;

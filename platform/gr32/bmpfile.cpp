@@ -1,11 +1,11 @@
 // Windows bitmap files for TBitmap32.
 #include <QByteArray>
 #include <QFile>
-#include <QSaveFile>
 
 #include <cstring>
 
 #include "platform/gr32/bitmap32.h"
+#include "platform/rtl/fileio.h"
 
 namespace {
 
@@ -151,16 +151,16 @@ void TBitmap32::SaveToFile(const QString& fileName) const {
   Put32(h + 34, uint32_t(imageSize));
   Put32(h + 38, 3780);  // 96 pixels per inch
   Put32(h + 42, 3780);
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly))
-    throw EBitmapFileError(QStringLiteral("Cannot write the bitmap \"%1\".").arg(fileName).toStdString());
-  bool ok = file.write(data) == data.size();
+  // Row by row into a file that replaces the target only once complete.
+  TReplacingFile file;
+  TFileFailure why;
+  if (!file.Open(QFile::encodeName(fileName).toStdString(), &why)) throw EBitmapFileError(why.text);
+  bool ok = file.Write(data.constData(), size_t(data.size()));
   std::vector<uint8_t> row(static_cast<size_t>(stride));
   for (int y = FHeight - 1; ok && y >= 0; --y) {
     const TColor32* s = ScanLine(y);
     for (int x = 0; x < FWidth; ++x) Put32(row.data() + 4 * x, s[x]);
-    ok = file.write(reinterpret_cast<const char*>(row.data()), stride) == stride;
+    ok = file.Write(row.data(), row.size());
   }
-  if (!ok || !file.commit())
-    throw EBitmapFileError(QStringLiteral("Cannot write the bitmap \"%1\".").arg(fileName).toStdString());
+  if (!file.Commit(&why)) throw EBitmapFileError(why.text);
 }

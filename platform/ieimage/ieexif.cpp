@@ -82,6 +82,32 @@ void SetShort(Exiv2::ExifData& d, const char* key, long value) {
   d[key] = uint16_t(value);
 }
 
+// The text fields a block is built with.
+constexpr const char* kTextKeys[] = {"Exif.Image.Software", "Exif.Image.ImageDescription", "Exif.Image.DateTime",
+                                     "Exif.Image.Make", "Exif.Image.Model"};
+
+std::string TextField(const TIOParams& p, int i) {
+  switch (i) {
+    case 0: return p.EXIF_Software;
+    case 1: return p.EXIF_ImageDescription;
+    case 2: return p.EXIF_DateTime;
+    case 3: return p.EXIF_Make;
+    default: return p.EXIF_Model;
+  }
+}
+
+// True when an encoded block still holds every text field of params: the library leaves
+// out, without a word, large tags that would not fit in one JPEG segment.
+bool HoldsTextFields(const Exiv2::Blob& blob, const TIOParams& params) {
+  Exiv2::ExifData back;
+  Exiv2::ExifParser::decode(back, blob.data(), uint32_t(blob.size()));
+  for (int i = 0; i < 5; ++i) {
+    const std::string value = TextField(params, i);
+    if (!value.empty() && Text(back, kTextKeys[i]) != value) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void IEParseExif(std::span<const uint8_t> payload, TIOParams& params) {
@@ -143,11 +169,7 @@ std::vector<uint8_t> IEBuildExifApp1(const TIOParams& params, int width, int hei
       }
       if (order == Exiv2::invalidByteOrder) order = Exiv2::littleEndian;
     }
-    SetText(d, "Exif.Image.Software", params.EXIF_Software);
-    SetText(d, "Exif.Image.ImageDescription", params.EXIF_ImageDescription);
-    SetText(d, "Exif.Image.DateTime", params.EXIF_DateTime);
-    SetText(d, "Exif.Image.Make", params.EXIF_Make);
-    SetText(d, "Exif.Image.Model", params.EXIF_Model);
+    for (int i = 0; i < 5; ++i) SetText(d, kTextKeys[i], TextField(params, i));
     SetRational(d, "Exif.Photo.FocalLength", params.EXIF_FocalLength);
     SetRational(d, "Exif.Photo.ExposureTime", params.EXIF_ExposureTime);
     SetRational(d, "Exif.Photo.FNumber", params.EXIF_FNumber);
@@ -170,7 +192,7 @@ std::vector<uint8_t> IEBuildExifApp1(const TIOParams& params, int width, int hei
         thumb.setJpegThumbnail(thumbJpeg.data(), long(thumbJpeg.size()));
       Exiv2::Blob blob;
       Exiv2::ExifParser::encode(blob, order, d);
-      if (blob.size() + 6 <= kMaxApp1) {
+      if (blob.size() + 6 <= kMaxApp1 && HoldsTextFields(blob, params)) {
         std::vector<uint8_t> out(kExifPrefix, kExifPrefix + 6);
         out.insert(out.end(), blob.begin(), blob.end());
         return out;
@@ -181,5 +203,5 @@ std::vector<uint8_t> IEBuildExifApp1(const TIOParams& params, int width, int hei
   } catch (const Exiv2::AnyError& e) {
     throw EIEIOError(std::string("The EXIF data cannot be written: ") + e.what());
   }
-  throw EIEIOError("The EXIF data is too large for a JPEG file.");
+  throw EIEIOError("The EXIF data (with the description) is too large for a JPEG file.", kIEKeyExifTooLarge);
 }

@@ -1,19 +1,13 @@
 #include "platform/ieimage/ieio.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <istream>
 #include <iterator>
 #include <ostream>
 
 #include "platform/ieimage/iecodecs.h"
+#include "platform/rtl/fileio.h"
 
 void IECheckDimensions(int64_t width, int64_t height) {
   if (width <= 0 || height <= 0)
@@ -42,8 +36,6 @@ std::vector<TIEFormatReader>& Readers() {
   static std::vector<TIEFormatReader> readers;
   return readers;
 }
-
-std::string ErrnoText() { return std::strerror(errno); }
 
 }  // namespace
 
@@ -98,158 +90,26 @@ EIEIOError IENoMemoryError() {
   return EIEIOError("Not enough memory for this picture.", kIEKeyNoMemory);
 }
 
-namespace {
-
-struct FdCloser {
-  int fd;
-  ~FdCloser() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-}  // namespace
-
 std::vector<uint8_t> IEReadFile(const std::string& path) {
-  // Non-blocking, so that opening a named pipe never waits for a writer; whatever is no
-  // regular file is refused before anything is read.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) throw EIEIOError("The file \"" + path + "\" cannot be opened: " + ErrnoText() + ".");
-  FdCloser closer{fd};
-  struct stat st;
-  if (::fstat(fd, &st) != 0)
-    throw EIEIOError("The file \"" + path + "\" cannot be read: " + ErrnoText() + ".");
-  if (!S_ISREG(st.st_mode))
-    throw EIEIOError("\"" + path + "\" is not a file that holds a picture (it is a folder, a device or a pipe).");
-  const auto tooLarge = [&] {
-    return EIEIOError("The file \"" + path + "\" is too large; files of at most 2 GB are read.");
-  };
-  if (st.st_size > kIEMaxFileBytes) throw tooLarge();
   std::vector<uint8_t> data;
-  try {
-    data.resize(size_t(st.st_size));
-    size_t done = 0;
-    while (true) {
-      if (done == data.size()) {
-        // The file may have grown since it was measured.
-        if (int64_t(data.size()) >= kIEMaxFileBytes) {
-          uint8_t probe;
-          const ssize_t more = ::read(fd, &probe, 1);
-          if (more > 0) throw tooLarge();
-          if (more < 0 && errno == EINTR) continue;
-          break;
-        }
-        data.resize(std::min<size_t>(data.size() + 65536, size_t(kIEMaxFileBytes)));
-      }
-      const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) throw EIEIOError("The file \"" + path + "\" cannot be read: " + ErrnoText() + ".");
-      if (n == 0) break;
-      done += size_t(n);
-    }
-    data.resize(done);
-  } catch (const std::bad_alloc&) {
-    throw IENoMemoryError();
+  TFileFailure why;
+  if (ReadRegularFile(path, kIEMaxFileBytes, data, &why)) return data;
+  switch (why.kind) {
+    case TFileFailure::Kind::NotAFile:
+      throw EIEIOError("\"" + path + "\" is not a file that holds a picture (it is a folder, a device or a pipe).",
+                       kFileKeyNotAFile);
+    case TFileFailure::Kind::TooLarge:
+      throw EIEIOError("The file \"" + path + "\" is too large; files of at most 2 GB are read.");
+    case TFileFailure::Kind::NoMemory:
+      throw IENoMemoryError();
+    default:
+      throw EIEIOError(why.text, why.key);
   }
-  return data;
 }
-
-namespace {
-
-// The file a path names once symbolic links are followed (the path itself when it is no
-// link, or when the chain ends at a name that does not exist yet).
-std::string FollowLinks(const std::string& path) {
-  std::string p = path;
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st;
-    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
-    std::vector<char> buf(size_t(st.st_size > 0 ? st.st_size : 255) + 2);
-    ssize_t n;
-    while ((n = ::readlink(p.c_str(), buf.data(), buf.size())) >= ssize_t(buf.size())) buf.resize(buf.size() * 2);
-    if (n <= 0) return p;
-    const std::string target(buf.data(), size_t(n));
-    if (target[0] == '/') {
-      p = target;
-    } else {
-      const size_t slash = p.find_last_of('/');
-      p = slash == std::string::npos ? target : p.substr(0, slash + 1) + target;
-    }
-  }
-  throw EIEIOError("The file \"" + path + "\" cannot be written: too many levels of symbolic links.");
-}
-
-// A file too large for the process's file-size limit ends the process by a signal unless
-// the signal is ignored; ignored, the write fails with EFBIG and is reported.
-void IgnoreFileSizeSignal() {
-  static const bool once = [] {
-    std::signal(SIGXFSZ, SIG_IGN);
-    return true;
-  }();
-  (void)once;
-}
-
-}  // namespace
 
 void IEWriteFileReplacing(const std::string& path, std::span<const uint8_t> data) {
-  IgnoreFileSizeSignal();
-  const std::string target = FollowLinks(path);
-  struct stat st;
-  const bool exists = ::stat(target.c_str(), &st) == 0;
-  if (exists) {
-    if (!S_ISREG(st.st_mode))
-      throw EIEIOError("\"" + path + "\" is not a picture file and cannot be replaced.");
-    if (::access(target.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0)
-      throw EIEIOError("The file \"" + path + "\" is write-protected and was not replaced.",
-                       kIEKeyWriteProtected);
-  }
-  // The temporary name has a fixed length, so that any name the folder allows can be saved.
-  const size_t slash = target.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  std::string tmpl = folder + ".lumerel-XXXXXX";
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  const int fd = mkstemp(name.data());
-  if (fd < 0)
-    throw EIEIOError("The file \"" + path + "\" cannot be written: " + ErrnoText() + ".");
-  const std::string tmp(name.data());
-  auto fail = [&](const std::string& why) {
-    ::close(fd);
-    ::unlink(tmp.c_str());
-    return EIEIOError("The file \"" + path + "\" cannot be written: " + why + ".");
-  };
-  size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t w = ::write(fd, data.data() + done, data.size() - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w < 0) throw fail(ErrnoText());
-    if (w == 0) throw fail("nothing more could be written (the disk may be full)");
-    done += size_t(w);
-  }
-  // mkstemp makes the file private: a replaced file keeps its own permissions and owner, a
-  // new one gets the usual permissions.
-  if (exists) {
-    // The owner is kept where the user may give files away (root); else at least the group
-    // when the user belongs to it.
-    if ((st.st_uid != ::geteuid() || st.st_gid != ::getegid()) && ::fchown(fd, st.st_uid, st.st_gid) != 0) {
-      const int groupKept = ::fchown(fd, uid_t(-1), st.st_gid);
-      (void)groupKept;
-    }
-    ::fchmod(fd, st.st_mode & 07777);
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-  }
-  if (::fsync(fd) != 0) throw fail(ErrnoText());
-  if (::close(fd) != 0) {
-    const std::string why = ErrnoText();
-    ::unlink(tmp.c_str());
-    throw EIEIOError("The file \"" + path + "\" cannot be written: " + why + ".");
-  }
-  if (std::rename(tmp.c_str(), target.c_str()) != 0) {
-    const std::string why = ErrnoText();
-    ::unlink(tmp.c_str());
-    throw EIEIOError("The file \"" + path + "\" cannot be replaced: " + why + ".");
-  }
+  TFileFailure why;
+  if (!WriteFileReplacing(path, data, &why)) throw EIEIOError(why.text, why.key);
 }
 
 TIEBitmap IEAs24(const TIEBitmap& bitmap) {
@@ -464,23 +324,28 @@ void TImageEnIO::SaveToStream(std::ostream& out, TIOFileType type) {
   if (!out) throw EIEIOError("The picture cannot be written to the stream.");
 }
 
-bool TImageEnIO::InjectJpegEXIF(const std::string& path) {
+bool TImageEnIO::InjectJpegEXIF(const std::string& path, EIEIOError* why) {
+  auto fail = [&](const EIEIOError& e) {
+    if (why) *why = e;
+    return false;
+  };
+  const EIEIOError notJpeg("The file \"" + path + "\" is not a JPEG file whose EXIF block can be rewritten.");
   std::vector<uint8_t> in;
   try {
     in = IEReadFile(path);
-  } catch (const EIEIOError&) {
-    return false;
+  } catch (const EIEIOError& e) {
+    return fail(e);
   }
   // Walk the marker segments up to the first scan; everything from the scan on is copied
   // unchanged.
-  if (in.size() < 4 || in[0] != 0xFF || in[1] != 0xD8) return false;
+  if (in.size() < 4 || in[0] != 0xFF || in[1] != 0xD8) return fail(notJpeg);
   std::vector<std::pair<size_t, size_t>> keep;  // segments to keep: offset, length
   size_t pos = 2;
   size_t scan = 0;
   bool afterJfif = false;
   size_t jfifEnd = 0;
   while (true) {
-    if (pos + 4 > in.size() || in[pos] != 0xFF) return false;
+    if (pos + 4 > in.size() || in[pos] != 0xFF) return fail(notJpeg);
     uint8_t marker = in[pos + 1];
     if (marker == 0xFF) {  // fill byte
       ++pos;
@@ -491,9 +356,9 @@ bool TImageEnIO::InjectJpegEXIF(const std::string& path) {
       break;
     }
     if (marker == 0xD8 || marker == 0xD9 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01)
-      return false;  // no such stand-alone marker belongs before the first scan
+      return fail(notJpeg);  // no such stand-alone marker belongs before the first scan
     const size_t len = (size_t(in[pos + 2]) << 8) | in[pos + 3];
-    if (len < 2 || pos + 2 + len > in.size()) return false;
+    if (len < 2 || pos + 2 + len > in.size()) return fail(notJpeg);
     const bool exif = marker == 0xE1 && len >= 8 && std::memcmp(&in[pos + 4], "Exif\0\0", 6) == 0;
     if (!exif) {
       keep.emplace_back(pos, 2 + len);
@@ -508,8 +373,8 @@ bool TImageEnIO::InjectJpegEXIF(const std::string& path) {
   if (Params.EXIF_HasEXIFData) {
     try {
       app1 = IEBuildExifApp1(Params);
-    } catch (const EIEIOError&) {
-      return false;
+    } catch (const EIEIOError& e) {
+      return fail(e);
     }
   }
   std::vector<uint8_t> out;
@@ -533,8 +398,8 @@ bool TImageEnIO::InjectJpegEXIF(const std::string& path) {
   out.insert(out.end(), in.begin() + std::ptrdiff_t(scan), in.end());
   try {
     IEWriteFileReplacing(path, out);
-  } catch (const EIEIOError&) {
-    return false;
+  } catch (const EIEIOError& e) {
+    return fail(e);
   }
   return true;
 }

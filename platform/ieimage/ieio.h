@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/ieimage/iebitmap.h"
+#include "platform/rtl/fileio.h"
 
 class EIEIOError : public std::runtime_error {
 public:
@@ -32,7 +33,8 @@ private:
 
 // Message keys of the image file errors that have a translation.
 inline constexpr const char* kIEKeyNoMemory = "sm_NoMemoryPicture";
-inline constexpr const char* kIEKeyWriteProtected = "sm_WriteProtected";
+inline constexpr const char* kIEKeyWriteProtected = kFileKeyWriteProtected;
+inline constexpr const char* kIEKeyExifTooLarge = "sm_ExifTooLarge";
 // The error a reader raises when the memory for a picture cannot be had.
 EIEIOError IENoMemoryError();
 
@@ -141,9 +143,10 @@ public:
   // Replaces the EXIF block of an existing JPEG file with the one built from Params (also
   // when EXIF_HasEXIFData is clear: the block then goes). The compressed image data is copied
   // byte for byte. The file is replaced through a temporary file only when the rewrite
-  // succeeds; false (file untouched) when it is no JPEG with a readable marker structure or
-  // cannot be written.
-  bool InjectJpegEXIF(const std::string& path);
+  // succeeds; false (file untouched) when it is no JPEG with a readable marker structure, when
+  // the block cannot hold the fields (a description of more than about 65,000 bytes), or when
+  // the file cannot be written. The reason goes to *why when given.
+  bool InjectJpegEXIF(const std::string& path, EIEIOError* why = nullptr);
 
 private:
   TIEBitmap FOwn;
@@ -169,12 +172,10 @@ constexpr int64_t kIEMaxFileBytes = int64_t(2) << 30;
 // Reads a whole regular file of at most kIEMaxFileBytes; throws EIEIOError with the reason
 // (also for folders, devices and pipes, which are refused without being read).
 std::vector<uint8_t> IEReadFile(const std::string& path);
-// Writes a whole file through a temporary file in the same folder renamed over the target;
-// throws EIEIOError and leaves the target untouched on failure. A symbolic link is followed:
-// the file it points at is replaced and the link stays. An existing target that is not a
-// regular file, or that is write-protected (no write permission for the user, or none at
-// all), is refused. The replacement keeps the target's permissions and, where allowed, its
-// owner.
+// Replaces a whole file through WriteFileReplacing (platform/rtl/fileio.h: a temporary file
+// beside it, links followed, only a regular file or a missing one replaced, write-protected
+// files refused, permissions and owner kept); throws EIEIOError and leaves the target
+// untouched on failure.
 void IEWriteFileReplacing(const std::string& path, std::span<const uint8_t> data);
 
 // A 24-bit copy of a bitmap (alpha plane kept).

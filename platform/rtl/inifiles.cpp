@@ -3,7 +3,6 @@
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/sysutils.h"
 
-#include <QFile>
 #include <QLocale>
 
 namespace {
@@ -27,11 +26,12 @@ bool IsComment(QStringView trimmed) {
 
 void TIniDocument::Clear() {
   sections_.clear();
+  form_ = TTextForm();
 }
 
 void TIniDocument::Parse(const QByteArray& bytes) {
   sections_.clear();
-  const QStringList lines = SplitTextLines(bytes, &bom_);
+  const QStringList lines = SplitTextLines(bytes, &form_);
   sections_.push_back(Section{});  // lines before the first header
   for (const QString& raw : lines) {
     const QString t = raw.trimmed();
@@ -59,20 +59,16 @@ void TIniDocument::Parse(const QByteArray& bytes) {
 }
 
 QByteArray TIniDocument::ToBytes() const {
-  QString text;
+  QStringList lines;
   for (const Section& s : sections_) {
-    if (s.hasHeader) {
-      text += s.header;
-      text += QStringLiteral("\r\n");
-    }
-    for (const Line& l : s.lines) {
-      text += l.raw;
-      text += QStringLiteral("\r\n");
-    }
+    if (s.hasHeader) lines.append(s.header);
+    for (const Line& l : s.lines) lines.append(l.raw);
   }
-  QByteArray bytes = bom_ ? QByteArray("\xEF\xBB\xBF") : QByteArray();
-  bytes += text.toUtf8();
-  return bytes;
+  // The file keeps its mark, its encoding and the bytes of lines read as Latin-1; every
+  // line ends with CRLF.
+  TTextForm form = form_;
+  form.finalBreak = true;
+  return JoinTextLines(lines, form);
 }
 
 TIniDocument::Section* TIniDocument::FindSection(const QString& name) {
@@ -180,9 +176,17 @@ void TIniDocument::DeleteKey(const QString& section, const QString& key) {
 // ---- TCustomIniFile -----------------------------------------------------------------
 
 void TCustomIniFile::LoadFile() const {
-  QFile file(fileName_);
-  if (file.open(QIODevice::ReadOnly)) doc_.Parse(file.readAll());
-  else doc_.Clear();
+  QByteArray bytes;
+  TFileFailure why;
+  readError_.clear();
+  if (ReadTextFileBytes(fileName_, bytes, &why)) {
+    doc_.Parse(bytes);
+    return;
+  }
+  doc_.Clear();
+  if (why.kind == TFileFailure::Kind::Missing) return;
+  readError_ = QString::fromStdString(why.text);
+  ReportFileProblem(fileName_, why);
 }
 
 QString TCustomIniFile::ReadString(const QString& section, const QString& key,
@@ -268,13 +272,18 @@ void TCustomIniFile::DeleteKey(const QString& section, const QString& key) {
 }
 
 bool TCustomIniFile::TryUpdateFile(QString* error) {
+  // A file that is there but could not be read is not replaced: the keys this object never
+  // saw would be lost.
+  if (!readError_.isEmpty()) {
+    if (error) *error = readError_ + QStringLiteral(" It is not replaced, so that its other settings are kept.");
+    return false;
+  }
   return WriteFileReplacing(fileName_, doc_.ToBytes(), error);
 }
 
 void TCustomIniFile::UpdateFile() {
   QString error;
-  if (!TryUpdateFile(&error))
-    throw EFCreateError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName_, error));
+  if (!TryUpdateFile(&error)) throw EFCreateError(error);
 }
 
 // ---- TMemIniFile --------------------------------------------------------------------
@@ -285,10 +294,13 @@ TMemIniFile::TMemIniFile(const QString& fileName) : TCustomIniFile(fileName) {
 
 void TMemIniFile::Rename(const QString& fileName, bool reload) {
   fileName_ = fileName;
+  // What is kept is written to the new name whatever the old file was.
   if (reload) LoadFile();
+  else readError_.clear();
 }
 
 void TMemIniFile::SetStrings(const QStringList& lines) {
+  readError_.clear();
   doc_.Parse(lines.join(QStringLiteral("\r\n")).toUtf8());
 }
 

@@ -3,13 +3,15 @@
 // Lookups of sections and keys are case-insensitive. A write changes only the line of
 // its key (or adds the key at the end of its section, or the section at the end of the
 // file); every other section, key, comment and blank line stays in place and in order.
-// Text is UTF-8; files are written with CRLF line ends through a temporary file renamed
-// over the original.
+// Text is read as text lists are (see SplitTextLines); files are written with CRLF line
+// ends through WriteFileReplacing (fileio.h).
 //
 // TMemIniFile keeps the file in memory; UpdateFile writes it. TIniFile reads the file
 // afresh for each call and writes each change at once, so several TIniFile objects (and
 // other programs) can share one file.
 #pragma once
+
+#include "platform/rtl/stringlist.h"
 
 #include <QString>
 #include <QStringList>
@@ -53,7 +55,7 @@ private:
   const Section* FindSection(const QString& name) const;
 
   std::vector<Section> sections_;
-  bool bom_ = false;
+  TTextForm form_;
 };
 
 class TCustomIniFile {
@@ -88,7 +90,9 @@ public:
   void DeleteKey(const QString& section, const QString& key);
 
   // Writes the contents to the file. Raises EFCreateError when the file cannot be written
-  // (the file on disk is then unchanged); TryUpdateFile returns false instead.
+  // (the file on disk is then unchanged); TryUpdateFile returns false instead. A file that
+  // exists but could not be read (no regular file, too large, no permission) is never
+  // written over.
   void UpdateFile();
   bool TryUpdateFile(QString* error = nullptr);
 
@@ -97,10 +101,13 @@ protected:
   virtual void Refresh() const {}
   // Called after every change; TIniFile writes the file there.
   virtual void Changed() {}
+  // Reads the file; one that exists but cannot be read gives an empty document, and the
+  // reason is told through ReportFileProblem (fileio.h).
   void LoadFile() const;
 
   QString fileName_;
   mutable TIniDocument doc_;
+  mutable QString readError_;  // why the file on disk could not be read, empty when it could
 };
 
 class TMemIniFile : public TCustomIniFile {
@@ -109,7 +116,10 @@ public:
   explicit TMemIniFile(const QString& fileName);
   // Rereads the file, dropping changes not yet written.
   void Rename(const QString& fileName, bool reload);
-  void Clear() { doc_.Clear(); }
+  void Clear() {
+    doc_.Clear();
+    readError_.clear();
+  }
   // Replaces the contents with these lines, as if they were the file.
   void SetStrings(const QStringList& lines);
   QStringList GetStrings() const;

@@ -2,9 +2,8 @@
 
 #include "platform/rtl/sysutils.h"
 
-#include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <algorithm>
 
@@ -14,53 +13,86 @@ namespace {
   throw Exception(QStringLiteral("List index out of bounds (%1)").arg(index));
 }
 
-}  // namespace
-
-QString DecodeText(const QByteArray& bytes, bool* hadBom) {
-  QByteArrayView view(bytes);
-  const bool bom = view.startsWith("\xEF\xBB\xBF");
-  if (hadBom) *hadBom = bom;
-  if (bom) view = view.sliced(3);
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString text = utf8.decode(view);
-  if (utf8.hasError()) text = QString::fromLatin1(view);
-  return text;
-}
-
-QStringList SplitTextLines(const QByteArray& bytes, bool* hadBom, bool* finalBreak) {
-  const QString text = DecodeText(bytes, hadBom);
-  QStringList lines;
+// Splits text on CRLF, LF or a lone CR.
+void SplitDecoded(QStringView text, QStringList& lines, bool& finalBreak) {
   qsizetype start = 0;
   const qsizetype n = text.size();
   for (qsizetype i = 0; i < n; ++i) {
-    if (text[i] == u'\n') {
-      qsizetype end = i;
-      if (end > start && text[end - 1] == u'\r') --end;
-      lines.append(text.mid(start, end - start));
-      start = i + 1;
-    }
+    if (text[i] != u'\n' && text[i] != u'\r') continue;
+    lines.append(text.mid(start, i - start).toString());
+    if (text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+    start = i + 1;
   }
-  if (start < n) lines.append(text.mid(start));
-  if (finalBreak) *finalBreak = n == 0 || start == n;
+  if (start < n) lines.append(text.mid(start).toString());
+  finalBreak = n == 0 || start == n;
+}
+
+}  // namespace
+
+QStringList SplitTextLines(const QByteArray& bytes, TTextForm* form) {
+  TTextForm local;
+  TTextForm& f = form ? *form : local;
+  f = TTextForm();
+  QStringList lines;
+  QByteArrayView view(bytes);
+  if (view.startsWith("\xFF\xFE") || view.startsWith("\xFE\xFF")) {
+    const bool little = view.startsWith("\xFF\xFE");
+    f.encoding = little ? TTextForm::Encoding::Utf16LE : TTextForm::Encoding::Utf16BE;
+    f.bom = true;
+    QStringDecoder decoder(little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                           QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(view.sliced(2));
+    SplitDecoded(text, lines, f.finalBreak);
+    return lines;
+  }
+  f.bom = view.startsWith("\xEF\xBB\xBF");
+  if (f.bom) view = view.sliced(3);
+  // Line by line: one line in another encoding must not change how the others are read.
+  qsizetype start = 0;
+  const qsizetype n = view.size();
+  auto take = [&](qsizetype end) {
+    const QByteArrayView line = view.sliced(start, end - start);
+    if (line.isValidUtf8()) {
+      lines.append(QString::fromUtf8(line));
+    } else {
+      const QString text = QString::fromLatin1(line);
+      f.legacy.insert(text, line.toByteArray());
+      lines.append(text);
+    }
+  };
+  for (qsizetype i = 0; i < n; ++i) {
+    if (view[i] != '\n' && view[i] != '\r') continue;
+    take(i);
+    if (view[i] == '\r' && i + 1 < n && view[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < n) take(n);
+  f.finalBreak = n == 0 || start == n;
   return lines;
 }
 
-bool WriteFileReplacing(const QString& fileName, const QByteArray& bytes, QString* error) {
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly)) {
-    if (error) *error = file.errorString();
-    return false;
+QByteArray JoinTextLines(const QStringList& lines, const TTextForm& form) {
+  QByteArray bytes;
+  if (form.encoding != TTextForm::Encoding::Utf8) {
+    const bool little = form.encoding == TTextForm::Encoding::Utf16LE;
+    QString text;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      text += lines[i];
+      if (i + 1 < lines.size() || form.finalBreak) text += QStringLiteral("\r\n");
+    }
+    QStringEncoder encoder(little ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE,
+                           QStringEncoder::Flag::Stateless);
+    bytes = little ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+    bytes += QByteArray(encoder.encode(text));
+    return bytes;
   }
-  if (file.write(bytes) != bytes.size()) {
-    if (error) *error = file.errorString();
-    file.cancelWriting();
-    return false;
+  if (form.bom) bytes = "\xEF\xBB\xBF";
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    const auto legacy = form.legacy.constFind(lines[i]);
+    bytes += legacy != form.legacy.constEnd() ? *legacy : lines[i].toUtf8();
+    if (i + 1 < lines.size() || form.finalBreak) bytes += "\r\n";
   }
-  if (!file.commit()) {
-    if (error) *error = file.errorString();
-    return false;
-  }
-  return true;
+  return bytes;
 }
 
 const QString& TStringList::Strings(int index) const {
@@ -158,27 +190,19 @@ void TStringList::Sort() {
                    [cs](const QString& a, const QString& b) { return a.compare(b, cs) < 0; });
 }
 
-QByteArray TStringList::ToBytes() const {
-  QByteArray bytes;
-  if (bom_) bytes = "\xEF\xBB\xBF";
-  for (int i = 0; i < Count(); ++i) {
-    bytes += lines_[i].toUtf8();
-    if (i + 1 < Count() || finalBreak_) bytes += "\r\n";
-  }
-  return bytes;
-}
+QByteArray TStringList::ToBytes() const { return JoinTextLines(lines_, form_); }
 
-void TStringList::FromBytes(const QByteArray& bytes) {
-  lines_ = SplitTextLines(bytes, &bom_, &finalBreak_);
-}
+void TStringList::FromBytes(const QByteArray& bytes) { lines_ = SplitTextLines(bytes, &form_); }
 
 bool TStringList::TryLoadFromFile(const QString& fileName, QString* error) {
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (error) *error = file.errorString();
+  QByteArray bytes;
+  TFileFailure why;
+  if (!ReadTextFileBytes(fileName, bytes, &why)) {
+    if (error) *error = QString::fromStdString(why.text);
+    else ReportFileProblem(fileName, why);
     return false;
   }
-  FromBytes(file.readAll());
+  FromBytes(bytes);
   return true;
 }
 
@@ -189,11 +213,11 @@ bool TStringList::TrySaveToFile(const QString& fileName, QString* error) const {
 void TStringList::LoadFromFile(const QString& fileName) {
   QString error;
   if (!TryLoadFromFile(fileName, &error))
-    throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, error));
+    throw EFOpenError(error);
 }
 
 void TStringList::SaveToFile(const QString& fileName) const {
   QString error;
   if (!TrySaveToFile(fileName, &error))
-    throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, error));
+    throw EFCreateError(error);
 }

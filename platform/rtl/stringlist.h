@@ -1,17 +1,43 @@
 // TStringList: an ordered list of text lines, as the program keeps its lists ("Fotos.lst",
 // "Recent.lst", batch lists, ...).
 //
-// Files are UTF-8. Reading accepts CRLF or LF line ends; a final line end does not add an
-// empty line. Writing uses CRLF. A file read and written back unchanged is byte for byte
-// the same (its UTF-8 mark and whether its last line ends with a line break are kept).
-// Files are replaced through a temporary file renamed over the original, so a failed
-// write leaves the original as it was.
+// Files are UTF-8, line by line (see SplitTextLines). Reading accepts CRLF, LF or lone CR
+// line ends; a final line end does not add an empty line. Writing uses CRLF. A CRLF file
+// read and written back unchanged is byte for byte the same (its mark, its encoding and
+// whether its last line ends with a line break are kept), and a line the program did not
+// change is never written in another encoding. Files are replaced through
+// WriteFileReplacing (fileio.h), so a failed write leaves the original as it was.
 #pragma once
 
+#include "platform/rtl/fileio.h"
+
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <vector>
+
+// How a text file was stored, so that writing it back keeps its form.
+struct TTextForm {
+  enum class Encoding { Utf8, Utf16LE, Utf16BE };
+  Encoding encoding = Encoding::Utf8;
+  bool bom = false;         // it began with a byte-order mark
+  bool finalBreak = true;   // its last line ended with a line break (also when it was empty)
+  // Lines that were not valid UTF-8 and were read as Latin-1: their text and the bytes they
+  // had, which they get back while the program leaves them as they are.
+  QHash<QString, QByteArray> legacy;
+};
+
+// Splits file bytes into lines on CRLF, LF or a lone CR; a final line end adds no empty
+// line. A UTF-16 byte-order mark (either order) makes the file UTF-16. Otherwise the file is
+// UTF-8 (an optional mark first), line by line: a line that is not valid UTF-8 is read alone
+// as Latin-1, so no line is lost and every other line keeps its text.
+QStringList SplitTextLines(const QByteArray& bytes, TTextForm* form = nullptr);
+// The bytes of lines in a file's form: each line ends with CRLF (the last one only when
+// the file's last line did), in the file's encoding; a line read as Latin-1 that is still
+// there unchanged is written with its own bytes.
+QByteArray JoinTextLines(const QStringList& lines, const TTextForm& form);
 
 class TStringList {
 public:
@@ -43,17 +69,20 @@ public:
   QString Values(const QString& name) const;
   void SetValue(const QString& name, const QString& value);
 
-  // All lines joined, each followed by CRLF; setting it splits on CRLF or LF.
+  // All lines joined, each followed by CRLF; setting it splits on CRLF, LF or a lone CR.
   QString Text() const;
   void SetText(const QString& text);
 
   void Sort();
 
-  // Raises EFOpenError when the file cannot be read.
+  // Raises EFOpenError when the file cannot be read (a missing file, something that is no
+  // regular file, a file over kMaxTextFileBytes).
   void LoadFromFile(const QString& fileName);
   // Raises EFCreateError when the file cannot be written; the old file is then unchanged.
   void SaveToFile(const QString& fileName) const;
-  // The same without exceptions: false on failure, with the reason in *error.
+  // The same without exceptions: false on failure, with the reason (naming the file) in
+  // *error. Without error, a file that exists but cannot be read is told through
+  // ReportFileProblem (fileio.h); the list is then left as it was.
   bool TryLoadFromFile(const QString& fileName, QString* error = nullptr);
   bool TrySaveToFile(const QString& fileName, QString* error = nullptr) const;
 
@@ -66,16 +95,5 @@ public:
 
 private:
   QStringList lines_;
-  bool bom_ = false;
-  bool finalBreak_ = true;
+  TTextForm form_;
 };
-
-// Splits file bytes (UTF-8, optional mark) into lines on CRLF or LF. A final line end
-// adds no empty line. Bytes that are not UTF-8 are read as Latin-1 so no line is lost
-// (such a file is written back as UTF-8).
-QStringList SplitTextLines(const QByteArray& bytes, bool* hadBom = nullptr,
-                           bool* finalBreak = nullptr);
-// Decodes UTF-8 (dropping a leading mark), Latin-1 when the bytes are not UTF-8.
-QString DecodeText(const QByteArray& bytes, bool* hadBom = nullptr);
-// Writes bytes through a temporary file beside fileName renamed over it.
-bool WriteFileReplacing(const QString& fileName, const QByteArray& bytes, QString* error);

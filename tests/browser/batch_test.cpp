@@ -140,8 +140,9 @@ TEST(BatchRun, WritesEveryOutputAndOverwritesNothingUnasked) {
   EXPECT_EQ(r.written, 1);
   EXPECT_EQ(r.skipped, 1);
   ASSERT_EQ(r.unreadable.size(), 1);  // the broken file is reported, the run went on
-  EXPECT_TRUE(r.unreadable[0].startsWith(b));
-  EXPECT_TRUE(r.failed.isEmpty());
+  EXPECT_EQ(r.unreadable[0].path, b);
+  EXPECT_FALSE(r.unreadable[0].reason.isEmpty());
+  EXPECT_TRUE(r.failed.empty());
   EXPECT_EQ(progress, (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(Bytes(d + "/out/Foto 003.jpg"), "keep me");
   TImageEnIO check;
@@ -165,10 +166,26 @@ TEST(BatchRun, OnlyRenameCopiesAndAWriteFailureIsReported) {
   const TBatchReport r = RunBatch(s, {d + "/x.JPG", d + "/x.JPG"}, {d + "/001.JPG", d + "/missing/002.JPG"}, io);
   EXPECT_EQ(r.written, 1);
   ASSERT_EQ(r.failed.size(), 1);
-  EXPECT_TRUE(r.failed[0].startsWith(d + "/missing/002.JPG"));
+  EXPECT_EQ(r.failed[0].path, d + "/missing/002.JPG");
+  EXPECT_FALSE(r.failed[0].reason.isEmpty());
   EXPECT_EQ(Bytes(d + "/001.JPG"), "raw bytes, never decoded");
   EXPECT_EQ(Bytes(d + "/x.JPG"), "raw bytes, never decoded");
   EXPECT_EQ(RunBatch(s, {}, {}, io).written, 0);  // an empty list does nothing
+}
+
+// A missing output folder is made with its parents; one that cannot be made is refused
+// before anything is read or written.
+TEST(BatchRun, TheOutputFolderIsMadeOrTheRunIsRefused) {
+  QTemporaryDir dir;
+  const QString d = dir.path();
+  EXPECT_TRUE(PrepareBatchFolder(d + "/new/nested"));
+  EXPECT_TRUE(QFileInfo(d + "/new/nested").isDir());
+  EXPECT_TRUE(PrepareBatchFolder(d + "/new/nested"));  // already there
+  Touch(d + "/file", "x");
+  EXPECT_FALSE(PrepareBatchFolder(d + "/file"));         // a file in its place
+  EXPECT_FALSE(PrepareBatchFolder(d + "/file/below"));   // below a file
+  EXPECT_FALSE(PrepareBatchFolder(""));
+  EXPECT_EQ(Bytes(d + "/file"), "x");
 }
 
 TEST(BatchResize, ByWidthByHeightAndFree) {

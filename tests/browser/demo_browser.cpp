@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -101,8 +102,8 @@ int main(int argc, char** argv) {
   const QString photos = folder.path() + "/Holiday";
   QDir().mkpath(photos);
   for (int i = 0; i < 8; ++i) WritePhoto(photos + QString("/IMG_%1.jpg").arg(100 + i), i);
+  // The batch makes its output folder itself.
   const QString out = folder.path() + "/Resized";
-  QDir().mkpath(out);
 
   MainForm = new TMainForm;
   MainForm->Tima->SetEnabled(false);
@@ -159,6 +160,21 @@ int main(int argc, char** argv) {
       Shot("5-batch-finished");
     });
     Form1->BitBtn1Click(Form1->BitBtn1);
+  }
+  {
+    // Again into a folder where a folder stands in the place of the second output: the user
+    // lets the new files replace what is there, the folder is left as it was and listed.
+    const QString again = folder.path() + "/Again";
+    QDir().mkpath(again + "/" + QFileInfo(BatchOutputPaths(Form1->BatchNamingFromControls(), {"x.jpg", "y.jpg"})[1]).fileName());
+    Form1->BaDir->SetText(again);
+    TScopedModalScript script;
+    script.QueueMessage(mrYes);
+    script.QueueModal("FinaBatch", mrOk, [](TForm& f) {
+      f.move(500, 350);
+      Shot("5b-batch-with-a-failure");
+    });
+    Form1->BitBtn1Click(Form1->BitBtn1);
+    Form1->BaDir->SetText(out);
   }
   for (const QString& name : QDir(out).entryList(QDir::Files)) {
     TImageEnIO io;

@@ -1,6 +1,7 @@
 // The browser's windows: texts in every language file, the browse page, the batch page, the
 // slideshow and the JPEG optimiser.
 #include "tests/browser/browser_fixture.h"
+#include "platform/rtl/fileio.h"
 
 #include "platform/ieimage/ieio.h"
 #include "platform/rtl/inifiles.h"
@@ -14,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QStatusTipEvent>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -37,7 +40,8 @@ TEST_F(BrowserTest, EveryTextHasAnEntryInEachLanguageFile) {
                           "mt_ExpAuto", "mt_Apr", "mt_Expr", "mt_Slow", "mt_Sport", "mt_Port", "mt_Land",
                           "sName.Text", "AddWord.Text", "AddSeq.Text", "mt_Kb", "sStatusBar1.Panels[0].Text",
                           "mt_WriteFailed", "mt_ReadFailed", "mt_DescFailed", "mt_BadListName", "mt_ListExists",
-                          "mt_BatchSaved", "mt_BatchClash", "mt_BatchClashAsk"})
+                          "mt_BatchSaved", "mt_BatchClash", "mt_BatchClashAsk", "mt_BatchCounts",
+                          "mt_OutDirFailed"})
     needed.append(qMakePair(QStringLiteral("Messages"), QString::fromLatin1(key)));
   for (TForm* w : std::initializer_list<TForm*>{VisualJPEG, Form1, OpenDir, BatList, FinaBatch, SlideForm, SlideOpt})
     for (const QString& k : TranslatableKeys(w)) needed.append(qMakePair(w->Name(), k));
@@ -196,6 +200,24 @@ TEST_F(BrowserTest, AnInstalledCopyKeepsTheBrowsersFilesInTheUsersFolder) {
   EXPECT_TRUE(SlideOpt->TbeOneBy->Checked());
 }
 
+// A pipe in place of the favourites and a link to a device in place of the frame picture:
+// the browser neither waits nor runs out of memory; it goes on without them and each file
+// is told once.
+TEST_F(BrowserTest, FavouritesAndFramePictureThatAreNoFilesAreSkippedAndTold) {
+  ASSERT_EQ(::mkfifo(QFile::encodeName(Path("Favorites.lst")).constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link("/dev/zero", Path("thumb.dat")));
+  QStringList told;
+  SetFileProblemHandler([&told](const QString& name, const TFileFailure&) { told << name; });
+  CreateWindows();
+  Form1->FormShow(Form1);
+  Form1->FormActivate(Form1);
+  Form1->FormActivate(Form1);
+  EXPECT_EQ(Form1->Fav->ItemCount(), 0);
+  EXPECT_TRUE(Form1->FramePicture.isNull());
+  EXPECT_EQ(told, QStringList({Path("Favorites.lst"), Path("thumb.dat")}));
+  SetFileProblemHandler({});
+}
+
 TEST_F(BrowserTest, ModernStyleFramesThumbnailsAndLocksFileNames) {
   CreateWindows();
   QImage frame(188, 188, QImage::Format_ARGB32);
@@ -300,6 +322,65 @@ TEST_F(BrowserTest, BatchRunAsksOnceBeforeReplacingAndReportsTheRest) {
   EXPECT_EQ(io.IEBitmap().Height(), 42);
   EXPECT_FALSE(QFile::exists(Path("out/Foto 003.jpg")));
   EXPECT_EQ(Form1->BaWait->Position(), 0);
+}
+
+// A missing output folder is made with its parents; the closing window counts what was
+// written and what failed, in the interface's language, and says "saved" only when every
+// photo was. A folder that cannot be made stops the batch before the run.
+TEST_F(BrowserTest, BatchMakesItsOutputFolderAndCountsWhatWasWritten) {
+  const QString good = WritePhoto("good.jpg", 20, 20, false);
+  QFile bad(Path("bad.jpg"));
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write("broken");
+  bad.close();
+  CreateWindows();
+  Form1->FormActivate(Form1);
+  struct Case {
+    const char* name;
+    QStringList photos;
+    QString folder;
+    bool runs;
+    bool saved;
+    const char* counts;
+  };
+  QFile plain(Path("plain"));
+  ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+  plain.close();
+  const Case cases[] = {
+      {"missing folder, one photo unreadable", {good, Path("bad.jpg")}, Path("new/out"), true, false,
+       "Записано фотографий: 1. Не удалось обработать: 1."},
+      {"none written", {Path("bad.jpg")}, Path("new/none"), true, false,
+       "Записано фотографий: 0. Не удалось обработать: 1."},
+      {"all written", {good}, Path("new/all"), true, true, "Записано фотографий: 1. Не удалось обработать: 0."},
+      {"folder below a file", {good}, Path("plain/out"), false, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    script_->Clear();
+    Form1->N21Click(Form1);
+    for (const QString& p : c.photos) Form1->AppendToBatch(p);
+    Form1->BaDir->SetText(c.folder);
+    if (c.runs) {
+      script_->QueueModal("FinaBatch", mrCancel, [&](TForm&) {
+        EXPECT_EQ(!FinaBatch->Label1->isHidden(), c.saved);
+        EXPECT_EQ(FinaBatch->Label4->Caption(), QString::fromUtf8(c.counts));
+        const QString report = FinaBatch->Report->Text();
+        EXPECT_EQ(report.contains(Path("bad.jpg")), !c.saved);
+        if (!c.saved) {
+          EXPECT_TRUE(report.startsWith(QString::fromUtf8("Не удалось прочитать файл: "))) << report.toStdString();
+        }
+      });
+    } else {
+      script_->QueueMessage(mrOk);
+    }
+    Form1->BitBtn1Click(Form1->BitBtn1);
+    EXPECT_EQ(QFileInfo(c.folder).isDir(), c.runs);
+    if (!c.runs) {
+      ASSERT_EQ(script_->MessageTexts().size(), 1);
+      EXPECT_TRUE(script_->MessageTexts()[0].contains(c.folder));
+    }
+    EXPECT_EQ(script_->Pending(), 0);
+  }
 }
 
 TEST_F(BrowserTest, BatchListsAreSavedCheckedAndOpened) {

@@ -23,6 +23,10 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 namespace {
 
 QStringList ShippedLines() {
@@ -274,6 +278,45 @@ TEST_F(Shutdown, UnwritableSettingsAreReportedOnceNotFatal) {
   ASSERT_EQ(Messages().size(), 1);
   for (const char* name : {"Recent.lst", "Confyg.ini"}) EXPECT_TRUE(Messages()[0].contains(name)) << name;
   EXPECT_FALSE(Messages()[0].contains("Fotos.lst"));
+}
+
+// Confyg.ini linked to a character device and Recent.lst replaced by a pipe: start-up goes
+// on with defaults and names the unreadable file; closing writes the other settings and
+// leaves the device and the pipe exactly as they were, saying which files it could not
+// write. (The device is a node of the test's own, so a wrong write could replace nothing
+// but it.)
+TEST_F(Shutdown, SettingsThatAreDevicesOrPipesAreLeftAsTheyWere) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making a device node needs root";
+  WriteBytes(Path("Fotos.lst"), CrLf(ShippedLines()));
+  const QByteArray device = QFile::encodeName(Path("device"));
+  ASSERT_EQ(::mknod(device.constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  ASSERT_TRUE(QFile::link(Path("device"), Path("Confyg.ini")));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(Path("Recent.lst")).constData(), 0600), 0);
+  struct stat before {};
+  ASSERT_EQ(::lstat(device.constData(), &before), 0);
+
+  CreateWindows();
+  script_->QueueMessage(mrOk);
+  MainForm->TimaTimer(nullptr);
+  ASSERT_EQ(Messages().size(), 1);
+  EXPECT_TRUE(Messages()[0].contains(Path("Confyg.ini")));
+  EXPECT_EQ(MainForm->SavaModa->Caption(), "1");  // the default
+  script_->QueueMessage(mrOk);
+  MainForm->close();
+  ASSERT_EQ(Messages().size(), 2);
+  EXPECT_TRUE(Messages()[1].contains("Confyg.ini"));
+  EXPECT_TRUE(Messages()[1].contains("Recent.lst"));
+
+  struct stat after {};
+  ASSERT_EQ(::lstat(device.constData(), &after), 0);
+  EXPECT_TRUE(S_ISCHR(after.st_mode));
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_rdev, before.st_rdev);
+  EXPECT_TRUE(QFileInfo(Path("Confyg.ini")).isSymLink());
+  ASSERT_EQ(::lstat(QFile::encodeName(Path("Recent.lst")).constData(), &after), 0);
+  EXPECT_TRUE(S_ISFIFO(after.st_mode));
+  EXPECT_EQ(ReadBytes(Path("Fotos.lst")), CrLf(ShippedLines()));
+  EXPECT_TRUE(QDir(folder_.path()).entryList({".lumerel-*"}, QDir::Files | QDir::Hidden | QDir::System).isEmpty());
 }
 
 TEST_F(Shutdown, UnsavedChangeDecidesWhetherTheWindowCloses) {

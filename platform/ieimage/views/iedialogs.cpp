@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -18,9 +19,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "platform/forms/modal.h"
+#include "platform/rtl/fileio.h"
 #include "platform/ieimage/views/imageenmview.h"
 
 namespace {
@@ -263,22 +264,44 @@ QImage ToImage(const TIEBitmap& b) {
   return img;
 }
 
-// Paints the picture on the printer's page; false when the page could not be opened.
-bool PaintPage(QPrinter* printer, const QImage& img, const TIEPrintParams& params) {
+// Paints the picture on a page whose paper is paperInch in inches and paperPx in device
+// pixels, painter coordinates starting at the paper's corner; false when the page could not
+// be opened.
+bool PaintPage(QPaintDevice* device, const QRectF& paperInch, const QRectF& paperPx, const QImage& img,
+               const TIEPrintParams& params) {
   QPainter p;
-  if (!p.begin(printer)) return false;
-  const QRectF paper = printer->paperRect(QPrinter::Inch);
-  const TIEInchRect r = IEPrintPlacement(params, paper.width(), paper.height(), img.width(), img.height());
+  if (!p.begin(device)) return false;
+  const TIEInchRect r = IEPrintPlacement(params, paperInch.width(), paperInch.height(), img.width(), img.height());
   if (r.Width > 0 && r.Height > 0) {
-    // The printer works on the full page: painter coordinates are device pixels from the
-    // paper's corner.
-    const QRectF pagePx = printer->paperRect(QPrinter::DevicePixel);
-    const double sx = pagePx.width() / paper.width(), sy = pagePx.height() / paper.height();
+    const double sx = paperPx.width() / paperInch.width(), sy = paperPx.height() / paperInch.height();
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(QRectF(r.Left * sx, r.Top * sy, r.Width * sx, r.Height * sy), img);
   }
   return p.end();
 }
+
+// The printer works on the full page.
+bool PaintPage(QPrinter* printer, const QImage& img, const TIEPrintParams& params) {
+  return PaintPage(printer, printer->paperRect(QPrinter::Inch), printer->paperRect(QPrinter::DevicePixel), img,
+                   params);
+}
+
+// The PDF writer's output device: every byte goes into the file replacement, whose first
+// write error is kept for the commit.
+class TReplacingDevice : public QIODevice {
+public:
+  explicit TReplacingDevice(TReplacingFile& file) : file_(file) {}
+  bool isSequential() const override { return true; }
+
+protected:
+  qint64 readData(char*, qint64) override { return -1; }
+  qint64 writeData(const char* data, qint64 size) override {
+    return file_.Write(data, size_t(size)) ? size : -1;
+  }
+
+private:
+  TReplacingFile& file_;
+};
 
 void SetLayout(QPrinter* printer, const QPageSize& page, bool landscape) {
   printer->setFullPage(true);
@@ -313,26 +336,33 @@ const QString& IEPdfPrinterName() {
 }
 
 bool IEWritePrintPdf(const TIEBitmap& bitmap, const TIEPrintParams& params, const QPageSize& page,
-                     const QString& path) {
-  if (bitmap.IsEmpty() || path.isEmpty()) return false;
-  const QImage img = ToImage(bitmap);
-  // Written beside the target and renamed over it once complete, so a failed write leaves
-  // an existing file as it was.
-  const QFileInfo target(path);
-  const QString part = target.dir().filePath(QStringLiteral(".") + target.fileName() + QStringLiteral(".part"));
-  bool ok = false;
-  {
-    QPrinter pdf(QPrinter::HighResolution);
-    pdf.setOutputFormat(QPrinter::PdfFormat);
-    pdf.setResolution(300);
-    pdf.setOutputFileName(part);
-    pdf.setCreator(QStringLiteral("Lumerel"));
-    SetLayout(&pdf, page, params.Landscape);
-    ok = PaintPage(&pdf, img, params);
+                     const QString& path, QString* error) {
+  if (bitmap.IsEmpty() || path.isEmpty()) {
+    if (error) *error = QStringLiteral("There is no picture to print.");
+    return false;
   }
-  ok = ok && QFileInfo(part).size() > 0 && std::rename(part.toLocal8Bit().constData(), path.toLocal8Bit().constData()) == 0;
-  if (!ok) QFile::remove(part);
-  return ok;
+  const QImage img = ToImage(bitmap);
+  TReplacingFile file;
+  TFileFailure why;
+  bool painted = false;
+  if (file.Open(QFile::encodeName(path).toStdString(), &why)) {
+    TReplacingDevice device(file);
+    device.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&device);
+    pdf.setResolution(300);
+    pdf.setCreator(QStringLiteral("Lumerel"));
+    pdf.setPageSize(page);
+    pdf.setPageOrientation(params.Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    const QPageLayout layout = pdf.pageLayout();
+    painted = PaintPage(&pdf, layout.fullRect(QPageLayout::Inch), layout.fullRectPixels(pdf.resolution()), img,
+                        params);
+    // The writer has flushed the whole document into the device once the painter ended.
+    if (painted && file.Commit(&why)) return true;
+  }
+  if (error) *error = !painted && why.text.empty() ? QStringLiteral("The page could not be drawn.")
+                                                     : QString::fromStdString(why.text);
+  return false;
 }
 
 TModalResult IEPrintPreview(const TIEBitmap& bitmap, const TIEPrintParams& initial, const QString& caption,
@@ -437,9 +467,10 @@ TModalResult IEPrintPreview(const TIEBitmap& bitmap, const TIEPrintParams& initi
       if (!ModalService().FileDialog(r) || r.files.isEmpty()) return;
       QString path = r.files.first();
       if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".pdf");
-      if (!IEWritePrintPdf(bitmap, params, page, path)) {
+      QString why;
+      if (!IEWritePrintPdf(bitmap, params, page, path, &why)) {
         TMessageRequest m;
-        m.text = QStringLiteral("The PDF file could not be written:\n") + path;
+        m.text = QStringLiteral("The PDF file could not be written:\n") + path + QStringLiteral("\n") + why;
         m.title = caption;
         m.buttons = {mrOk};
         m.icon = TMsgIcon::Error;

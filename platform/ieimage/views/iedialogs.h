@@ -91,10 +91,12 @@ TModalResult IEPrintPreview(const TIEBitmap& bitmap, const TIEPrintParams& param
                             const QString& caption = QStringLiteral("Print"), bool maximized = false);
 // The printer entry that writes a PDF file.
 const QString& IEPdfPrinterName();
-// Writes the picture placed on one page as a PDF file at 300 dpi; the file is replaced only
-// once the new one is complete. False when nothing could be written.
+// Writes the picture placed on one page as a PDF file at 300 dpi through WriteFileReplacing's
+// rules (platform/rtl/fileio.h): the file is replaced only once the new one is completely
+// written, and any write error (a full disk, a file-size limit) leaves an existing file as
+// it was. False when nothing was written, with the reason in *error.
 bool IEWritePrintPdf(const TIEBitmap& bitmap, const TIEPrintParams& params, const QPageSize& page,
-                     const QString& path);
+                     const QString& path, QString* error = nullptr);
 
 // Scanning: no scanning service is reachable on this platform, so there is never a device;
 // the caller shows its "no scanner" message.

@@ -361,6 +361,42 @@ TEST(TImageEnIO, RewritingTheExifBlockKeepsTheImageDataByteForByte) {
     EXPECT_EQ(entry.path().filename(), "photo.jpg");
 }
 
+// A description the EXIF block cannot hold (the EXIF library would leave the tag out and
+// erase the old one) is refused with its own message; the file keeps the old description.
+TEST(TImageEnIO, ADescriptionTooLongForTheExifBlockIsRefused) {
+  TempDir dir;
+  TIEBitmap pic = TestPicture(40, 30);
+  const std::string path = dir.File("photo.jpg");
+  TImageEnIO io(&pic);
+  io.Params.EXIF_HasEXIFData = true;
+  io.Params.EXIF_ImageDescription = "old";
+  io.SaveToFile(path);
+  const auto before = ReadBytes(path);
+  struct Case {
+    size_t length;
+    bool fits;
+  };
+  for (const Case c : {Case{30000, true}, Case{65500, false}, Case{200000, false}}) {
+    SCOPED_TRACE(c.length);
+    TImageEnIO meta;
+    meta.ParamsFromFile(path);
+    meta.Params.EXIF_ImageDescription = std::string(c.length, 'd');
+    EIEIOError why("");
+    EXPECT_EQ(meta.InjectJpegEXIF(path, &why), c.fits);
+    TImageEnIO check;
+    check.ParamsFromFile(path);
+    if (c.fits) {
+      EXPECT_EQ(check.Params.EXIF_ImageDescription, std::string(c.length, 'd'));
+      WriteBytes(path, before);
+    } else {
+      ASSERT_NE(why.Key(), nullptr) << why.what();
+      EXPECT_STREQ(why.Key(), kIEKeyExifTooLarge);
+      EXPECT_EQ(ReadBytes(path), before);
+      EXPECT_EQ(check.Params.EXIF_ImageDescription, "old");
+    }
+  }
+}
+
 TEST(TImageEnIO, RewritingExifLeavesOtherFilesUntouched) {
   TempDir dir;
   TIEBitmap pic = TestPicture(16, 16);

@@ -1,3 +1,4 @@
+#include "platform/rtl/fileio.h"
 #include "platform/rtl/inifiles.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/registry.h"
@@ -9,6 +10,15 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -24,6 +34,15 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
   f.write(bytes);
 }
 
+std::string Std(const QString& s) { return QFile::encodeName(s).toStdString(); }
+
+// Temporary files the writer left behind.
+QStringList Leftovers(const QString& folder) {
+  return QDir(folder).entryList({QStringLiteral(".lumerel-*")}, QDir::Files | QDir::Hidden | QDir::System);
+}
+
+namespace fs = std::filesystem;
+
 class RtlFiles : public testing::Test {
 protected:
   QTemporaryDir dir;
@@ -34,7 +53,7 @@ protected:
 
 TEST_F(RtlFiles, StringListReadsCrlfOrLfAndRoundTripsBytes) {
   struct Case {
-    const char* bytes;
+    QByteArray bytes;
     QStringList lines;
   };
   const Case cases[] = {
@@ -44,17 +63,19 @@ TEST_F(RtlFiles, StringListReadsCrlfOrLfAndRoundTripsBytes) {
       {"a\r\nb", {"a", "b"}},            // no break after the last line
       {"", {}},
       {"\xEF\xBB\xBF\xD0\xAF\r\n", {QString::fromUtf8("\xD0\xAF")}},  // UTF-8 mark
-      {"x\ry\r\n", {"x\ry"}},            // a lone CR is text
+      // UTF-16 with its mark, either byte order
+      {QByteArrayLiteral("\xFF\xFE" "a\0\r\0\n\0\x31\x04\r\0\n\0"), {"a", QString::fromUtf8("\xD0\xB1")}},
+      {QByteArrayLiteral("\xFE\xFF\0a\0\r\0\n\x04\x31\0\r\0\n"), {"a", QString::fromUtf8("\xD0\xB1")}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.bytes);
+    SCOPED_TRACE(c.bytes.toHex().toStdString());
     const QString file = Path("list.lst");
     WriteBytes(file, c.bytes);
     TStringList list;
     list.LoadFromFile(file);
     EXPECT_EQ(list.Lines(), c.lines);
     list.SaveToFile(file);
-    EXPECT_EQ(ReadBytes(file), QByteArray(c.bytes));
+    EXPECT_EQ(ReadBytes(file), c.bytes);
   }
   // LF files are read the same way and written back with CRLF.
   const QString file = Path("lf.lst");
@@ -65,6 +86,42 @@ TEST_F(RtlFiles, StringListReadsCrlfOrLfAndRoundTripsBytes) {
   list.SetStrings(1, QStringLiteral("2"));
   list.SaveToFile(file);
   EXPECT_EQ(ReadBytes(file), QByteArray("one\r\n2\r\n"));
+}
+
+// A list with one line in another encoding (an old Latin-1 folder name) keeps every other
+// line's text, and every line the program did not change keeps its bytes when written back.
+TEST_F(RtlFiles, ListsAreReadLineByLineAndUnchangedLinesKeepTheirBytes) {
+  const QByteArray original = "/home/u/\xD0\x9F\xD1\x80\r\n/home/u/caf\xE9\r\n/tmp\r\n";
+  const QString file = Path("Favorites.lst");
+  WriteBytes(file, original);
+  TStringList list;
+  list.LoadFromFile(file);
+  EXPECT_EQ(list.Lines(), QStringList({QString::fromUtf8("/home/u/\xD0\x9F\xD1\x80"),
+                                       QString::fromUtf8("/home/u/caf\xC3\xA9"), "/tmp"}));
+  list.SaveToFile(file);
+  EXPECT_EQ(ReadBytes(file), original);
+  // A folder added at the end (the browser's favourites) and one at the top (the recent list).
+  list.Add(QString::fromUtf8("/new \xE2\x82\xAC"));
+  list.Insert(0, QStringLiteral("/first"));
+  list.SaveToFile(file);
+  EXPECT_EQ(ReadBytes(file), "/first\r\n" + original + "/new \xE2\x82\xAC\r\n");
+
+  // Lone CR line ends split lines too; lines are written back with CRLF.
+  WriteBytes(file, "a\rb\r\nc\nd");
+  list.LoadFromFile(file);
+  EXPECT_EQ(list.Lines(), QStringList({"a", "b", "c", "d"}));
+  list.SaveToFile(file);
+  EXPECT_EQ(ReadBytes(file), "a\r\nb\r\nc\r\nd");
+
+  // The same for INI files: a key write keeps the other lines' bytes.
+  const QString ini = Path("Confyg.ini");
+  WriteBytes(ini, "[Base]\r\nFolders=/home/caf\xE9\r\nName=\xD0\x9F\r\n");
+  TMemIniFile settings(ini);
+  EXPECT_EQ(settings.ReadString(QStringLiteral("Base"), QStringLiteral("Folders"), {}),
+            QString::fromUtf8("/home/caf\xC3\xA9"));
+  settings.WriteInteger(QStringLiteral("Base"), QStringLiteral("Style"), 1);
+  settings.UpdateFile();
+  EXPECT_EQ(ReadBytes(ini), "[Base]\r\nFolders=/home/caf\xE9\r\nName=\xD0\x9F\r\nStyle=1\r\n");
 }
 
 TEST_F(RtlFiles, StringListFailuresAreReported) {
@@ -263,4 +320,206 @@ TEST_F(RtlFiles, ListingIsNaturalCaseInsensitiveAndMasked) {
   EXPECT_FALSE(MatchesMaskList(QStringLiteral("photo.jpg.txt"), QStringLiteral("*.jpg")));
   EXPECT_LT(CompareNatural(QStringLiteral("Page9"), QStringLiteral("page10")), 0);
   EXPECT_GT(CompareNatural(QStringLiteral("b"), QStringLiteral("A")), 0);
+}
+
+// Every kind of thing a name can stand for: only a regular file or nothing is replaced;
+// whatever else is there stays exactly as it was, and no temporary file is left.
+TEST_F(RtlFiles, ReplacesOnlyRegularFilesOrMissingOnes) {
+  enum class Kind { Regular, Missing, LinkToRegular, LinkToCharDevice, Fifo, Folder, DanglingLink, WriteProtected };
+  struct Row {
+    const char* name;
+    Kind kind;
+    TFileFailure::Kind failure;  // None: written
+  };
+  const Row rows[] = {
+      {"regular file", Kind::Regular, TFileFailure::Kind::None},
+      {"missing file", Kind::Missing, TFileFailure::Kind::None},
+      {"link to a regular file", Kind::LinkToRegular, TFileFailure::Kind::None},
+      {"link to a character device", Kind::LinkToCharDevice, TFileFailure::Kind::NotAFile},
+      {"named pipe", Kind::Fifo, TFileFailure::Kind::NotAFile},
+      {"folder", Kind::Folder, TFileFailure::Kind::NotAFile},
+      {"dangling link", Kind::DanglingLink, TFileFailure::Kind::None},
+      {"write-protected file", Kind::WriteProtected, TFileFailure::Kind::WriteProtected},
+  };
+  const QByteArray data = "[Base]\r\nSaveMode=1\r\n";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    QTemporaryDir d;
+    const QString name = d.filePath(QStringLiteral("Confyg.ini"));
+    const QString real = d.filePath(QStringLiteral("real.ini"));
+    const QString device = d.filePath(QStringLiteral("device"));
+    struct stat before {};
+    switch (row.kind) {
+      case Kind::Regular: WriteBytes(name, "old"); break;
+      case Kind::Missing: break;
+      case Kind::LinkToRegular:
+        WriteBytes(real, "old");
+        ASSERT_EQ(::symlink("real.ini", Std(name).c_str()), 0);
+        break;
+      case Kind::LinkToCharDevice:
+        // A device of the test's own (the numbers of the null device): were the code wrong,
+        // only this node would be replaced, never one of the machine's devices.
+        if (::geteuid() != 0) {
+          std::printf("[   INFO   ] row \"%s\" skipped: making a device node needs root\n", row.name);
+          continue;
+        }
+        ASSERT_EQ(::mknod(Std(device).c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+        ASSERT_EQ(::symlink(Std(device).c_str(), Std(name).c_str()), 0);
+        ASSERT_EQ(::lstat(Std(device).c_str(), &before), 0);
+        break;
+      case Kind::Fifo: ASSERT_EQ(::mkfifo(Std(name).c_str(), 0600), 0); break;
+      case Kind::Folder: ASSERT_TRUE(QDir().mkdir(name)); break;
+      case Kind::DanglingLink: ASSERT_EQ(::symlink("real.ini", Std(name).c_str()), 0); break;
+      case Kind::WriteProtected:
+        WriteBytes(name, "old");
+        ASSERT_EQ(::chmod(Std(name).c_str(), 0444), 0);
+        break;
+    }
+
+    TFileFailure why;
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size()));
+    const bool written = WriteFileReplacing(Std(name), bytes, &why);
+    EXPECT_EQ(written, row.failure == TFileFailure::Kind::None) << why.text;
+    if (!written) {
+      EXPECT_EQ(why.kind, row.failure);
+      EXPECT_NE(why.text.find(Std(name)), std::string::npos) << "the message names the file: " << why.text;
+      EXPECT_STREQ(why.key, row.failure == TFileFailure::Kind::NotAFile ? kFileKeyNotAFile : kFileKeyWriteProtected);
+    }
+    EXPECT_TRUE(Leftovers(d.path()).isEmpty()) << Leftovers(d.path()).join(' ').toStdString();
+
+    struct stat st {};
+    switch (row.kind) {
+      case Kind::Regular:
+      case Kind::Missing: EXPECT_EQ(ReadBytes(name), data); break;
+      case Kind::LinkToRegular:
+      case Kind::DanglingLink:
+        // The link stays a link; the file it points at gets the bytes.
+        EXPECT_TRUE(QFileInfo(name).isSymLink());
+        EXPECT_EQ(ReadBytes(real), data);
+        break;
+      case Kind::LinkToCharDevice:
+        EXPECT_TRUE(QFileInfo(name).isSymLink());
+        ASSERT_EQ(::lstat(Std(device).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+        EXPECT_EQ(st.st_rdev, before.st_rdev);
+        EXPECT_EQ(st.st_ino, before.st_ino);
+        break;
+      case Kind::Fifo:
+        ASSERT_EQ(::lstat(Std(name).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        break;
+      case Kind::Folder: EXPECT_TRUE(QFileInfo(name).isDir()); break;
+      case Kind::WriteProtected: EXPECT_EQ(ReadBytes(name), "old"); break;
+    }
+  }
+}
+
+// The Qt form of the same writer, used by lists and INI files: the reason names the file.
+TEST_F(RtlFiles, ListsAndIniFilesRefuseWhatIsNoRegularFile) {
+  ASSERT_EQ(::mkfifo(Std(Path("Favorites.lst")).c_str(), 0600), 0);
+  QString error;
+  EXPECT_FALSE(TStringList(QStringList{"/a"}).TrySaveToFile(Path("Favorites.lst"), &error));
+  EXPECT_TRUE(error.contains(Path("Favorites.lst"))) << error.toStdString();
+  ASSERT_TRUE(QDir().mkdir(Path("Confyg.ini")));
+  TMemIniFile ini(Path("Confyg.ini"));
+  ini.WriteInteger(QStringLiteral("Base"), QStringLiteral("SaveMode"), 1);
+  EXPECT_FALSE(ini.TryUpdateFile(&error));
+  EXPECT_TRUE(QFileInfo(Path("Confyg.ini")).isDir());
+}
+
+// Under a file-size limit, a list longer than the limit is not written and the program goes
+// on (the limit's signal would otherwise end it); the old file stays whole.
+TEST_F(RtlFiles, AWriteOverTheFileSizeLimitFailsAndKeepsTheOldFile) {
+  const QString path = Path("Recent.lst");
+  WriteBytes(path, "/old.jpg\r\n");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rlimit lim{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &lim);
+    TStringList list;
+    for (int i = 0; i < 200; ++i) list.Add(QStringLiteral("/photos/a long folder name/picture %1.jpg").arg(i));
+    QString error;
+    const bool saved = list.TrySaveToFile(path, &error);
+    _exit(saved ? 2 : error.contains(QStringLiteral("too large")) ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadBytes(path), "/old.jpg\r\n");
+  EXPECT_TRUE(Leftovers(dir.path()).isEmpty());
+}
+
+// Settings, language and list files are read as pictures are: never a pipe (which would
+// wait for a writer forever) or a device (which never ends), never more than a sane size.
+TEST_F(RtlFiles, ReadsOnlyRegularFilesOfASaneSize) {
+  WriteBytes(Path("ok.lst"), "a\r\n");
+  ASSERT_EQ(::mkfifo(Std(Path("pipe.lst")).c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/zero", Std(Path("zero.ini")).c_str()), 0);
+  ASSERT_TRUE(QDir().mkdir(Path("folder.ini")));
+  WriteBytes(Path("huge.ini"), "[Base]\r\n");
+  fs::resize_file(Std(Path("huge.ini")), uint64_t(kMaxTextFileBytes) + 1);  // sparse
+  struct Row {
+    const char* name;
+    TFileFailure::Kind kind;
+    const char* key;
+  };
+  const Row rows[] = {
+      {"ok.lst", TFileFailure::Kind::None, nullptr},
+      {"missing.lst", TFileFailure::Kind::Missing, nullptr},
+      {"pipe.lst", TFileFailure::Kind::NotAFile, kFileKeyNotAFile},
+      {"zero.ini", TFileFailure::Kind::NotAFile, kFileKeyNotAFile},
+      {"folder.ini", TFileFailure::Kind::NotAFile, kFileKeyNotAFile},
+      {"huge.ini", TFileFailure::Kind::TooLarge, kFileKeyTextTooLarge},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    QByteArray bytes;
+    TFileFailure why;
+    const bool read = ReadTextFileBytes(Path(QString::fromLatin1(row.name)), bytes, &why);
+    EXPECT_EQ(read, row.kind == TFileFailure::Kind::None);
+    if (read) {
+      EXPECT_EQ(bytes, "a\r\n");
+    } else {
+      EXPECT_EQ(why.kind, row.kind);
+      EXPECT_STREQ(why.key, row.key);
+      EXPECT_NE(why.text.find(row.name), std::string::npos) << why.text;
+    }
+  }
+}
+
+// Readers that go on with defaults tell each unreadable file once, through the handler; a
+// missing file is no problem, and a caller that asks for the reason is not told twice.
+TEST_F(RtlFiles, UnreadableSettingsAreToldOnceAndNeverWrittenOver) {
+  QStringList told;
+  SetFileProblemHandler([&told](const QString& name, const TFileFailure&) { told << name; });
+  ASSERT_EQ(::mkfifo(Std(Path("Favorites.lst")).c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(Std(Path("Confyg.ini")).c_str(), 0600), 0);
+  TStringList list;
+  list.Add(QStringLiteral("kept"));
+  EXPECT_FALSE(list.TryLoadFromFile(Path("Favorites.lst")));
+  EXPECT_EQ(list.Lines(), QStringList{"kept"});
+  EXPECT_FALSE(list.TryLoadFromFile(Path("Favorites.lst")));
+  QString error;
+  EXPECT_FALSE(list.TryLoadFromFile(Path("Favorites.lst"), &error));
+  EXPECT_FALSE(list.TryLoadFromFile(Path("none.lst")));
+  TIniFile ini(Path("Confyg.ini"));  // reads the file at every call
+  EXPECT_EQ(ini.ReadInteger(QStringLiteral("Base"), QStringLiteral("Style"), 7), 7);
+  EXPECT_EQ(ini.ReadInteger(QStringLiteral("Base"), QStringLiteral("Sizer"), 1), 1);
+  EXPECT_EQ(told, QStringList({Path("Favorites.lst"), Path("Confyg.ini")}));
+
+  // A settings file that exists but was not read is not replaced by the few keys written
+  // over its empty reading: its other settings would be lost.
+  const QString huge = Path("Big.ini");
+  WriteBytes(huge, "[Slide]\r\nDelay=4\r\n");
+  fs::resize_file(Std(huge), uint64_t(kMaxTextFileBytes) + 10);
+  TMemIniFile big(huge);
+  big.WriteInteger(QStringLiteral("Base"), QStringLiteral("SaveMode"), 1);
+  EXPECT_FALSE(big.TryUpdateFile(&error));
+  EXPECT_TRUE(error.contains(huge)) << error.toStdString();
+  EXPECT_EQ(fs::file_size(Std(huge)), uint64_t(kMaxTextFileBytes) + 10);
+  EXPECT_TRUE(ReadBytes(huge).startsWith("[Slide]\r\nDelay=4\r\n"));
+  EXPECT_EQ(told.size(), 3);
+  SetFileProblemHandler({});
 }

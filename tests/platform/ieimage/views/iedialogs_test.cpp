@@ -10,6 +10,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
+#include <cstdlib>
+
 #include "platform/forms/modal.h"
 
 namespace {
@@ -184,6 +188,44 @@ TEST_F(DialogTest, PdfFileIsWrittenOnThePageInItsOrientation) {
   // A folder that does not exist: nothing written, false.
   EXPECT_FALSE(IEWritePrintPdf(b, p, QPageSize(QPageSize::A4), dir.filePath(QStringLiteral("no/such.pdf"))));
   EXPECT_FALSE(IEWritePrintPdf(TIEBitmap(), p, QPageSize(QPageSize::A4), path + QStringLiteral("2")));
+}
+
+// Writes a PDF over a good old one under a file-size limit far below the PDF's size; the
+// exit code tells what happened (0: refused, the old file kept, nothing left beside it).
+int WritePdfUnderAFileSizeLimit() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("out.pdf"));
+  const QByteArray old = "%PDF-1.4 a good old file\n%%EOF\n";
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly) || f.write(old) != old.size()) return 5;
+  f.close();
+  // Noise, so that the page is far larger than the limit however it is compressed.
+  TIEBitmap b(500, 500, ie24RGB);
+  uint32_t seed = 1;
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x) {
+      seed = seed * 134775813u + 1;
+      b.SetPixelRGB(x, y, MakeRGB(uint8_t(seed >> 24), uint8_t(seed >> 16), uint8_t(seed >> 8)));
+    }
+  const rlimit limit{65536, 65536};
+  setrlimit(RLIMIT_FSIZE, &limit);
+  QString why;
+  const bool written = IEWritePrintPdf(b, TIEPrintParams(), QPageSize(QPageSize::A4), path, &why);
+  QFile back(path);
+  const bool kept = back.open(QIODevice::ReadOnly) && back.readAll() == old;
+  const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+  if (written) return 2;
+  if (!kept) return 3;
+  if (files != QStringList{QStringLiteral("out.pdf")}) return 4;
+  return why.isEmpty() ? 6 : 0;
+}
+
+// On a full disk (here: a file-size limit) the PDF cannot be written whole: the existing
+// file stays as it was, no part file is left, and the failure is reported. A child process
+// runs it, so that the limit binds nothing else.
+TEST_F(DialogTest, APdfThatCannotBeWrittenWholeLeavesTheOldFile) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(WritePdfUnderAFileSizeLimit()), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(DialogTest, PrintWindowWritesAPdfFileAfterAskingItsName) {

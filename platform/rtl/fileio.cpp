@@ -1,0 +1,319 @@
+#include "platform/rtl/fileio.h"
+
+#include <QFile>
+#include <QSet>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+namespace {
+
+using Kind = TFileFailure::Kind;
+
+std::string ErrnoText(int error) { return std::strerror(error); }
+
+bool Fail(TFileFailure* why, Kind kind, std::string text, const char* key = nullptr) {
+  if (why) {
+    why->kind = kind;
+    why->text = std::move(text);
+    why->key = key;
+  }
+  return false;
+}
+
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+// No such file: the name is free, or a folder on its way is a file.
+bool Absent(int error) { return error == ENOENT || error == ENOTDIR; }
+
+bool NotAFile(TFileFailure* why, const std::string& path) {
+  return Fail(why, Kind::NotAFile,
+              Quoted(path) + " is not a regular file (it is a folder, a device, a pipe or a socket) and was left as it was.",
+              kFileKeyNotAFile);
+}
+
+// The file a path names once symbolic links are followed: the path itself when it is no
+// link, or the name where a chain of links ends (which need not exist yet). False for a
+// chain too long to be anything but a loop.
+bool FollowLinks(const std::string& path, std::string& resolved) {
+  std::string p = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      resolved = p;
+      return true;
+    }
+    std::vector<char> buf(size_t(st.st_size > 0 ? st.st_size : 255) + 2);
+    ssize_t n;
+    while ((n = ::readlink(p.c_str(), buf.data(), buf.size())) >= ssize_t(buf.size())) buf.resize(buf.size() * 2);
+    if (n <= 0) {
+      resolved = p;
+      return true;
+    }
+    const std::string target(buf.data(), size_t(n));
+    if (target[0] == '/') {
+      p = target;
+    } else {
+      const size_t slash = p.find_last_of('/');
+      p = slash == std::string::npos ? target : p.substr(0, slash + 1) + target;
+    }
+  }
+  return false;
+}
+
+struct FdCloser {
+  int fd;
+  ~FdCloser() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+}  // namespace
+
+void IgnoreFileSizeSignal() {
+  static const bool once = [] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    return true;
+  }();
+  (void)once;
+}
+
+// ---- writes ---------------------------------------------------------------------------
+
+TReplacingFile::~TReplacingFile() { Cancel(); }
+
+void TReplacingFile::Cancel() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  fd_ = -1;
+  temp_.clear();
+}
+
+bool TReplacingFile::Open(const std::string& path, TFileFailure* why) {
+  Cancel();
+  IgnoreFileSizeSignal();
+  path_ = path;
+  writeErrno_ = 0;
+  if (path.empty()) return Fail(why, Kind::System, "No file name was given to write.");
+  if (!FollowLinks(path, target_))
+    return Fail(why, Kind::System, "The file " + Quoted(path) + " cannot be written: too many levels of symbolic links.");
+  struct stat st;
+  const bool exists = ::lstat(target_.c_str(), &st) == 0;
+  if (!exists && errno != ENOENT)
+    return Fail(why, Kind::System, "The file " + Quoted(path) + " cannot be written: " + ErrnoText(errno) + ".");
+  if (exists) {
+    if (!S_ISREG(st.st_mode)) return NotAFile(why, path);
+    // No write permission for the user, or none at all (which binds root too).
+    if (::access(target_.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0)
+      return Fail(why, Kind::WriteProtected, "The file " + Quoted(path) + " is write-protected and was not replaced.",
+                  kFileKeyWriteProtected);
+  }
+  // The temporary name has a fixed length, so that any name the folder allows can be saved.
+  const size_t slash = target_.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
+  std::string name = folder + ".lumerel-XXXXXX";
+  fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd_ < 0)
+    return Fail(why, Kind::System, "The file " + Quoted(path) + " cannot be written: " + ErrnoText(errno) + ".");
+  temp_ = name;
+  // mkstemp makes the file private: a replaced file keeps its own permissions and owner, a
+  // new one gets the usual permissions.
+  if (exists) {
+    // The owner is kept where the user may give files away (root); else at least the group
+    // when the user belongs to it.
+    if ((st.st_uid != ::geteuid() || st.st_gid != ::getegid()) && ::fchown(fd_, st.st_uid, st.st_gid) != 0) {
+      const int groupKept = ::fchown(fd_, uid_t(-1), st.st_gid);
+      (void)groupKept;
+    }
+    ::fchmod(fd_, st.st_mode & 07777);
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd_, 0666 & ~mask);
+  }
+  return true;
+}
+
+bool TReplacingFile::Write(const void* data, size_t size) {
+  if (fd_ < 0 && writeErrno_ == 0) writeErrno_ = EBADF;
+  if (writeErrno_ != 0) return false;
+  const auto* p = static_cast<const uint8_t*>(data);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t w = ::write(fd_, p + done, size - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      // A write that takes nothing means the disk is full.
+      writeErrno_ = w < 0 ? errno : ENOSPC;
+      return false;
+    }
+    done += size_t(w);
+  }
+  return true;
+}
+
+bool TReplacingFile::Commit(TFileFailure* why) {
+  const std::string cannot = "The file " + Quoted(path_) + " cannot be written: ";
+  if (fd_ < 0) return Fail(why, Kind::System, cannot + "it was not opened.");
+  if (writeErrno_ != 0) {
+    const int error = writeErrno_;
+    Cancel();
+    return Fail(why, Kind::System, cannot + ErrnoText(error) + ".");
+  }
+  if (::fsync(fd_) != 0) {
+    const int error = errno;
+    Cancel();
+    return Fail(why, Kind::System, cannot + ErrnoText(error) + ".");
+  }
+  const int closed = ::close(fd_);
+  const int closeErrno = errno;
+  fd_ = -1;
+  if (closed != 0) {
+    Cancel();
+    return Fail(why, Kind::System, cannot + ErrnoText(closeErrno) + ".");
+  }
+  // Whatever took the target's place while the file was written is not replaced either.
+  struct stat st;
+  if (::lstat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    Cancel();
+    return NotAFile(why, path_);
+  }
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+    const int error = errno;
+    Cancel();
+    return Fail(why, Kind::System, "The file " + Quoted(path_) + " cannot be replaced: " + ErrnoText(error) + ".");
+  }
+  temp_.clear();
+  return true;
+}
+
+bool WriteFileReplacing(const std::string& path, std::span<const uint8_t> data, TFileFailure* why) {
+  TReplacingFile file;
+  if (!file.Open(path, why)) return false;
+  file.Write(data.data(), data.size());  // a failed write is reported by Commit
+  return file.Commit(why);
+}
+
+bool WriteFileReplacing(const QString& fileName, const QByteArray& bytes, QString* error) {
+  TFileFailure why;
+  const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
+  if (WriteFileReplacing(QFile::encodeName(fileName).toStdString(), data, &why)) return true;
+  if (error) *error = QString::fromStdString(why.text);
+  return false;
+}
+
+// ---- reads ----------------------------------------------------------------------------
+
+bool ReadRegularFile(const std::string& path, int64_t maxBytes, std::vector<uint8_t>& data, TFileFailure* why) {
+  const std::string cannotOpen = "The file " + Quoted(path) + " cannot be opened: ";
+  const auto tooLarge = [&] {
+    return Fail(why, Kind::TooLarge,
+                "The file " + Quoted(path) + " is too large; at most " + std::to_string(maxBytes) + " bytes are read.");
+  };
+  // Whatever is no regular file is refused before it is opened: opening a device may
+  // already do something.
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0)
+    return Fail(why, Absent(errno) ? Kind::Missing : Kind::System, cannotOpen + ErrnoText(errno) + ".");
+  if (!S_ISREG(st.st_mode)) return NotAFile(why, path);
+  if (st.st_size > maxBytes) return tooLarge();
+  // Non-blocking, so that a pipe put in the file's place meanwhile never waits for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return Fail(why, Absent(errno) ? Kind::Missing : Kind::System, cannotOpen + ErrnoText(errno) + ".");
+  FdCloser closer{fd};
+  if (::fstat(fd, &st) != 0)
+    return Fail(why, Kind::System, "The file " + Quoted(path) + " cannot be read: " + ErrnoText(errno) + ".");
+  if (!S_ISREG(st.st_mode)) return NotAFile(why, path);
+  if (st.st_size > maxBytes) return tooLarge();
+  try {
+    data.clear();
+    data.resize(size_t(st.st_size));
+    size_t done = 0;
+    while (true) {
+      if (done == data.size()) {
+        // The file may have grown since it was measured.
+        if (int64_t(data.size()) >= maxBytes) {
+          uint8_t probe;
+          const ssize_t more = ::read(fd, &probe, 1);
+          if (more > 0) return tooLarge();
+          if (more < 0 && errno == EINTR) continue;
+          break;
+        }
+        data.resize(size_t(std::min<int64_t>(int64_t(data.size()) + 65536, maxBytes)));
+      }
+      const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return Fail(why, Kind::System, "The file " + Quoted(path) + " cannot be read: " + ErrnoText(errno) + ".");
+      if (n == 0) break;
+      done += size_t(n);
+    }
+    data.resize(done);
+  } catch (const std::bad_alloc&) {
+    data.clear();
+    data.shrink_to_fit();
+    return Fail(why, Kind::NoMemory, "There is not enough memory to read the file " + Quoted(path) + ".");
+  }
+  return true;
+}
+
+bool ReadTextFileBytes(const QString& fileName, QByteArray& bytes, TFileFailure* why) {
+  std::vector<uint8_t> data;
+  const std::string path = QFile::encodeName(fileName).toStdString();
+  if (!ReadRegularFile(path, kMaxTextFileBytes, data, why)) {
+    if (why && why->kind == Kind::TooLarge) {
+      why->text = "The file " + Quoted(path) + " is too large for a settings, language or list file (at most 16 MB are read).";
+      why->key = kFileKeyTextTooLarge;
+    }
+    return false;
+  }
+  bytes = QByteArray(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
+  return true;
+}
+
+// ---- read problems --------------------------------------------------------------------
+
+namespace {
+
+struct ProblemState {
+  std::mutex lock;
+  TFileProblemHandler handler;
+  QSet<QString> told;
+};
+
+ProblemState& Problems() {
+  static ProblemState state;
+  return state;
+}
+
+}  // namespace
+
+void SetFileProblemHandler(TFileProblemHandler handler) {
+  ProblemState& s = Problems();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.handler = std::move(handler);
+  s.told.clear();
+}
+
+void ReportFileProblem(const QString& fileName, const TFileFailure& why) {
+  if (why.kind == Kind::None || why.kind == Kind::Missing) return;
+  TFileProblemHandler handler;
+  {
+    ProblemState& s = Problems();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (!s.handler || s.told.contains(fileName)) return;
+    s.told.insert(fileName);
+    handler = s.handler;
+  }
+  // Called outside the lock: the handler may show a message box whose event loop reads
+  // further files.
+  handler(fileName, why);
+}
