@@ -1,6 +1,7 @@
 #include "browser/batch.h"
 
 #include "imageops/imageenproc.h"
+#include "platform/forms/platformtexts.h"
 #include "platform/ieimage/ieio.h"
 #include "platform/ieimage/views/imageenview.h"
 #include "platform/rtl/paths.h"
@@ -208,9 +209,11 @@ TIEBitmap ExifThumbnail160(const TIEBitmap& bitmap) {
 
 namespace {
 
+// Why a photo failed: the reason in the user's language where the program knows the error,
+// and its message key for the closing window.
 TBatchProblem Problem(const QString& path, const std::exception& e) {
   const auto* io = dynamic_cast<const EIEIOError*>(&e);
-  return {path, QString::fromUtf8(e.what()), io ? io->Key() : nullptr};
+  return {path, ExceptionText(e), io ? io->Key() : nullptr};
 }
 
 }  // namespace
@@ -256,7 +259,7 @@ TBatchReport RunBatch(const TBatchSettings& s, const QStringList& sources,
             if (bmp.PixelFormat() != ie24RGB) bmp.SetPixelFormat(ie24RGB);
             io.Params.JPEG_Quality = s.quality;
             io.Params.EXIF_HasEXIFData = true;
-            io.Params.EXIF_Software = "Quintora";
+            io.Params.EXIF_Software = kIESoftwareName;  // as every other save
             io.Params.EXIF_Bitmap = ExifThumbnail160(bmp);
           }
           io.SaveToFile(target.toStdString());

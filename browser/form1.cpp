@@ -203,12 +203,20 @@ void TForm1::LoadTexts() {
                     BrowserText("mt_Apr", "Пр. диафрагмы"), BrowserText("mt_Expr", "Пр. выдержки"),
                     BrowserText("mt_Slow", "Медленная"),    BrowserText("mt_Sport", "Спорт"),
                     BrowserText("mt_Port", "Портрет"),      BrowserText("mt_Land", "Пейзаж")};
+  // The batch name and the naming words follow the language (the designed Russian words
+  // with the built-in texts) for as long as they hold the words last put there; a text the
+  // user typed stays.
   TEditorHost* host = EditorHost();
-  if (host && host->LanguageIndex() != 0) {
-    SName->SetText(BrowserText("sName.Text", "Имя пакета"));
-    AddWord->SetText(BrowserText("AddWord.Text", "копия"));
-    AddSeq->SetText(BrowserText("AddSeq.Text", "Фото №"));
-  }
+  const bool builtIn = !host || host->LanguageIndex() == 0;
+  auto follow = [builtIn](auto* field, QString& shown, const char* key, const char* designed) {
+    const QString text = builtIn ? QString::fromUtf8(designed) : BrowserText(key, designed);
+    if (text.isEmpty() || (field->Text() != shown && field->Text() != text)) return;
+    field->SetText(text);
+    shown = text;
+  };
+  follow(SName, ShownBatchName, "sName.Text", "Имя пакета");
+  follow(AddWord, ShownAddWord, "AddWord.Text", "копия");
+  follow(AddSeq, ShownAddSeq, "AddSeq.Text", "Фото №");
 }
 
 void TForm1::FormCreate(QObject*) {

@@ -84,6 +84,9 @@ public:
   // The EXIF words and status texts of the current language.
   TExifWords Words;
   QString TextAddPhotos, TextAddBatch;
+  // The default texts last put into the batch name and the naming fields.
+  QString ShownBatchName = QStringLiteral("Имя пакета"), ShownAddWord = QStringLiteral("копия"),
+          ShownAddSeq = QStringLiteral("Фото №");
   QStringList RowLabels;
   // The frame pictures of the "modern" style (null when "thumb.dat" is missing).
   QImage FramePicture, FrameSelected;

@@ -2,6 +2,7 @@
 
 #include "browser/form1.h"
 #include "platform/forms/modal.h"
+#include "platform/forms/platformtexts.h"
 #include "platform/ieimage/ieio.h"
 #include "platform/rtl/filelocations.h"
 #include "platform/rtl/inifiles.h"
@@ -261,7 +262,7 @@ void TSlideForm::ShowStep(const TSlideSequence::TStep& step) {
       loaded = true;
     } catch (const std::exception& e) {
       // A timed show goes on without a box; a manual one says why the photo is missing.
-      if (!STima->Enabled()) ShowMessage(QString::fromUtf8(e.what()));
+      if (!STima->Enabled()) ShowMessage(ExceptionText(e));
     }
     if (loaded) {
       FTransition = SlideTransitionSettings(step.transition, DefaultRandom());

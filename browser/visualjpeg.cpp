@@ -3,6 +3,7 @@
 #include "browser/batch.h"
 #include "browser/browsercontrols.h"
 #include "effects/editorhost.h"
+#include "platform/forms/platformtexts.h"
 #include "platform/forms/modal.h"
 #include "platform/gr32/bitmap32.h"
 #include "platform/ieimage/ieio.h"
@@ -155,7 +156,7 @@ bool TVisualJPEG::TryToSave() {
     written = false;
     DS->IO().LoadFromBuffer(stream, ioJPEG);
     ShowMessage(BrowserText("mt_WriteFailed", "Не удалось записать файл:", true) + "\n" + trial + "\n" +
-                QString::fromUtf8(e.what()));
+                ExceptionText(e));
   }
   DS->Update();
   Couple(SR, DS);
@@ -181,7 +182,7 @@ void TVisualJPEG::sButton2Click(QObject*) {
   } catch (const std::exception& e) {
     // The window stays open so that another name can be tried.
     ShowMessage(BrowserText("mt_WriteFailed", "Не удалось записать файл:", true) + "\n" + target + "\n" +
-                QString::fromUtf8(e.what()));
+                ExceptionText(e));
     return;
   }
   SetModalResult(mrOk);

@@ -126,6 +126,9 @@ TFormEffect::TFormEffect() : TForm("FormEffect") {
   OnShow = [this](QObject*) {
     if (TEditorHost* host = EditorHost()) CentreOn(this, host->MainWindow());
   };
+  // The random patterns (cubism, noise, the old photograph's grain) differ from one run of
+  // the program to the next; tests set a seed of their own.
+  Random.Randomize();
   FormCreate();
   if (TEditorHost* host = EditorHost()) host->AddLanguageRebuild([this] { FormCreate(); });
 }

@@ -59,8 +59,8 @@ public:
   TCatalogueWindowOptions Options;
   // The recorded steps (they live for the whole run; the count restarts at each opening).
   TEffectSteps Steps;
-  // Where each preview's random draws start; tests seed it.
-  TRandomGen Random{0x5EEDu};
+  // Where each preview's random draws start: the clock at creation; tests seed it.
+  TRandomGen Random;
 
   // ---- the images of one opening ----
   TIEBitmap EffectBase;        // the picture the next preview starts from

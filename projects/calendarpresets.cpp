@@ -1,5 +1,7 @@
 #include "projects/calendarpresets.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdlib>
 
@@ -195,9 +197,9 @@ int CalendarYearFromText(const QString& text) {
   return ok && y >= 1 && y <= 9999 ? y : 2009;
 }
 
-long double CalendarTitleScale(int headK, bool customTitle, int docWidth, int docHeight) {
-  if (customTitle && (docWidth > 3200 || docHeight > 3200)) return RoundInt(headK * 0.8) / 100.0L;
-  return headK / 100.0L;
+int CalendarHeadK(int headK, bool customTitle, int docWidth, int docHeight) {
+  if (customTitle && (docWidth > 3200 || docHeight > 3200)) return std::max(50, RoundInt(headK * 0.8));
+  return headK;
 }
 
 int CalendarUnderlayAlpha(int percent) { return RoundInt(percent / 100.0 * 255.0); }

@@ -28,9 +28,10 @@ TSize CalendarPageSize(int docWidth, int docHeight, int variant);
 // ---- Texts ----
 // The year of the year field: a number 1..9999, else 2009.
 int CalendarYearFromText(const QString& text);
-// The title scale handed to the generator: HeadK percent, reduced to 0.8 x for a custom
-// title on pages over 3200 pixels (HeadK itself keeps its value).
-long double CalendarTitleScale(int headK, bool customTitle, int docWidth, int docHeight);
+// The title size slider HeadK at the start of a preview: on a page over 3200 pixels wide or
+// high with a custom title, Round(HeadK x 0.8) (so each preview shrinks the title by a
+// fifth), never below the slider's minimum 50; otherwise as it was.
+int CalendarHeadK(int headK, bool customTitle, int docWidth, int docHeight);
 // The underlay's master alpha for an opacity in percent: Round(percent / 100 x 255).
 int CalendarUnderlayAlpha(int percent);
 

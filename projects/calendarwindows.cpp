@@ -227,7 +227,7 @@ TFontBrowser::TFontBrowser(QWidget* parent) : TForm("FontBrowser", parent) {
   ItaIt->SetCaption("Курсив");
   UnderIt = new TCheckBox(this, "UnderIt", this);
   UnderIt->SetCaption("Подчёркнутый");
-  ColorIt = new TColorBox(this, "ColorIt", this);
+  ColorIt = new TColorBox(this, "ColorIt", this, true);
   Button1 = MakeButton(this, "Button1", "ОК", this);
   Button1->ModalResult = mrOk;
   Button1->Default = true;

@@ -150,16 +150,17 @@ TCollageAdvice CollageCountAdvice(int count, const TCollageTexts& t) {
     return r;
   }
   const int lower = count - a * a, upper = (a + 1) * (a + 1) - count;
+  // The word after each count agrees with it: one photo, several photos.
   if (lower < upper)
-    r.Text = t.NeedRemove + ' ' + QString::number(lower) + ' ' + t.AltAdd + ' ' + QString::number(upper) +
-             ' ' + t.Photos + ')';
+    r.Text = t.NeedRemove + ' ' + QString::number(lower) + ' ' + (lower == 1 ? t.AltAddOne : t.AltAdd) + ' ' +
+             QString::number(upper) + ' ' + (upper == 1 ? t.Photo : t.Photos) + ')';
   else
-    r.Text = t.NeedAdd + ' ' + QString::number(upper) + ' ' + t.AltDel + ' ' + QString::number(lower) +
-             ' ' + t.Photos + ')';
+    r.Text = t.NeedAdd + ' ' + QString::number(upper) + ' ' + (upper == 1 ? t.AltDelOne : t.AltDel) + ' ' +
+             QString::number(lower) + ' ' + (lower == 1 ? t.Photo : t.Photos) + ')';
   return r;
 }
 
 QString CollageCountText(int count, const TCollageTexts& t) {
   // Joined rather than formatted: a translated text may itself hold a '%'.
-  return t.Selected + ' ' + QString::number(count) + ' ' + t.Photos;
+  return t.Selected + ' ' + QString::number(count) + ' ' + (count == 1 ? t.Photo : t.Photos);
 }

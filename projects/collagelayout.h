@@ -71,6 +71,10 @@ struct TCollageTexts {
   QString AltDel = QStringLiteral("ФОТО (или удалить");
   QString AltAdd = QStringLiteral("ФОТО (или добавить");
   QString Photos = QStringLiteral("фото");
+  // The same words after a count of one.
+  QString AltDelOne = QStringLiteral("ФОТО (или удалить");
+  QString AltAddOne = QStringLiteral("ФОТО (или добавить");
+  QString Photo = QStringLiteral("фото");
   QString Selected = QStringLiteral("Выбрано");
 };
 struct TCollageAdvice {

@@ -1,5 +1,7 @@
 #include "projects/newpage.h"
 
+#include "effects/editorhost.h"
+#include "platform/forms/component.h"
 #include "platform/rtl/sysutils.h"
 
 #include <algorithm>
@@ -108,6 +110,7 @@ TTemplates::TTemplates(QWidget* parent) : TForm("Templates", parent) {
   CEP->SetItems({QString::fromUtf8("Точек"), QString::fromUtf8("Миллиметров")});
   CEP->setGeometry(210, 32, 120, 23);
   Label3 = label("Label3", "Точек", 210, 58, 120);
+  MarkAsData(Label3);  // repeats the unit list's text
   Label4 = label("Label4", "Разрешение", 16, 90, 80);
   field("Edit3", "Resol", 100, 88, 1, 1600, 300, Edit3, Resol);
   Label5 = label("Label5", "Точек на дюйм", 210, 90, 120);
@@ -127,6 +130,7 @@ TTemplates::TTemplates(QWidget* parent) : TForm("Templates", parent) {
   Label8 = label("Label8", "Размер", 16, 196, 80);
   Label7 = new TLabel(this, "Label7", this);
   Label7->setGeometry(100, 196, 100, 21);
+  MarkAsData(Label7);  // a number
   Label9 = label("Label9", "Килобайт", 210, 196, 120);
   Label10 = label("Label10", "", 16, 228, 316);
   Label10->SetCaption(QString::fromUtf8("Размер календаря не может быть меньше 1000 точек. ") +
@@ -166,6 +170,8 @@ TTemplates::TTemplates(QWidget* parent) : TForm("Templates", parent) {
   Alba->OnClick = [this](QObject* s) { AlbaClick(s); };
   Timer1->OnTimer = [this](QObject* s) { Timer1Timer(s); };
   FormCreate(this);
+  // The unit's name beside the fields follows the unit list into the new language.
+  if (TEditorHost* host = EditorHost()) host->AddLanguageRebuild([this] { Label3->SetCaption(CEP->Text()); });
 }
 
 int TTemplates::Resolution() const { return FieldValue(Edit3); }

@@ -645,7 +645,8 @@ namespace {
 
 void EndBrushTool(TMainForm* f, int cursor, const char* status, bool setUp) {
   f->ImgView->SetCursorId(cursor);
-  if (f->StatusBar1->PanelCount() > 2) f->StatusBar1->SetPanelText(2, f->Messages(status));
+  f->StatusHintKey = QString::fromLatin1(status);
+  if (f->StatusBar1->PanelCount() > 2) f->StatusBar1->SetPanelText(2, f->Messages(f->StatusHintKey));
   if (f->BrushPanel && f->BrushPanel->Visible()) f->BrushPanel->SetVisible(false);
   SetPanelHeight(f->Imagos, kHistoryHeight);
   f->FreeBrushLayer();

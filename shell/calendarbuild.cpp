@@ -93,6 +93,10 @@ void TMainForm::CndmakeTimer(QObject*) {
 }
 
 void TMainForm::Button1Click(QObject*) {
+  {
+    const TBitmap32& doc = ImgView->Bitmap();
+    HeadK->SetPosition(CalendarHeadK(HeadK->Position(), HeadText->Checked(), doc.Width(), doc.Height()));
+  }
   if ((GCard->Checked() && (!Album || Album->BackName->Text().isEmpty())) ||
       (MFL->Checked() && BackFile->Text().isEmpty())) {
     ShowMessage(QString::fromUtf8("Пожалуйста, выберите фоновое изображение."));
@@ -183,12 +187,17 @@ void TMainForm::BuildCalendarPage() {
     info.Presentation.ColumnGap = 1;
   }
   info.Presentation.DayNamesPlacement = 1;
-  // A custom title on a big page is handed in at four fifths; the slider keeps its value.
-  info.Head.SetScale(CalendarTitleScale(HeadK->Position(), HeadText->Checked(), doc.Width(), doc.Height()));
+  info.Head.SetScale(HeadK->Position() / 100.0L);
   info.Margin = StrToInt(OtstupCalendar->Text());
   Step(bar);
 
-  CalendarGenerator->Generate(info);
+  try {
+    CalendarGenerator->Generate(info);
+  } catch (const EBitmapAllocError&) {
+    // The title is what the user can make smaller: with one shown, the message says so.
+    if (info.Head.Visible) throw Exception(Messages("sm_CalTitleTooLarge"));
+    throw;
+  }
   Step(bar);
   ApplyCalendarBackground();
   Step(bar);

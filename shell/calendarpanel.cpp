@@ -44,6 +44,21 @@ QWidget* RadioGroup(QWidget* parent, std::initializer_list<QWidget*> buttons, bo
   return box;
 }
 
+// Radio buttons in rows of `columns`, so long captions keep the width they need.
+QWidget* RadioGrid(QWidget* parent, std::initializer_list<QWidget*> buttons, int columns) {
+  auto* box = new QWidget(parent);
+  auto* l = new QGridLayout(box);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(2);
+  int i = 0;
+  for (QWidget* b : buttons) {
+    b->setParent(box);
+    l->addWidget(b, i / columns, i % columns);
+    ++i;
+  }
+  return box;
+}
+
 TColor32 Opaque(TColor32 c) { return c | 0xFF000000u; }
 
 }  // namespace
@@ -162,7 +177,7 @@ void TMainForm::SetUpCalendar() {
   MFL = radio("MFL", "Из файла");
   SK = radio("SK", "Однотонный");
   GK = radio("GK", "Градиент");
-  back->addWidget(RadioGroup(CalTabBack, {GCard, MFL, SK, GK}, false), 0, 0, 1, 3);
+  back->addWidget(RadioGrid(CalTabBack, {GCard, MFL, SK, GK}, 2), 0, 0, 1, 3);
   Button10 = button("Button10", "Выбрать готовый фон", CalTabBack);
   back->addWidget(Button10, 1, 0, 1, 3);
   BackFile = new TEdit(this, "BackFile", CalTabBack);
@@ -178,19 +193,24 @@ void TMainForm::SetUpCalendar() {
   SColor = new TColorBox(this, "SColor", CalTabBack);
   MarkAsData(SColor);
   back->addWidget(SColor, 5, 1, 1, 2);
-  back->addWidget(label("CalGradientLabel", "Градиент:", CalTabBack), 6, 0);
+  back->addWidget(label("CalGradientLabel", "Градиент:", CalTabBack), 6, 0, 1, 3);
+  // The style list takes the tab's whole width and its drop-down the longest name's, so no
+  // style name is cut.
   GradType = new TComboBox(this, "GradType", CalTabBack);
   GradType->SetItems(GradientStyleNames());
-  back->addWidget(GradType, 6, 1, 1, 2);
+  GradType->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  back->addWidget(GradType, 7, 0, 1, 3);
   SColor1 = new TColorBox(this, "SColor1", CalTabBack);
   SColor2 = new TColorBox(this, "SColor2", CalTabBack);
   MarkAsData(SColor1);
   MarkAsData(SColor2);
   SColor1->SetSelected(0xFFFFFBF0u);
   SColor2->SetSelected(0xFF0000FFu);
-  back->addWidget(SColor1, 7, 1);
-  back->addWidget(SColor2, 7, 2);
-  back->setRowStretch(8, 1);
+  auto* gradientColours = new QHBoxLayout;
+  gradientColours->addWidget(SColor1, 1);
+  gradientColours->addWidget(SColor2, 1);
+  back->addLayout(gradientColours, 8, 0, 1, 3);
+  back->setRowStretch(9, 1);
 
   // "Настройки"
   CalTabSettings = new TTabSheet(this, "CalTabSettings", CalendarTabs);

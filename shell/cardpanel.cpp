@@ -37,17 +37,13 @@ void TMainForm::SetUpCards() {
   auto* layout = new QVBoxLayout(body);
   layout->setContentsMargins(6, 4, 6, 4);
   layout->setSpacing(1);
-  CardHint1 = new TLabel(this, "CardHint1", body);
-  CardHint1->SetCaption(QString::fromUtf8("Вы можете передвигать вашу фотографию"));
-  CardHint2 = new TLabel(this, "CardHint2", body);
-  CardHint2->SetCaption(QString::fromUtf8("и изменять её размер внутри открытки с "));
-  CardHint3 = new TLabel(this, "CardHint3", body);
-  CardHint3->SetCaption(QString::fromUtf8("помощью мыши. После нажмите кнопку ОК."));
-  // The side panel is narrow: the lines wrap rather than being cut.
-  for (TLabel* l : {CardHint1, CardHint2, CardHint3}) {
-    l->setWordWrap(true);
-    layout->addWidget(l);
-  }
+  // One paragraph that wraps at the panel's width, so its lines break between words in every
+  // language.
+  CardHint = new TLabel(this, "CardHint", body);
+  CardHint->SetCaption(QString::fromUtf8("Вы можете передвигать вашу фотографию и изменять её размер внутри открытки "
+                                         "с помощью мыши. После нажмите кнопку ОК."));
+  CardHint->setWordWrap(true);
+  layout->addWidget(CardHint);
   auto* row = new QHBoxLayout;
   Button32 = new TButton(this, "Button32", body);
   Button32->SetCaption(QString::fromUtf8("ОК"));

@@ -87,6 +87,9 @@ TCollageTexts CollageTexts() {
   take(t.AltDel, "mt_AltDel");
   take(t.AltAdd, "mt_AltAdd");
   take(t.Photos, "mt_Photos");
+  take(t.Photo, "mt_Photo");
+  take(t.AltDelOne, "mt_AltDelOne");
+  take(t.AltAddOne, "mt_AltAddOne");
   take(t.Selected, "mt_Selected");
   return t;
 }

@@ -235,7 +235,7 @@ bool TMainForm::mnSaveAsClick(QObject*) {
     params.JPEG_Quality = *quality;
     // Every JPEG carries an EXIF block naming the program, also when the photo had none.
     params.EXIF_HasEXIFData = true;
-    params.EXIF_Software = "Lumerel";
+    params.EXIF_Software = kIESoftwareName;
   }
   if (!WriteImage(name)) return false;
   IsModified = false;

@@ -33,7 +33,6 @@ void TMainForm::StartHistory() {
 
 void TMainForm::StartHistory(std::unique_ptr<TBmpManager> history) {
   BmpManager = std::move(history);
-  OriginalStateCaption = Messages("sm_SrcImage");
   HList->ClearItems();
   if (BmpManager->Count() > 0) {
     HList->SetItems(BmpManager->GetCaptionList());
@@ -45,13 +44,30 @@ void TMainForm::StartHistory(std::unique_ptr<TBmpManager> history) {
   N2_RedoM->SetCaption(redo);
 }
 
-void TMainForm::RelabelOriginalState() {
-  // Line 0 is the original image until seven later steps push it out of the history.
-  if (!BmpManager || BmpManager->Count() == 0 || HList->ItemCount() == 0) return;
-  if (BmpManager->Caption(0) != OriginalStateCaption) return;
-  OriginalStateCaption = Messages("sm_SrcImage");
-  BmpManager->SetCaption(0, OriginalStateCaption);
-  HList->SetItem(0, BmpManager->Caption(0));
+void TMainForm::RetranslateHistory(const TMessageTable& before) {
+  if (!BmpManager) return;
+  for (int i = 0; i < BmpManager->Count(); ++i)
+    BmpManager->SetCaption(i, TranslateCaption(BmpManager->Caption(i), before, Messages));
+  if (HList->ItemCount() == BmpManager->Count()) {
+    const int line = HList->ItemIndex();
+    for (int i = 0; i < BmpManager->Count(); ++i) HList->SetItem(i, BmpManager->Caption(i));
+    SelectLine(HList, line);
+  }
+  ShowUndoRedoCaptions(BmpManager->Current());
+}
+
+void TMainForm::ShowUndoRedoCaptions(int line) {
+  // The captions of the steps on either side of the current state (none at the ends).
+  const bool valid = BmpManager && line >= 0 && line < BmpManager->Count();
+  const QString undo = valid && line > 0 ? BmpManager->Caption(line) : QString();
+  const QString redo = valid && line < BmpManager->Count() - 1 ? BmpManager->Caption(line + 1) : QString();
+  const QString undoText = Messages("sm_Undo") + " " + undo, redoText = Messages("sm_Redo") + " " + redo;
+  N2_UndoM->SetCaption(undoText);
+  N2_UndoM->SetHint(undoText);
+  ToolButton4->SetHint(undoText);
+  N2_RedoM->SetCaption(redoText);
+  N2_RedoM->SetHint(redoText);
+  ToolButton5->SetHint(redoText);
 }
 
 void TMainForm::CommitHistoryStep(const QString& caption) {
@@ -94,13 +110,8 @@ void TMainForm::HListClick(QObject*) {
   PanelBackup->Assign(ImgView->Bitmap());
   SetUndoRedo(line > 0, line < HList->ItemCount() - 1);
   QString undo, redo;
-  BmpManager->GetUndoRedoCaptions(line, undo, redo);
-  N2_UndoM->SetCaption(Messages("sm_Undo") + " " + undo);
-  N2_UndoM->SetHint(Messages("sm_Undo") + " " + undo);
-  ToolButton4->SetHint(Messages("sm_Undo") + " " + undo);
-  N2_RedoM->SetCaption(Messages("sm_Redo") + " " + redo);
-  N2_RedoM->SetHint(Messages("sm_Redo") + " " + redo);
-  ToolButton5->SetHint(Messages("sm_Redo") + " " + redo);
+  BmpManager->GetUndoRedoCaptions(line, undo, redo);  // makes `line` the current state
+  ShowUndoRedoCaptions(line);
   ImgView->SetScale(scale);
   ShowZoomText();
   IsModified = true;

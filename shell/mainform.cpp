@@ -16,6 +16,7 @@
 
 #include "platform/forms/modal.h"
 #include "platform/rtl/filelocations.h"
+#include "platform/forms/platformtexts.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/registry.h"
 #include "platform/rtl/sysutils.h"
@@ -31,6 +32,8 @@
 #include "shell/smallwins.h"
 #include "shell/collagewindows.h"
 #include "projects/album.h"
+#include "projects/calendarcontrols.h"
+#include "projects/newpage.h"
 
 #include <QDesktopServices>
 #include <QActionGroup>
@@ -373,6 +376,8 @@ void TMainForm::FormCreate(QObject*) {
   SourceImage = std::make_unique<TBitmap32>();
   PanelBackup = std::make_unique<TBitmap32>();
   InstallEditorHost();
+  // Errors reach the user in the language of the message table.
+  SetExceptionTextHook([this](const std::exception& e) { return Messages.ErrorText(e); });
   SetUpEffectCommands();
   SaveDocument = [this] { return mnSaveClick(this); };
   ShowRecents = [] {
@@ -536,6 +541,7 @@ void TMainForm::FormClose(QObject*, TCloseAction&) {
 void TMainForm::FormDestroy(QObject*) {
   RemoveEditorHost();
   RemoveFileProblemHandler();
+  SetExceptionTextHook(nullptr);
   // The selection and its rubber band belong to the document view, which releases them
   // after this window's own fields are gone: it must not report back here.
   if (ImgView) ImgView->Layers().OnLayerFreed = nullptr;
@@ -610,6 +616,7 @@ void TMainForm::ApplyLanguageVisibility() {
 void TMainForm::LoadLanguageStrings(int index) {
   LanguageIndex = index;
   Web = WebAddressesFor(index);
+  const TMessageTable before = Messages;
   if (index == 0) {
     Messages.Load(nullptr);
     RestoreDesignTexts(this);
@@ -620,6 +627,7 @@ void TMainForm::LoadLanguageStrings(int index) {
   }
   if (TApplication* app = Application()) app->SetTitle(Messages.Title());
   SetQtLanguage(index);
+  SetPlatformTexts(Messages.Texts());
   if (index != 0) {
     if (TMemIniFile* lang = OpenLanguageFile(ExtractFileName(GetLanguageFileName()))) {
       TranslateForms({this}, lang);
@@ -639,7 +647,18 @@ void TMainForm::LoadLanguageStrings(int index) {
   // Panel 0 names the document's file once one is open; only a message text is translated.
   if (StatusBar1->PanelCount() > 0 && !StatusBar1->PanelText(0).isEmpty() && !FileExists(StatusBar1->PanelText(0)))
     StatusBar1->SetPanelText(0, Messages("nd_NewProject"));
-  RelabelOriginalState();
+  // Texts shown from the message table before the change follow the new language.
+  if (!StatusHintKey.isEmpty() && StatusBar1->PanelCount() > 2)
+    StatusBar1->SetPanelText(2, Messages(StatusHintKey));
+  RetranslateHistory(before);
+  RelabelColourBoxes();
+  if (Rtf && Rtf->Text() == before("sm_NewText")) Rtf->SetText(Messages("sm_NewText"));
+}
+
+void TMainForm::RelabelColourBoxes() {
+  for (TForm* form : Screen().Forms())
+    for (TComponent* c : form->ComponentList())
+      if (auto* box = dynamic_cast<TColorBox*>(c)) box->SetColourNames(Messages);
 }
 
 QList<TForm*> TMainForm::TranslatedForms() const {
@@ -647,12 +666,13 @@ QList<TForm*> TMainForm::TranslatedForms() const {
   // Album, AboutLumerel, VisualJPEG, AddSome, SetupCollage, GenWait, Form1, OpenDir, BatList,
   // Recents, Rasm, JpegSimple, then Setta, then STC, TXSamples, LevelsMod, CurvesMod,
   // FinaBatch, ColorForm, BrushShape, FormEffect, WaitForm, MainWarpos, ImportNew, ENH,
-  // SlideForm, SlideOpt, SelectCard, TexturesCat, Favor.
+  // SlideForm, SlideOpt, SelectCard, TexturesCat, Favor; then New project, which every
+  // language reaches through Ctrl+N.
   QList<TForm*> forms;
   for (TForm* f : std::initializer_list<TForm*>{
            Album, AboutLumerel, VisualJPEG, AddSome, SetupCollage, GenWait, Form1, OpenDir, BatList, Recents, Rasm,
            JpegSimple, Setta, STC, TXSamples, LevelsMod, CurvesMod, FinaBatch, ColorForm, BrushShape, FormEffect,
-           WaitForm, MainWarpos, ImportNew, ENH, SlideForm, SlideOpt, SelectCard, TexturesCat, Favor})
+           WaitForm, MainWarpos, ImportNew, ENH, SlideForm, SlideOpt, SelectCard, TexturesCat, Favor, Templates})
     if (f) forms << f;
   return forms;
 }

@@ -151,10 +151,15 @@ public:
   // Puts the selected history state back as a cancelled dialog or panel does: the photo is
   // again what it was, so the modified flag stays as it was (a click on the list sets it).
   void RestoreCurrentState();
-  // After a language change: the original image's line takes the new language's caption.
-  void RelabelOriginalState();
-  // The caption the original image's line was given (in the language of that moment).
-  QString OriginalStateCaption;
+  // After a language change: the history lines recorded in the `before` language, and the
+  // undo and redo captions, take the current language's texts.
+  void RetranslateHistory(const TMessageTable& before);
+  // Names the entries of every colour list in the current language.
+  void RelabelColourBoxes();
+  // The message key of the tool hint in status panel 2 (empty: none shown).
+  QString StatusHintKey;
+  // The undo and redo items' captions and hints around history line `line`.
+  void ShowUndoRedoCaptions(int line);
 
   // ---- opening and saving (filing.cpp) ----
   void N68Click(QObject* sender);
@@ -825,7 +830,7 @@ public:
   void Button33Click(QObject* sender);
   TPanel* SetCard = nullptr;
   THeaderControl* HeaderControl12 = nullptr;
-  TLabel *CardHint1 = nullptr, *CardHint2 = nullptr, *CardHint3 = nullptr;
+  TLabel* CardHint = nullptr;
   TButton *Button32 = nullptr, *Button33 = nullptr;
   TImageEnMView* DAVIS = nullptr;  // hidden: the decorations
   TListBox* FLBD = nullptr;        // hidden: the decoration files

@@ -1,6 +1,8 @@
 #include "shell/messages.h"
 
+#include "platform/gr32/bitmap32.h"
 #include "platform/ieimage/ieio.h"
+#include "projects/calendarcontrols.h"
 
 const std::vector<MessageEntry>& BuiltInMessages() {
   static const std::vector<MessageEntry> table = {
@@ -172,15 +174,85 @@ const std::vector<MessageEntry>& BuiltInMessages() {
       {"sm_SaveAsTitle", "Сохранить как"},
       // New page.
       {"sm_PageSize", "Размер страницы должен быть от 1 точки до 500 мегапикселей. Страница не создана."},
+      // The start text of the text tool's box.
+      {"sm_NewText", "Новый текст"},
+      // The reshape window's history caption (the window reads its own texts too).
+      {"warp3", "Пластические эффекты"},
+      // The collage advice for a count of one photo.
+      {"mt_Photo", "фото"},
+      {"mt_AltDelOne", "ФОТО (или удалить"},
+      {"mt_AltAddOne", "ФОТО (или добавить"},
+      // A calendar page whose title cannot be drawn for want of memory.
+      {"sm_CalTitleTooLarge",
+       "Заголовок календаря слишком большой. Пожалуйста, уменьшите размер заголовка календаря или установите опцию "
+       "\"Не выводить заголовок\". После этого создайте календарь снова."},
+      // Texts of the platform's own windows: message box titles, the picture dialogs and
+      // the print preview (platform/forms/platformtexts.h).
+      {"dlg_Warning", "Предупреждение"},
+      {"dlg_Error", "Ошибка"},
+      {"dlg_Information", "Информация"},
+      {"dlg_Confirm", "Подтверждение"},
+      {"dlg_UnknownError", "Неизвестная ошибка"},
+      {"dlg_CommonFiles", "Основные графические файлы"},
+      {"dlg_AllFiles", "Все файлы"},
+      {"dlg_JPEG", "Изображение JPEG"},
+      {"dlg_TIFF", "Изображение TIFF"},
+      {"dlg_GIF", "Изображение GIF (CompuServe)"},
+      {"dlg_BMP", "Точечный рисунок Windows"},
+      {"dlg_PNG", "Изображение PNG"},
+      {"dlg_JP2", "Изображение JPEG 2000"},
+      {"dlg_J2K", "Кодовый поток JPEG 2000"},
+      {"dlg_TGA", "Изображение Targa"},
+      {"dlg_PCX", "Изображение PaintBrush"},
+      {"dlg_PNM", "Изображение PNM (PPM, PGM, PBM)"},
+      {"dlg_SGI", "Изображение SGI"},
+      {"dlg_PSD", "Изображение Photoshop"},
+      {"dlg_Unreadable", "Картинка не читается"},
+      {"dlg_Bytes", "байт"},
+      {"dlg_KB", "КБ"},
+      {"dlg_MB", "МБ"},
+      {"pp_Print", "Печать"},
+      {"pp_Close", "Закрыть"},
+      {"pp_Printer", "Принтер"},
+      {"pp_PdfFile", "Файл PDF"},
+      {"pp_Paper", "Бумага"},
+      {"pp_Orientation", "Ориентация"},
+      {"pp_Portrait", "Книжная"},
+      {"pp_Landscape", "Альбомная"},
+      {"pp_Size", "Размер"},
+      {"pp_Normal", "Обычный"},
+      {"pp_FitToPage", "По размеру страницы"},
+      {"pp_StretchToPage", "Растянуть на страницу"},
+      {"pp_SpecifiedSize", "Заданный размер"},
+      {"pp_Width", "Ширина"},
+      {"pp_Height", "Высота"},
+      {"pp_LeftMargin", "Поле слева"},
+      {"pp_TopMargin", "Поле сверху"},
+      {"pp_RightMargin", "Поле справа"},
+      {"pp_BottomMargin", "Поле снизу"},
+      {"pp_Cm", "см"},
+      {"pp_Inch", "дюйм."},
+      {"pp_SaveAsPdf", "Сохранить как PDF"},
+      {"pp_PdfFailed", "Не удалось записать файл PDF:"},
   };
-  return table;
+  // The colour lists' names.
+  static const std::vector<MessageEntry> full = [] {
+    std::vector<MessageEntry> all = table;
+    all.push_back({kColourDefaultKey, kColourDefaultRussian});
+    for (const TNamedColour& c : ColourBoxColours()) all.push_back({c.key, c.russian});
+    return all;
+  }();
+  return full;
 }
 
 TMessageTable::TMessageTable() { Load(nullptr); }
 
 QString TMessageTable::ErrorText(const std::exception& e) const {
-  if (const auto* io = dynamic_cast<const EIEIOError*>(&e); io && io->Key()) {
-    const QString text = Text(QString::fromLatin1(io->Key()));
+  const char* key = nullptr;
+  if (const auto* io = dynamic_cast<const EIEIOError*>(&e)) key = io->Key();
+  else if (dynamic_cast<const EBitmapAllocError*>(&e)) key = kIEKeyNoMemory;
+  if (key) {
+    const QString text = Text(QString::fromLatin1(key));
     if (!text.isEmpty()) return text;
   }
   return QString::fromUtf8(e.what());
@@ -202,6 +274,25 @@ void TMessageTable::Load(const TCustomIniFile* file) {
     if (text.isEmpty()) text = QString::fromUtf8(e.russian);
     texts_.insert(key, text);
   }
+}
+
+const QStringList& HistoryCaptionKeys() {
+  static const QStringList keys{
+      "sm_SrcImage",  "sm_Contrast",     "sm_Balance",     "sm_Hue",       "sm_Crop",      "sm_Rotate",
+      "sm_Size",      "sm_Flip",         "sm_Borders",     "sm_Text",      "sm_AutoEnhance", "sm_AutoContrast",
+      "sm_Levels",    "sm_Curves",       "sm_UnsharpMask", "sm_NoiseBust", "sm_Buttonize", "sm_Reflect",
+      "sm_Fade",      "sm_Effect",       "sm_Shadow",      "sm_Svit",      "sm_Calend",    "sm_Blur",
+      "sm_Sharp",     "sm_Mono",         "sm_Invert",      "sm_Colorize",  "sm_Frame",     "sm_Mask",
+      "sm_Card",      "sm_3D",           "sm_ShadHi",      "mt_Brush",     "mt_Sharpen",   "mt_Bluren",
+      "mt_Darken",    "mt_Light",        "mt_Contrast",    "mt_History",   "mt_Sat",       "mt_Colorize",
+      "warp3"};
+  return keys;
+}
+
+QString TranslateCaption(const QString& caption, const TMessageTable& before, const TMessageTable& after) {
+  for (const QString& key : HistoryCaptionKeys())
+    if (before(key) == caption) return after(key);
+  return caption;
 }
 
 QString ReadMessageKey(const TCustomIniFile* file, const QString& key) {

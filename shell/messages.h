@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <vector>
@@ -34,9 +35,11 @@ public:
   // The text of a key; an unknown key gives an empty text.
   QString Text(const QString& key) const { return texts_.value(key); }
   QString operator()(const QString& key) const { return Text(key); }
+  // Every key with its text.
+  const QHash<QString, QString>& Texts() const { return texts_; }
   QString Title() const { return QString::fromLatin1(kApplicationTitle); }
   // The text of an error for the user: the translation of an image file error that has a
-  // message key, else the error's own text.
+  // message key or of a failed picture allocation, else the error's own text.
   QString ErrorText(const std::exception& e) const;
   // The reason a file could not be read or written: its translation when it has a message
   // key, else its own text.
@@ -45,6 +48,12 @@ public:
 private:
   QHash<QString, QString> texts_;
 };
+
+// The keys whose texts the history records as captions of its states.
+const QStringList& HistoryCaptionKeys();
+// A caption recorded in the `before` language, in the `after` language: the text of the
+// history key whose text it was; any other caption stays as it is.
+QString TranslateCaption(const QString& caption, const TMessageTable& before, const TMessageTable& after);
 
 // A key of the section "Messages" read by a window for its own controls (side-panel header
 // texts, list items); empty when missing.

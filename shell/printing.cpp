@@ -22,15 +22,15 @@ TIEPrintParams DocumentPrintParams(int width, int height) {
 }
 
 // The composite as a 24-bit picture at 300 dpi in the print window, which the two commands
-// open normally or maximised.
+// open normally or maximised; the window's texts follow the user's language.
 void PrintComposite(TMainForm& form, bool maximized) {
   if (form.DocumentEmpty()) return;
   form.RenderComposite();
   const TBitmap32& composite = *form.RenderTarget;
   form.IEN->IEBitmap().Assign(composite, false);
   form.IEN->IO().Params.DpiX = form.IEN->IO().Params.DpiY = 300;
-  IEPrintPreview(form.IEN->IEBitmap(), DocumentPrintParams(composite.Width(), composite.Height()),
-                 QStringLiteral("Print"), maximized);
+  IEPrintPreview(form.IEN->IEBitmap(), DocumentPrintParams(composite.Width(), composite.Height()), QString(),
+                 maximized);
   form.IEN->IEBitmap().FreeImage();
   form.ImgView->Invalidate();
 }

@@ -374,7 +374,7 @@ void TMainForm::mnNewBitmapLayerClick(QObject*) {
     ShowMessage(Messages("sm_NoMemory"));
     return;
   } catch (const std::exception& e) {
-    ShowMessage(Messages("sm_OpenFailed") + "\n" + file + "\n" + QString::fromUtf8(e.what()));
+    ShowMessage(Messages("sm_OpenFailed") + "\n" + file + "\n" + Messages.ErrorText(e));
     return;
   }
   const QSize size = NewLayerSize(ImgView->Bitmap().Height(), picture.Width(), picture.Height());

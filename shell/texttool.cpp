@@ -95,7 +95,7 @@ void TMainForm::SetUpTextTool() {
   };
 
   Rtf = new TRichEdit(this, "Rtf", body);
-  Rtf->SetText(QString::fromUtf8("Новый текст"));
+  Rtf->SetText(Messages("sm_NewText"));  // follows the language while the user has not typed
   Rtf->setFixedHeight(62);
   layout->addWidget(Rtf);
 

@@ -1,6 +1,7 @@
 #include "platform/forms/forms.h"
 
 #include "platform/forms/controls.h"
+#include "platform/forms/platformtexts.h"
 #include "platform/forms/modal.h"
 #include "platform/rtl/sysutils.h"
 
@@ -32,12 +33,9 @@ void ShowError(const QString& text) noexcept {
 
 }  // namespace
 
-void HandleException(const std::exception& e) {
-  if (auto* own = dynamic_cast<const Exception*>(&e)) ShowError(own->Message());
-  else ShowError(QString::fromUtf8(e.what()));
-}
+void HandleException(const std::exception& e) { ShowError(ExceptionText(e)); }
 
-void HandleUnknownException() { ShowError(QStringLiteral("Unknown error")); }
+void HandleUnknownException() { ShowError(PlatformText("dlg_UnknownError", "Unknown error")); }
 
 // ---- TForm --------------------------------------------------------------------------
 

@@ -1,5 +1,7 @@
 #include "platform/forms/modal.h"
 
+#include "platform/forms/platformtexts.h"
+
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -108,10 +110,13 @@ TModalResult MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons bu
   TMessageRequest r;
   r.text = text;
   switch (type) {
-    case TMsgDlgType::mtWarning: r.icon = TMsgIcon::Warning; r.title = QStringLiteral("Warning"); break;
-    case TMsgDlgType::mtError: r.icon = TMsgIcon::Error; r.title = QStringLiteral("Error"); break;
-    case TMsgDlgType::mtInformation: r.icon = TMsgIcon::Information; r.title = QStringLiteral("Information"); break;
-    case TMsgDlgType::mtConfirmation: r.icon = TMsgIcon::Question; r.title = QStringLiteral("Confirm"); break;
+    case TMsgDlgType::mtWarning: r.icon = TMsgIcon::Warning; r.title = PlatformText("dlg_Warning", "Warning"); break;
+    case TMsgDlgType::mtError: r.icon = TMsgIcon::Error; r.title = PlatformText("dlg_Error", "Error"); break;
+    case TMsgDlgType::mtInformation:
+      r.icon = TMsgIcon::Information;
+      r.title = PlatformText("dlg_Information", "Information");
+      break;
+    case TMsgDlgType::mtConfirmation: r.icon = TMsgIcon::Question; r.title = PlatformText("dlg_Confirm", "Confirm"); break;
     case TMsgDlgType::mtCustom: r.title = ApplicationTitle(); break;
   }
   const std::pair<int, TModalResult> order[] = {

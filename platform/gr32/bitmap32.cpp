@@ -11,8 +11,7 @@
 
 using namespace gr32_detail;
 
-const char* const kAllocFailedText =
-    "Not enough memory for the picture: reduce the calendar heading or switch it off.";
+const char* const kAllocFailedText = "Not enough memory for this picture.";
 
 EBitmapAllocError::EBitmapAllocError() : std::runtime_error(kAllocFailedText) {}
 

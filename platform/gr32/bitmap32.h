@@ -35,8 +35,8 @@
 #include "platform/gr32/resamplers.h"
 #include "platform/gr32/types32.h"
 
-// The text of the exception raised when a bitmap cannot be allocated. The largest pictures
-// the program makes are calendar pages, so the text tells the user how to make them smaller.
+// The text of the exception raised when a bitmap cannot be allocated (the program shows its
+// own translation; a calendar page says more where its title is what does not fit).
 extern const char* const kAllocFailedText;
 
 class EBitmapAllocError : public std::runtime_error {

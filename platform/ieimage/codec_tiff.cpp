@@ -482,7 +482,7 @@ std::vector<uint8_t> IEWriteTIFF(const TIEBitmap& bitmap, const TIOParams& param
   TIFFSetField(tif.get(), TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_INCH));
   TIFFSetField(tif.get(), TIFFTAG_XRESOLUTION, float(std::max(params.DpiX, 1)));
   TIFFSetField(tif.get(), TIFFTAG_YRESOLUTION, float(std::max(params.DpiY, 1)));
-  TIFFSetField(tif.get(), TIFFTAG_SOFTWARE, "Lumerel");
+  TIFFSetField(tif.get(), TIFFTAG_SOFTWARE, kIESoftwareName);
   std::vector<uint16_t> map[3];
   if (sf == ie8p) {
     for (auto& m : map) m.assign(256, 0);

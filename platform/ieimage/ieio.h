@@ -31,6 +31,9 @@ private:
   const char* FKey = nullptr;
 };
 
+// The Software text (EXIF and TIFF) of every picture the program writes.
+inline constexpr const char* kIESoftwareName = "Lumerel";
+
 // Message keys of the image file errors that have a translation.
 inline constexpr const char* kIEKeyNoMemory = "sm_NoMemoryPicture";
 inline constexpr const char* kIEKeyWriteProtected = kFileKeyWriteProtected;

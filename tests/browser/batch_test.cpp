@@ -1,6 +1,7 @@
 // The batch's naming, its check for outputs that would replace files, list files, the resize
 // and the adaptive sharpening, and the run itself on real files.
 #include "browser/batch.h"
+#include "platform/forms/platformtexts.h"
 
 #include "platform/ieimage/ieio.h"
 
@@ -149,7 +150,7 @@ TEST(BatchRun, WritesEveryOutputAndOverwritesNothingUnasked) {
   check.LoadFromFile((d + "/out/Foto 001.jpg").toStdString());
   EXPECT_EQ(check.IEBitmap().Width(), 32);
   EXPECT_EQ(check.IEBitmap().Height(), 24);
-  EXPECT_EQ(check.Params.EXIF_Software, "Quintora");
+  EXPECT_EQ(check.Params.EXIF_Software, "Lumerel");  // the one name every save writes
   EXPECT_EQ(check.Params.EXIF_Bitmap.Width(), 160);
   EXPECT_EQ(check.Params.EXIF_Bitmap.Height(), 120);
   EXPECT_FALSE(QFile::exists(d + "/out/Foto 002.jpg"));
@@ -163,11 +164,14 @@ TEST(BatchRun, OnlyRenameCopiesAndAWriteFailureIsReported) {
   TBatchSettings s;
   s.onlyName = true;
   TImageEnIO io;
+  // The reasons are worded as the program words errors for the user.
+  SetExceptionTextHook([](const std::exception&) { return QStringLiteral("in the user's language"); });
   const TBatchReport r = RunBatch(s, {d + "/x.JPG", d + "/x.JPG"}, {d + "/001.JPG", d + "/missing/002.JPG"}, io);
+  SetExceptionTextHook(nullptr);
   EXPECT_EQ(r.written, 1);
   ASSERT_EQ(r.failed.size(), 1);
   EXPECT_EQ(r.failed[0].path, d + "/missing/002.JPG");
-  EXPECT_FALSE(r.failed[0].reason.isEmpty());
+  EXPECT_EQ(r.failed[0].reason, "in the user's language");
   EXPECT_EQ(Bytes(d + "/001.JPG"), "raw bytes, never decoded");
   EXPECT_EQ(Bytes(d + "/x.JPG"), "raw bytes, never decoded");
   EXPECT_EQ(RunBatch(s, {}, {}, io).written, 0);  // an empty list does nothing

@@ -317,7 +317,7 @@ TEST_F(BrowserTest, BatchRunAsksOnceBeforeReplacingAndReportsTheRest) {
   TImageEnIO io;
   io.LoadFromFile(Path("out/Foto 001 (2).jpg").toStdString());
   EXPECT_EQ(io.IEBitmap().Width(), 32);
-  EXPECT_EQ(io.Params.EXIF_Software, "Quintora");
+  EXPECT_EQ(io.Params.EXIF_Software, "Lumerel");
   io.LoadFromFile(Path("out/Foto 002.jpg").toStdString());
   EXPECT_EQ(io.IEBitmap().Height(), 42);
   EXPECT_FALSE(QFile::exists(Path("out/Foto 003.jpg")));

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "effects/catsidewindows.h"
 #include "effects/editorhost.h"
@@ -77,6 +79,7 @@ protected:
     TexturesCat = new TTexturesCat;
     BrowseEffect = new TBrowseEffect;
     FForm = std::make_unique<TFormEffect>();
+    FForm->Random.SetSeed(0x5EEDu);  // repeatable previews
   }
   void TearDown() override {
     FForm.reset();
@@ -306,6 +309,14 @@ TEST_F(CatalogueWindow, MontagesStartFromTheBaseAndCancelTakesThemBack) {
     f.OkButa->Click();
   });
   EXPECT_EQ(FHost.Commits.size(), 1);
+}
+
+// The previews' random patterns start from the clock when the window is made, so each run of
+// the program draws other ones.
+TEST_F(CatalogueWindow, PreviewPatternsStartFromTheClock) {
+  const uint32_t first = TFormEffect().Random.Seed();
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_NE(TFormEffect().Random.Seed(), first);
 }
 
 TEST_F(CatalogueWindow, PencilWithTextureAndAnEmptyTextureFolderAsksForATexture) {

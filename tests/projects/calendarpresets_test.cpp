@@ -94,12 +94,16 @@ TEST(CalendarRules, PageOrientationYearTitleAndUnderlay) {
                             YearCase{"20x0", 2009}, YearCase{"", 2009}})
     EXPECT_EQ(CalendarYearFromText(c.text), c.year) << c.text;
 
-  // A custom title on a big page is handed at 0.8 of HeadK each time; HeadK keeps its value,
-  // so repeated previews give the same size.
-  EXPECT_EQ(CalendarTitleScale(100, true, 3508, 2480), 0.8L);
-  EXPECT_EQ(CalendarTitleScale(100, true, 3508, 2480), 0.8L);
-  EXPECT_EQ(CalendarTitleScale(100, false, 3508, 2480), 1.0L);
-  EXPECT_EQ(CalendarTitleScale(150, true, 2480, 3200), 1.5L);
+  // Each preview of a big page with a custom title takes a fifth off HeadK, down to the
+  // slider's minimum; a year title or a page of at most 3200 pixels leaves it.
+  int k = 100;
+  for (int expected : {80, 64, 51, 50, 50}) {
+    k = CalendarHeadK(k, true, 3508, 2480);
+    EXPECT_EQ(k, expected);
+  }
+  EXPECT_EQ(CalendarHeadK(100, true, 2480, 3508), 80);
+  EXPECT_EQ(CalendarHeadK(100, false, 3508, 2480), 100);
+  EXPECT_EQ(CalendarHeadK(150, true, 2480, 3200), 150);
   EXPECT_EQ(CalendarUnderlayAlpha(50), 128);
   EXPECT_EQ(CalendarUnderlayAlpha(80), 204);
   EXPECT_EQ(CalendarUnderlayAlpha(100), 255);

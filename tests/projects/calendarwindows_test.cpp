@@ -1,4 +1,5 @@
 #include "projects/calendarwindows.h"
+#include "projects/calendarcontrols.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,45 @@ TEST_F(CalendarWindows, FontBrowserShowsTheSampleStyle) {
   });
   fb.ShowModal();
   EXPECT_EQ(fb.SampleStyle(), fsBold | fsItalic);
+}
+
+// The font window's colour list names its colours and starts with the default entry; the
+// panel's lists name theirs. A colour of no name is added by its code.
+TEST_F(CalendarWindows, ColourListsShowNamesAndTheFontListTheDefaultEntry) {
+  TFontBrowser fb;
+  const TColorBox& font = *fb.ColorIt;
+  ASSERT_TRUE(font.IncludesDefault());
+  EXPECT_EQ(font.Item(0), QString::fromUtf8(kColourDefaultRussian));
+  EXPECT_EQ(font.Item(1), "Чёрный");
+  EXPECT_EQ(font.Item(16), "Белый");
+  for (int i = 0; i < font.ItemCount(); ++i) EXPECT_FALSE(font.Item(i).startsWith('#')) << i;
+
+  TForm owner("Panel");
+  TColorBox box(&owner, "SColor", &owner);
+  EXPECT_EQ(box.ItemCount(), 20);
+  EXPECT_EQ(box.Selected(), 0xFFFFFFFFu);
+  EXPECT_EQ(box.Item(box.ItemIndex()), "Белый");
+  box.SetSelected(0xFF000000u);
+  EXPECT_EQ(box.ItemIndex(), 0);
+  box.SetSelected(0xFF123456u);
+  EXPECT_EQ(box.Item(box.ItemIndex()), "#123456");
+  EXPECT_EQ(box.Selected(), 0xFF123456u);
+
+  // Black picks the named entry, not the default one that stands for it too.
+  TColorBox& mutableFont = *fb.ColorIt;
+  mutableFont.SetSelected(0xFF000000u);
+  EXPECT_EQ(mutableFont.ItemIndex(), 1);
+  mutableFont.SetItemIndex(0);
+  EXPECT_EQ(mutableFont.Selected(), TColorBox::DefaultColour);
+
+  // Names by key; a key without a text keeps the built-in name.
+  mutableFont.SetColourNames([](const QString& key) {
+    if (key == kColourDefaultKey) return QStringLiteral("Default");
+    return key == "mt_ColourName[0]" ? QStringLiteral("Black") : QString();
+  });
+  EXPECT_EQ(mutableFont.Item(0), "Default");
+  EXPECT_EQ(mutableFont.Item(1), "Black");
+  EXPECT_EQ(mutableFont.Item(2), "Бордовый");
 }
 
 }  // namespace

@@ -176,8 +176,20 @@ TEST(CollageLayout, CountAdvice) {
   TCollageTexts en;
   en.Selected = "Selected 100%";
   en.Photos = "photos";
+  en.Photo = "photo";
+  en.NeedAdd = "For a complete composition, ADD";
+  en.NeedRemove = "For a complete composition, REMOVE";
+  en.AltDel = "PHOTOS (or remove";
+  en.AltAdd = "PHOTOS (or add";
+  en.AltDelOne = "PHOTO (or remove";
+  en.AltAddOne = "PHOTO (or add";
   EXPECT_EQ(CollageCountText(7, en), QStringLiteral("Selected 100% 7 photos"));
+  EXPECT_EQ(CollageCountText(1, en), QStringLiteral("Selected 100% 1 photo"));
   EXPECT_EQ(CollageCountText(7), QStringLiteral("Выбрано 7 фото"));
+  // In a language with plurals, a count of one takes the singular.
+  EXPECT_EQ(CollageCountAdvice(10, en).Text, "For a complete composition, REMOVE 1 PHOTO (or add 6 photos)");
+  EXPECT_EQ(CollageCountAdvice(8, en).Text, "For a complete composition, ADD 1 PHOTO (or remove 4 photos)");
+  EXPECT_EQ(CollageCountAdvice(7, en).Text, "For a complete composition, ADD 2 PHOTOS (or remove 3 photos)");
 }
 
 }  // namespace

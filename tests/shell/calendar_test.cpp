@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QProgressBar>
 
+#include <climits>
+
 namespace {
 
 void WriteBitmap(const QString& path, int w, int h, const std::function<TColor32(int, int)>& colour) {
@@ -222,9 +224,9 @@ TEST_F(Calendar, StartPreviewAndCommit) {
   EXPECT_EQ(F().HList->Items().last(), QString("Создание календаря"));
 }
 
-// A custom title on a page over 3200 pixels is drawn at 0.8 of the slider; the slider keeps
-// its value, so previews do not shrink the title again and again.
-TEST_F(Calendar, BigPageTitleScaleKeepsTheSlider) {
+// Each preview of a page over 3200 pixels with a custom title takes a fifth off the title
+// size slider, and the title is drawn at the slider's new value.
+TEST_F(Calendar, BigPageTitleShrinksTheSliderAtEachPreview) {
   OpenPhoto();
   F().ResetCanvas(3300, 500, 0xFFFFFFFFu);
   F().CalendarPan->SetVisible(true);
@@ -233,12 +235,44 @@ TEST_F(Calendar, BigPageTitleScaleKeepsTheSlider) {
   F().ComboBox1->SetItemIndex(3);  // no photo area
   F().HeadText->SetChecked(true);
   F().NameCalendar->SetText("Семья");
+  int lastSize = INT_MAX;
+  for (int expected : {80, 64, 51}) {
+    F().Button1Click(nullptr);
+    EXPECT_EQ(F().HeadK->Position(), expected);
+    EXPECT_EQ(F().CalendarGenerator->YearPage()->Title.Scale, expected / 100.0L);
+    const int size = F().CalendarGenerator->YearPage()->Title.FontSize;
+    EXPECT_LT(size, lastSize);
+    lastSize = size;
+  }
+  // The year as title keeps the slider.
+  F().HeadYear->SetChecked(true);
   F().Button1Click(nullptr);
-  const int first = F().CalendarGenerator->YearPage()->Title.FontSize;
-  F().Button1Click(nullptr);
-  EXPECT_EQ(F().HeadK->Position(), 100);
-  EXPECT_EQ(F().CalendarGenerator->YearPage()->Title.FontSize, first);
-  EXPECT_EQ(F().CalendarGenerator->YearPage()->Title.Scale, 0.8L);
+  EXPECT_EQ(F().HeadK->Position(), 51);
+}
+
+// A page that cannot be drawn for want of memory: with a title shown, the message asks for a
+// smaller title; without one, it is the neutral memory message.
+TEST_F(Calendar, AllocationFailureNamesTheTitleOnlyWhenOneIsShown) {
+  OpenPhoto();
+  F().ResetCanvas(3300, 500, 0xFFFFFFFFu);
+  F().CalendarPan->SetVisible(true);
+  F().ComboBox1->SetItemIndex(3);  // no photo area
+  struct Case {
+    TRadioButton* title;
+    const char* key;
+  };
+  for (const Case& c : {Case{F().HeadText, "sm_CalTitleTooLarge"}, Case{F().VisibleHead, "sm_NoMemoryPicture"}}) {
+    SCOPED_TRACE(c.key);
+    c.title->SetChecked(true);
+    F().MKWidth->SetText("2000000000");
+    F().MKHeight->SetText("500");
+    const int before = int(Messages().size());
+    script_->QueueMessage(mrOk);
+    F().Button1->Click();
+    ASSERT_EQ(int(Messages().size()), before + 1);
+    EXPECT_EQ(Messages().last(), F().Messages(c.key));
+  }
+  EXPECT_NE(F().Messages("sm_CalTitleTooLarge"), F().Messages("sm_NoMemoryPicture"));
 }
 
 TEST_F(Calendar, FileBackgroundStretchesOrCovers) {

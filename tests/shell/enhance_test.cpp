@@ -77,7 +77,7 @@ TEST_F(Enhance, GalleryShowsEachImprovementOfTheReducedPhoto) {
       lit(150, 0),
   };
   const char* captions[kEnhanceItemCount] = {"Original image",    "Saturation boost", "White balance adjustment",
-                                             "Histogram equalization", "Shadow correction", "Highlight correction"};
+                                             "Histogram equalisation", "Shadow correction", "Highlight correction"};
   script_->QueueModal("ENH", mrCancel, [&](TForm& f) {
     auto& w = dynamic_cast<TENH&>(f);
     ASSERT_EQ(w.MV1->ImageCount(), kEnhanceItemCount);

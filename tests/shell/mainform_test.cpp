@@ -7,9 +7,15 @@
 #include "shell/formtable.h"
 #include "tests/shell/shell_fixture.h"
 #include "shell/collagewindows.h"
+#include "browser/form1.h"
+#include "platform/ieimage/views/iedialogs.h"
+#include "projects/calendarcontrols.h"
+#include "projects/calendarwindows.h"
+#include "projects/newpage.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
@@ -359,13 +365,13 @@ TEST_F(Language, SwitchAtRunTimeTranslatesAllBuiltWindows) {
   CreateWindows();
   MainForm->TimaTimer(nullptr);
   ASSERT_EQ(MainForm->LanguageIndex, 1);
-  EXPECT_EQ(MainForm->N110->Caption(), "Settings");
+  EXPECT_EQ(MainForm->N110->Caption(), "Program settings");
   EXPECT_EQ(Setta->chAs->Caption(), "Save the file as..., that is, make a copy");
   EXPECT_FALSE(MainForm->N219->Visible());
 
   MainForm->French1Click(nullptr);
   EXPECT_EQ(MainForm->GetLanguageFileName(), Path("French.ini"));
-  EXPECT_EQ(MainForm->N110->Caption(), "Réglages");
+  EXPECT_EQ(MainForm->N110->Caption(), "Réglages du programme");
   EXPECT_EQ(Setta->windowTitle(), "Réglages du programme");
   EXPECT_EQ(Setta->PageControl1->tabText(0), "Général");
   EXPECT_EQ(MainForm->Messages("sm_Undo"), "Annuler");
@@ -429,6 +435,75 @@ TEST_F(Language, QtTextsAndLanguageNamesFollowTheSwitch) {
     const QStringList names{MainForm->Russian1->Caption(), MainForm->English1->Caption(), MainForm->French1->Caption(),
                             MainForm->Spanish1->Caption(), MainForm->Italian1->Caption()};
     EXPECT_EQ(names, QStringList({"Русский", "English", "Français", "Español", "Italiano"}));
+  }
+}
+
+// Texts put on screen before a switch follow it: the tool hint in the status bar, history
+// lines, the batch naming words, the text box's start text, the colour lists, the New
+// project window and the platform's own windows (message titles, picture dialogs, the print
+// preview). A word the user typed stays.
+TEST_F(Language, TextsShownBeforeASwitchFollowIt) {
+  WriteBytes(Path("Fotos.lst"), CrLf(ShippedLines()));
+  for (const char* f : {"English.ini", "French.ini", "Spanish.ini", "Italian.ini"}) CopyShipped(f);
+  CreateWindows();
+  MainForm->TimaTimer(nullptr);
+  TMainForm& f = *MainForm;
+  TBitmap32 photo(40, 30);
+  photo.Clear(0xFF336699u);
+  f.TakeNewDocument(photo, "test", false);
+  f.N156Click(nullptr);              // a history line "Blur"
+  f.CommitHistoryStep("Mon étape");  // a caption of no message key
+  f.mtHand->Click();                 // the hand tool's hint
+  Form1->SName->SetText("Vacances");  // typed by the user
+  const TColorBox* colours = f.SColor;
+
+  struct Step {
+    int index;
+    const char* file;  // nullptr: the built-in texts
+  };
+  for (const Step& step : {Step{2, "French.ini"}, Step{3, "Spanish.ini"}, Step{4, "Italian.ini"}, Step{1, "English.ini"},
+                           Step{0, nullptr}}) {
+    SCOPED_TRACE(step.index);
+    f.SelectLanguage(step.index);
+    TMemIniFile file(step.file ? Path(step.file) : QString());
+    // The file's text of a message key, or the built-in one.
+    auto msg = [&](const char* key) {
+      if (step.file) return file.ReadString("Messages", key, "");
+      for (const MessageEntry& e : BuiltInMessages())
+        if (QString::fromLatin1(e.key) == key) return QString::fromUtf8(e.russian);
+      return QString();
+    };
+    EXPECT_EQ(f.StatusBar1->PanelText(2), msg("sh_Hand"));
+    EXPECT_EQ(f.HList->Items(), QStringList({msg("sm_SrcImage"), msg("sm_Blur"), "Mon étape"}));
+    EXPECT_EQ(f.N2_UndoM->Caption(), msg("sm_Undo") + " Mon étape");
+    EXPECT_EQ(f.Rtf->Text(), msg("sm_NewText"));
+    EXPECT_EQ(Form1->AddWord->Text(), step.file ? file.ReadString("Messages", "AddWord.Text", "") : "копия");
+    EXPECT_EQ(Form1->AddSeq->Text(), step.file ? file.ReadString("Messages", "AddSeq.Text", "") : "Фото №");
+    EXPECT_EQ(Form1->SName->Text(), "Vacances");
+    EXPECT_EQ(colours->Item(15), msg("mt_ColourName[15]"));
+    EXPECT_EQ(FontBrowser->ColorIt->Item(0), msg("mt_ColourDefault"));
+    const QString newProject = step.file ? file.ReadString("Templates", "Templates.Caption", "") : "Новый проект";
+    EXPECT_EQ(Templates->Caption(), newProject);
+    EXPECT_EQ(Templates->Label3->Caption(), Templates->CEP->Text());
+    EXPECT_TRUE(IEOpenFilter().startsWith(msg("dlg_CommonFiles") + " ("));
+    EXPECT_TRUE(IESaveFilter().startsWith(msg("dlg_TIFF") + " ("));
+    EXPECT_EQ(IEPdfPrinterName(), msg("pp_PdfFile"));
+
+    // The open dialog offers the file types in the language of the moment.
+    script_->QueueFileCancel();
+    f.N68Click(nullptr);
+    EXPECT_TRUE(script_->Asked().back().filter.startsWith(msg("dlg_CommonFiles")));
+    // A confirmation, such as the effects catalogue's closing question, has its title.
+    script_->QueueMessage(mrNo);
+    MessageDlg("?", TMsgDlgType::mtConfirmation, mbYes | mbNo);
+    EXPECT_EQ(script_->Asked().back().title, msg("dlg_Confirm"));
+    // The print preview.
+    script_->QueueModal("PrintPreview", mrCancel, [&](TForm& preview) {
+      EXPECT_EQ(preview.Caption(), msg("pp_Print"));
+      EXPECT_EQ(preview.findChild<QPushButton*>("CloseButton")->text(), msg("pp_Close"));
+      EXPECT_EQ(preview.findChild<QComboBox*>("SizeList")->itemText(1), msg("pp_FitToPage"));
+    });
+    f.mnPrintClick(nullptr);
   }
 }
 

@@ -35,13 +35,13 @@ TEST_F(Printing, PreviewOpensWithTheDocumentsOrientationNoMarginsAndFitToPage) {
     const int steps = MainForm->HList->ItemCount();
     bool maximised = false;
     script_->QueueModal("PrintPreview", mrCancel, [&](TForm& form) {
-      EXPECT_EQ(form.Caption(), "Print");
+      EXPECT_EQ(form.Caption(), MainForm->Messages("pp_Print"));  // in the user's language
       maximised = form.windowState() & Qt::WindowMaximized;
       EXPECT_EQ(form.findChild<QComboBox*>("OrientationList")->currentIndex(), c.orientation);
       EXPECT_EQ(form.findChild<QComboBox*>("SizeList")->currentIndex(), 1);
       for (const char* m : {"MarginLeft", "MarginTop", "MarginRight", "MarginBottom"})
         EXPECT_EQ(form.findChild<QDoubleSpinBox*>(m)->value(), 0) << m;
-      EXPECT_TRUE(form.findChild<QDoubleSpinBox*>("MarginLeft")->suffix().contains("cm"));
+      EXPECT_TRUE(form.findChild<QDoubleSpinBox*>("MarginLeft")->suffix().contains(MainForm->Messages("pp_Cm")));
     });
     MainForm->mnPrintClick(nullptr);
     EXPECT_FALSE(maximised);

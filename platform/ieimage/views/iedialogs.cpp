@@ -22,60 +22,63 @@
 
 #include "platform/forms/modal.h"
 #include "platform/rtl/fileio.h"
+#include "platform/forms/platformtexts.h"
 #include "platform/ieimage/views/imageenmview.h"
 
 namespace {
 
-struct TSaveFormat {
-  const char* Name;
+// A format of the dialogs' lists: the key and English text of its name, and its masks.
+struct TFormatEntry {
+  const char* Key;
+  const char* English;
   const char* Masks;
 };
 // Positions 1..7 of the save list; callers rely on them.
-const TSaveFormat kSaveFormats[] = {
-    {"TIFF Bitmap (*.tif;*.tiff)", "*.tif;*.tiff"},
-    {"CompuServe Bitmap (*.gif)", "*.gif"},
-    {"JPEG Bitmap (*.jpg;*.jpeg)", "*.jpg;*.jpeg"},
-    {"JPEG 2000 (*.jp2)", "*.jp2"},
-    {"Windows Bitmap (*.bmp)", "*.bmp"},
-    {"JPEG 2000 Code Stream (*.j2k;*.jpc)", "*.j2k;*.jpc"},
-    {"Portable Network Graphics (*.png)", "*.png"},
+const TFormatEntry kSaveFormats[] = {
+    {"dlg_TIFF", "TIFF Bitmap", "*.tif;*.tiff"},
+    {"dlg_GIF", "CompuServe Bitmap", "*.gif"},
+    {"dlg_JPEG", "JPEG Bitmap", "*.jpg;*.jpeg"},
+    {"dlg_JP2", "JPEG 2000", "*.jp2"},
+    {"dlg_BMP", "Windows Bitmap", "*.bmp"},
+    {"dlg_J2K", "JPEG 2000 Code Stream", "*.j2k;*.jpc"},
+    {"dlg_PNG", "Portable Network Graphics", "*.png"},
 };
 const char* const kSaveExtensions[] = {"tif", "gif", "jpg", "jp2", "bmp", "j2k", "png"};
+
+// "Name (masks)", the name in the language the program set.
+QString FilterEntry(const TFormatEntry& f) {
+  return QStringLiteral("%1 (%2)|%2").arg(PlatformText(f.Key, f.English), QString::fromLatin1(f.Masks));
+}
 
 }  // namespace
 
 QString IEOpenFilter() {
-  struct F {
-    const char* Name;
-    const char* Masks;
-  };
-  static const F formats[] = {
-      {"JPEG Bitmap", "*.jpg;*.jpeg;*.jpe;*.jif"},
-      {"TIFF Bitmap", "*.tif;*.tiff"},
-      {"CompuServe Bitmap", "*.gif"},
-      {"Windows Bitmap", "*.bmp;*.dib"},
-      {"Portable Network Graphics", "*.png"},
-      {"JPEG 2000", "*.jp2;*.j2k;*.jpc"},
-      {"Targa Bitmap", "*.tga;*.targa"},
-      {"PaintBrush", "*.pcx"},
-      {"Portable Pixmap, GreyMap, BitMap", "*.pnm;*.ppm;*.pgm;*.pbm"},
-      {"SGI Image", "*.sgi;*.rgb;*.bw"},
-      {"Photoshop", "*.psd"},
+  static const TFormatEntry formats[] = {
+      {"dlg_JPEG", "JPEG Bitmap", "*.jpg;*.jpeg;*.jpe;*.jif"},
+      {"dlg_TIFF", "TIFF Bitmap", "*.tif;*.tiff"},
+      {"dlg_GIF", "CompuServe Bitmap", "*.gif"},
+      {"dlg_BMP", "Windows Bitmap", "*.bmp;*.dib"},
+      {"dlg_PNG", "Portable Network Graphics", "*.png"},
+      {"dlg_JP2", "JPEG 2000", "*.jp2;*.j2k;*.jpc"},
+      {"dlg_TGA", "Targa Bitmap", "*.tga;*.targa"},
+      {"dlg_PCX", "PaintBrush", "*.pcx"},
+      {"dlg_PNM", "Portable Pixmap, GreyMap, BitMap", "*.pnm;*.ppm;*.pgm;*.pbm"},
+      {"dlg_SGI", "SGI Image", "*.sgi;*.rgb;*.bw"},
+      {"dlg_PSD", "Photoshop", "*.psd"},
   };
   QStringList all, entries;
-  for (const F& f : formats) {
+  for (const TFormatEntry& f : formats) {
     all << QString::fromLatin1(f.Masks);
-    entries << QStringLiteral("%1 (%2)|%2").arg(QString::fromLatin1(f.Name), QString::fromLatin1(f.Masks));
+    entries << FilterEntry(f);
   }
   const QString common = all.join(QLatin1Char(';'));
-  return QStringLiteral("Common graphic files (%1)|%1|").arg(common) + entries.join(QLatin1Char('|')) +
-         QStringLiteral("|All files (*.*)|*.*");
+  return QStringLiteral("%1 (%2)|%2|").arg(PlatformText("dlg_CommonFiles", "Common graphic files"), common) +
+         entries.join(QLatin1Char('|')) + QStringLiteral("|%1 (*.*)|*.*").arg(PlatformText("dlg_AllFiles", "All files"));
 }
 
 QString IESaveFilter() {
   QStringList parts;
-  for (const TSaveFormat& f : kSaveFormats)
-    parts << QString::fromLatin1(f.Name) << QString::fromLatin1(f.Masks);
+  for (const TFormatEntry& f : kSaveFormats) parts << FilterEntry(f);
   return parts.join(QLatin1Char('|'));
 }
 
@@ -106,9 +109,10 @@ QString FileTypeName(TIOFileType type) {
 }
 
 QString FileSizeText(qint64 bytes) {
-  if (bytes < 1024) return QStringLiteral("%1 bytes").arg(bytes);
-  if (bytes < 1024 * 1024) return QStringLiteral("%1 KB").arg(double(bytes) / 1024, 0, 'f', 1);
-  return QStringLiteral("%1 MB").arg(double(bytes) / (1024 * 1024), 0, 'f', 1);
+  if (bytes < 1024) return QStringLiteral("%1 %2").arg(bytes).arg(PlatformText("dlg_Bytes", "bytes"));
+  if (bytes < 1024 * 1024)
+    return QStringLiteral("%1 %2").arg(double(bytes) / 1024, 0, 'f', 1).arg(PlatformText("dlg_KB", "KB"));
+  return QStringLiteral("%1 %2").arg(double(bytes) / (1024 * 1024), 0, 'f', 1).arg(PlatformText("dlg_MB", "MB"));
 }
 
 QImage ToImage(const TIEBitmap& b);
@@ -166,27 +170,29 @@ TFilePreview IEFilePreview(const QString& path) {
   } catch (...) {
     // Damaged, unknown or unreadable: no picture, and say so.
     result = TFilePreview{};
-    result.text = QStringLiteral("Unreadable picture");
+    result.text = PlatformText("dlg_Unreadable", "Unreadable picture");
   }
   return result;
 }
 
 TOpenImageEnDialog::TOpenImageEnDialog(TComponent* owner, const QString& name) : TOpenDialog(owner, name) {
-  Filter = IEOpenFilter();
+  Filter = defaultFilter_ = IEOpenFilter();
 }
 
 bool TOpenImageEnDialog::Execute() {
+  if (Filter == defaultFilter_) Filter = defaultFilter_ = IEOpenFilter();
   Preview = ShowPreview ? TFilePreviewProvider(IEFilePreview) : TFilePreviewProvider();
   return TOpenDialog::Execute();
 }
 
 TSaveImageEnDialog::TSaveImageEnDialog(TComponent* owner, const QString& name) : TSaveDialog(owner, name) {
-  Filter = IESaveFilter();
+  Filter = defaultFilter_ = IESaveFilter();
   FilterIndex = 1;
   SetOverwritePrompt(true);
 }
 
 bool TSaveImageEnDialog::Execute() {
+  if (Filter == defaultFilter_) Filter = defaultFilter_ = IESaveFilter();
   DefaultExt = AutoSetFilter ? IESaveFilterExtension(FilterIndex) : QString();
   Preview = ShowPreview ? TFilePreviewProvider(IEFilePreview) : TFilePreviewProvider();
   if (!TSaveDialog::Execute()) return false;
@@ -330,10 +336,7 @@ QDoubleSpinBox* Measure(QWidget* parent, const char* name, double value, double 
 
 }  // namespace
 
-const QString& IEPdfPrinterName() {
-  static const QString name = QStringLiteral("PDF file");
-  return name;
-}
+QString IEPdfPrinterName() { return PlatformText("pp_PdfFile", "PDF file"); }
 
 bool IEWritePrintPdf(const TIEBitmap& bitmap, const TIEPrintParams& params, const QPageSize& page,
                      const QString& path, QString* error) {
@@ -368,10 +371,11 @@ bool IEWritePrintPdf(const TIEBitmap& bitmap, const TIEPrintParams& params, cons
 TModalResult IEPrintPreview(const TIEBitmap& bitmap, const TIEPrintParams& initial, const QString& caption,
                             bool maximized) {
   TForm form(QStringLiteral("PrintPreview"));
-  form.SetCaption(caption);
+  const QString title = caption.isEmpty() ? PlatformText("pp_Print", "Print") : caption;
+  form.SetCaption(title);
   TIEPrintParams params = initial;
   auto* printer = new QPrinter(QPrinter::HighResolution);
-  printer->setDocName(caption);
+  printer->setDocName(QStringLiteral("Print"));
   printer->setResolution(300);
   QPageSize page = printer->pageLayout().pageSize();
   if (!PaperSizes().contains(page.id())) page = QPageSize(QPageSize::A4);
@@ -387,7 +391,9 @@ TModalResult IEPrintPreview(const TIEBitmap& bitmap, const TIEPrintParams& initi
 
   // The settings beside the page.
   auto* side = new QWidget(&form);
-  side->setFixedWidth(260);
+  // As wide as its longest text needs in the language of the moment (at least 260).
+  side->setMinimumWidth(260);
+  side->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   auto* form_ = new QFormLayout(side);
   auto* printers = new QComboBox(side);
   printers->setObjectName(QStringLiteral("PrinterList"));
@@ -395,40 +401,41 @@ TModalResult IEPrintPreview(const TIEBitmap& bitmap, const TIEPrintParams& initi
   printers->addItem(IEPdfPrinterName());
   const QString def = QPrinterInfo::defaultPrinterName();
   printers->setCurrentIndex(def.isEmpty() ? 0 : std::max(0, int(printers->findText(def))));
-  form_->addRow(QStringLiteral("Printer"), printers);
+  form_->addRow(PlatformText("pp_Printer", "Printer"), printers);
   auto* papers = new QComboBox(side);
   papers->setObjectName(QStringLiteral("PaperList"));
   for (QPageSize::PageSizeId id : PaperSizes()) papers->addItem(QPageSize::name(id), int(id));
   papers->setCurrentIndex(int(PaperSizes().indexOf(page.id())));
-  form_->addRow(QStringLiteral("Paper"), papers);
+  form_->addRow(PlatformText("pp_Paper", "Paper"), papers);
   auto* orientation = new QComboBox(side);
   orientation->setObjectName(QStringLiteral("OrientationList"));
-  orientation->addItems({QStringLiteral("Portrait"), QStringLiteral("Landscape")});
+  orientation->addItems({PlatformText("pp_Portrait", "Portrait"), PlatformText("pp_Landscape", "Landscape")});
   orientation->setCurrentIndex(params.Landscape ? 1 : 0);
-  form_->addRow(QStringLiteral("Orientation"), orientation);
+  form_->addRow(PlatformText("pp_Orientation", "Orientation"), orientation);
   auto* sizes = new QComboBox(side);
   sizes->setObjectName(QStringLiteral("SizeList"));
-  sizes->addItems({QStringLiteral("Normal"), QStringLiteral("Fit to page"), QStringLiteral("Stretch to page"),
-                   QStringLiteral("Specified size")});
+  sizes->addItems({PlatformText("pp_Normal", "Normal"), PlatformText("pp_FitToPage", "Fit to page"),
+                   PlatformText("pp_StretchToPage", "Stretch to page"), PlatformText("pp_SpecifiedSize", "Specified size")});
   sizes->setCurrentIndex(int(params.Size));
-  form_->addRow(QStringLiteral("Size"), sizes);
-  const QString unit = params.MeasureUnit == ieuCENTIMETERS ? QStringLiteral(" cm") : QStringLiteral(" in");
+  form_->addRow(PlatformText("pp_Size", "Size"), sizes);
+  const QString unit = QLatin1Char(' ') + (params.MeasureUnit == ieuCENTIMETERS ? PlatformText("pp_Cm", "cm")
+                                                                                : PlatformText("pp_Inch", "in"));
   auto* specW = Measure(side, "SpecWidth", params.SpecWidth, 1000, unit);
   auto* specH = Measure(side, "SpecHeight", params.SpecHeight, 1000, unit);
-  form_->addRow(QStringLiteral("Width"), specW);
-  form_->addRow(QStringLiteral("Height"), specH);
+  form_->addRow(PlatformText("pp_Width", "Width"), specW);
+  form_->addRow(PlatformText("pp_Height", "Height"), specH);
   auto* ml = Measure(side, "MarginLeft", params.MarginLeft, 100, unit);
   auto* mt = Measure(side, "MarginTop", params.MarginTop, 100, unit);
   auto* mr = Measure(side, "MarginRight", params.MarginRight, 100, unit);
   auto* mb = Measure(side, "MarginBottom", params.MarginBottom, 100, unit);
-  form_->addRow(QStringLiteral("Left margin"), ml);
-  form_->addRow(QStringLiteral("Top margin"), mt);
-  form_->addRow(QStringLiteral("Right margin"), mr);
-  form_->addRow(QStringLiteral("Bottom margin"), mb);
-  auto* printButton = new QPushButton(QStringLiteral("Print"), side);
+  form_->addRow(PlatformText("pp_LeftMargin", "Left margin"), ml);
+  form_->addRow(PlatformText("pp_TopMargin", "Top margin"), mt);
+  form_->addRow(PlatformText("pp_RightMargin", "Right margin"), mr);
+  form_->addRow(PlatformText("pp_BottomMargin", "Bottom margin"), mb);
+  auto* printButton = new QPushButton(PlatformText("pp_Print", "Print"), side);
   printButton->setObjectName(QStringLiteral("PrintButton"));
   printButton->setDefault(true);
-  auto* closeButton = new QPushButton(QStringLiteral("Close"), side);
+  auto* closeButton = new QPushButton(PlatformText("pp_Close", "Close"), side);
   closeButton->setObjectName(QStringLiteral("CloseButton"));
   form_->addRow(printButton);
   form_->addRow(closeButton);
@@ -449,6 +456,7 @@ TModalResult IEPrintPreview(const TIEBitmap& bitmap, const TIEPrintParams& initi
     SetLayout(printer, page, params.Landscape);
     preview->updatePreview();
   };
+  for (QComboBox* c : {printers, papers, orientation, sizes}) c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   for (QComboBox* c : {papers, orientation, sizes})
     QObject::connect(c, &QComboBox::currentIndexChanged, &form, [&update] { update(); });
   for (QDoubleSpinBox* s : {specW, specH, ml, mt, mr, mb})
@@ -460,7 +468,7 @@ TModalResult IEPrintPreview(const TIEBitmap& bitmap, const TIEPrintParams& initi
     if (printers->currentText() == IEPdfPrinterName()) {
       TFileDialogRequest r;
       r.save = true;
-      r.title = QStringLiteral("Save as PDF");
+      r.title = PlatformText("pp_SaveAsPdf", "Save as PDF");
       r.filter = QStringLiteral("PDF (*.pdf)|*.pdf");
       r.defaultExt = QStringLiteral("pdf");
       r.overwritePrompt = true;
@@ -470,8 +478,9 @@ TModalResult IEPrintPreview(const TIEBitmap& bitmap, const TIEPrintParams& initi
       QString why;
       if (!IEWritePrintPdf(bitmap, params, page, path, &why)) {
         TMessageRequest m;
-        m.text = QStringLiteral("The PDF file could not be written:\n") + path + QStringLiteral("\n") + why;
-        m.title = caption;
+        m.text = PlatformText("pp_PdfFailed", "The PDF file could not be written:") + QLatin1Char('\n') + path +
+                 QLatin1Char('\n') + why;
+        m.title = title;
         m.buttons = {mrOk};
         m.icon = TMsgIcon::Error;
         ModalService().Message(m);

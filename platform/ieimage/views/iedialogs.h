@@ -12,7 +12,8 @@
 #include "platform/ieimage/iebitmap.h"
 #include "platform/ieimage/ieio.h"
 
-// "Common graphic files" first, then one entry per readable format, then all files.
+// "Common graphic files" first, then one entry per readable format, then all files. The
+// names follow the platform texts (platform/forms/platformtexts.h) of the moment.
 QString IEOpenFilter();
 // The writable formats at fixed 1-based positions: 1 TIFF, 2 GIF, 3 JPEG, 4 JPEG 2000,
 // 5 BMP, 6 JPEG 2000 code stream, 7 PNG.
@@ -37,7 +38,11 @@ public:
   bool ShowPreview = true;
   // Off: the filter list stays as set (IEOpenFilter by default).
   bool AutoSetFilter = false;
+  // The default filter list is made again in the language of the moment.
   bool Execute();
+
+private:
+  QString defaultFilter_;
 };
 
 class TSaveImageEnDialog : public TSaveDialog {
@@ -50,8 +55,11 @@ public:
   // The input/output object whose parameters the save will use (not owned).
   TImageEnIO* AttachedImageEnIO = nullptr;
   // Runs the dialog (with the picture preview when ShowPreview is on); on success FileName carries the extension of the chosen format when
-  // the user typed none.
+  // the user typed none. The default filter list is made again in the language of the moment.
   bool Execute();
+
+private:
+  QString defaultFilter_;
 };
 
 // The open dialog of an input/output object: the chosen file, or "" when cancelled. With
@@ -87,10 +95,12 @@ TIEInchRect IEPrintPlacement(const TIEPrintParams& params, double pageW, double 
 // and the margins beside it, and buttons to print and to close. Starts from params. Shown
 // through the modal service; maximised when asked. Returns the modal result (mrOk when
 // printed). "PDF file" asks a file name through the modal service and writes it at 300 dpi.
-TModalResult IEPrintPreview(const TIEBitmap& bitmap, const TIEPrintParams& params,
-                            const QString& caption = QStringLiteral("Print"), bool maximized = false);
-// The printer entry that writes a PDF file.
-const QString& IEPdfPrinterName();
+// The print job is named "Print"; the window's caption is `caption`, or the "Print" text of
+// the platform texts when it is empty. Every text follows the platform texts.
+TModalResult IEPrintPreview(const TIEBitmap& bitmap, const TIEPrintParams& params, const QString& caption = {},
+                            bool maximized = false);
+// The printer entry that writes a PDF file ("PDF file" in the platform texts).
+QString IEPdfPrinterName();
 // Writes the picture placed on one page as a PDF file at 300 dpi through WriteFileReplacing's
 // rules (platform/rtl/fileio.h): the file is replaced only once the new one is completely
 // written, and any write error (a full disk, a file-size limit) leaves an existing file as

@@ -2,6 +2,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/cursors.h"
 #include "platform/forms/dialogs.h"
+#include "platform/forms/platformtexts.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/sysutils.h"
 
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <new>
 #include <stdexcept>
 
 namespace {
@@ -151,6 +153,41 @@ TEST_F(WindowsTest, MessageBoxesAndFileDialogsAreAnsweredAndRecorded) {
   EXPECT_EQ(colour.Color, clRed);
 
   EXPECT_EQ(QtNameFilters(save.Filter), QStringList({"JPEG (*.jpg *.jpeg)", "PNG (*.png)"}));
+}
+
+// The platform's own texts are English until the program hands over its language's texts by
+// key; errors are shown as the program's hook words them.
+TEST_F(WindowsTest, PlatformTextsAndErrorTextsFollowTheProgram) {
+  struct Restore {
+    ~Restore() {
+      SetPlatformTexts({});
+      SetExceptionTextHook(nullptr);
+    }
+  } restore;
+  script->QueueMessage(mrNo);
+  MessageDlg(QStringLiteral("?"), TMsgDlgType::mtConfirmation, mbYesNo);
+  SetPlatformTexts({{"dlg_Confirm", "Подтверждение"}, {"dlg_Warning", ""}});
+  script->QueueMessage(mrNo);
+  MessageDlg(QStringLiteral("?"), TMsgDlgType::mtConfirmation, mbYesNo);
+  script->QueueMessage(mrOk);
+  MessageDlg(QStringLiteral("!"), TMsgDlgType::mtWarning, mbOK);  // an empty text keeps the English one
+  ASSERT_EQ(script->Asked().size(), 3u);
+  EXPECT_EQ(script->Asked()[0].title, "Confirm");
+  EXPECT_EQ(script->Asked()[1].title, "Подтверждение");
+  EXPECT_EQ(script->Asked()[2].title, "Warning");
+
+  SetExceptionTextHook([](const std::exception& e) {
+    return dynamic_cast<const std::bad_alloc*>(&e) ? QStringLiteral("Недостаточно памяти") : QString();
+  });
+  EXPECT_EQ(ExceptionText(std::bad_alloc()), "Недостаточно памяти");
+  EXPECT_EQ(ExceptionText(std::runtime_error("plain")), "plain");  // the hook gives nothing: the own text
+  EXPECT_EQ(ExceptionText(Exception(QStringLiteral("Файл не найден"))), "Файл не найден");
+  TForm form(QStringLiteral("MainForm"));
+  TButton button(&form, QStringLiteral("Button1"), &form);
+  button.OnClick = [](QObject*) { throw std::bad_alloc(); };
+  script->QueueMessage(mrOk);
+  button.Click();
+  EXPECT_EQ(script->MessageTexts().last(), "Недостаточно памяти");
 }
 
 TEST_F(WindowsTest, HandlerExceptionsAreShownAndTheProgramCarriesOn) {

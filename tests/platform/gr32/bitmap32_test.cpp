@@ -46,14 +46,15 @@ TEST(Bitmap32, SizeAndClippedAccess) {
   EXPECT_EQ(b.Height(), 0);
 }
 
-TEST(Bitmap32, AllocationFailureRaisesTheUserTextAndKeepsTheBitmap) {
+TEST(Bitmap32, AllocationFailureRaisesANeutralTextAndKeepsTheBitmap) {
   TBitmap32 b(4, 4);
   b.Clear(0xFF112233u);
   try {
     b.SetSize(2000000000, 2000000000);
     FAIL() << "no exception";
   } catch (const EBitmapAllocError& e) {
-    EXPECT_NE(std::string(e.what()).find("reduce the calendar heading or switch it off"), std::string::npos);
+    // Any picture can be too big: the text does not point at calendars.
+    EXPECT_STREQ(e.what(), "Not enough memory for this picture.");
   }
   EXPECT_EQ(b.Width(), 4);
   EXPECT_EQ(b.Pixel(3, 3), 0xFF112233u);
