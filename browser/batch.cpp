@@ -182,6 +182,11 @@ void AdaptiveSharpen(TIEBitmap& bitmap) {
   bitmap = std::move(merged);
 }
 
+int BatchFollowingSide(int side, int ratioFrom, int ratioTo) {
+  if (ratioFrom <= 0 || ratioTo <= 0) return std::clamp(side, 1, 15000);
+  return std::clamp(Round(double(side) * ratioTo / ratioFrom), 1, 15000);
+}
+
 void BatchResize(TIEBitmap& bitmap, const TBatchSettings& s) {
   TImageEnProc proc;
   *proc.IEBitmap() = std::move(bitmap);

@@ -79,6 +79,10 @@ struct TBatchSettings {
   int quality = 80;
 };
 
+// The size field that follows the other while proportions are kept: `side` scaled by
+// ratioTo / ratioFrom, rounded (halves to even), within the fields' range 1..15000.
+int BatchFollowingSide(int side, int ratioFrom, int ratioTo);
+
 // Resizes a picture by the settings (and sharpens it when asked).
 void BatchResize(TIEBitmap& bitmap, const TBatchSettings& settings);
 // Sharpening that shows along edges and fades out in flat areas: a sharpened copy laid over

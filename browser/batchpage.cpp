@@ -241,6 +241,14 @@ void TForm1::BuildBatchPage() {
   BatchView->OnViewChange = [this](TImageEnMView* v, int c) { Guarded([&] { BatchViewViewChange(v, c); }); };
   for (TCheckBox* c : {ResEn, OnlyName}) c->OnClick = [this](QObject* s) { ResEnClick(s); };
   SavePropos->OnClick = [this](QObject* s) { ALWClick(s); };
+  // With proportions kept, the side that is not set shows the size that follows from the
+  // one that is.
+  BWD->OnChange = [this](QObject*) {
+    if (SavePropos->Checked() && ALW->Checked()) BHT->SetPosition(BatchFollowingSide(BWD->Position(), ratioW_, ratioH_));
+  };
+  BHT->OnChange = [this](QObject*) {
+    if (SavePropos->Checked() && ALH->Checked()) BWD->SetPosition(BatchFollowingSide(BHT->Position(), ratioH_, ratioW_));
+  };
   for (TRadioButton* r : {ALW, ALH}) r->OnClick = [this](QObject* s) { ALWClick(s); };
   for (TRadioButton* r : {NameSame, NameAdd, NameSeq}) r->OnClick = [this](QObject* s) { NameSameClick(s); };
   BatchFormat->OnChange = [this](QObject* s) { BatchFormatChange(s); };
@@ -381,6 +389,8 @@ void TForm1::ResEnClick(QObject*) {
 
 void TForm1::ALWClick(QObject*) {
   const bool keep = SavePropos->Checked();
+  ratioW_ = BWD->Position();
+  ratioH_ = BHT->Position();
   BWD->SetEnabled(ALW->Checked() || !keep);
   BHT->SetEnabled(ALH->Checked() || !keep);
   ALW->SetEnabled(keep);

@@ -181,6 +181,9 @@ private:
   bool buttonsEnabled_ = false;
   bool running_ = false;
   bool openingFavourite_ = false;
+  // The width and height whose proportions the size fields keep (taken when the
+  // proportions or the side set change).
+  int ratioW_ = 800, ratioH_ = 600;
 };
 
 extern TForm1* Form1;

@@ -283,7 +283,11 @@ void TFormEffect::BuildEffectsPage(QWidget* page) {
   l->addLayout(opacity);
 
   MegaTabs = new TPageControl(this, "MegaTabs", page);
-  MegaTabs->setUsesScrollButtons(true);
+  // The seven category names take as many rows as they need in the narrow column: every
+  // name reads in full, in every language, and nothing scrolls.
+  MegaTabRows = new TTabRows(MegaTabs, page);
+  MegaTabRows->setObjectName("MegaTabRows");
+  l->addWidget(MegaTabRows);
   l->addWidget(MegaTabs, 1);
   for (int p = 0; p < kCataloguePages; ++p) BuildCategoryPage(p);
   ColorModa = ModeLists[0], SvetoModa = ModeLists[1], GeomModa = ModeLists[2], BasaModa = ModeLists[3];

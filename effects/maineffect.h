@@ -92,6 +92,7 @@ public:
   TTrackBar* OpasBar;
   TSpeedButton* sButton30;
   TPageControl* MegaTabs;
+  TTabRows* MegaTabRows;  // the category tabs, in rows above MegaTabs
   std::array<TTabSheet*, kCataloguePages> CategoryTabs{};
   std::array<TComboBox*, kCataloguePages> ModeLists{};    // ColorModa .. NaturModa
   std::array<TImageEnMView*, kCataloguePages> Galleries{};  // ColorPR .. NaturPR

@@ -187,8 +187,9 @@ TMainWarpos::TMainWarpos(QWidget* parent) : TForm("MainWarpos", parent) {
   tpWarp->OnClick = [this](QObject*) { UpdateBrush(); };
   tpZoom->OnClick = [this](QObject*) { UpdateBrush(); };
   SizeBar->OnChange = [this](QObject* s) { SizeBarChange(s); };
-  QObject::connect(SizeBar, &QSlider::sliderReleased, this, [this] { Guarded([this] { GaugeMouseUp(); }); });
-  QObject::connect(ScaleBar, &QSlider::sliderReleased, this, [this] { Guarded([this] { ScaleBarMouseUp(); }); });
+  // Any mouse release on a gauge, after a drag of its handle or a click on its track.
+  SizeBar->OnMouseUp = [this](QObject*) { GaugeMouseUp(); };
+  ScaleBar->OnMouseUp = [this](QObject*) { ScaleBarMouseUp(); };
   SpeedButton1->OnClick = [this](QObject* s) { SpeedButton1Click(s); };
   SpeedButton2->OnClick = [this](QObject* s) { SpeedButton2Click(s); };
   Fito->OnClick = [this](QObject* s) { FitoClick(s); };
@@ -275,7 +276,10 @@ void TMainWarpos::BuildWorkingObjects(bool fit) {
   TempMesh = TVectorMap();
   WarpBrush = std::make_unique<TGenericBrush>();
   BrushLayer = DstImg->Layers().Add<TBrushLayer>();
+  // The outline shows only under the pointer: hidden until the mouse moves over the view.
+  BrushLayer->SetVisible(false);
   PressureBarChange();
+  FitPending = fit;
   if (fit) FitoClick(this);
   DstImg->Invalidate();
 }
@@ -283,6 +287,7 @@ void TMainWarpos::BuildWorkingObjects(bool fit) {
 void TMainWarpos::ReleaseWorkingObjects() {
   MouseIsDown = false;
   BrushLayer = nullptr;
+  FitPending = false;
   DstImg->Layers().Clear();
   SourceBitmap.reset();
   Remapper.reset();
@@ -334,6 +339,7 @@ bool TMainWarpos::SelectMeshByButton(TShiftState shift) {
 
 void TMainWarpos::DstImgMouseDown(TMouseButton, TShiftState shift, int x, int y) {
   MouseIsDown = true;
+  FitPending = false;
   if (!SelectMeshByButton(shift)) return;
   const TPoint p = DstImg->ControlToBitmap(TPoint{x, y});
   const int half = BrushMeshes[ActiveMesh].Width() / 2;
@@ -342,7 +348,10 @@ void TMainWarpos::DstImgMouseDown(TMouseButton, TShiftState shift, int x, int y)
 }
 
 void TMainWarpos::DstImgMouseMove(TShiftState shift, int x, int y) {
-  if (BrushLayer) BrushLayer->SetCenter({x, y});
+  if (BrushLayer) {
+    BrushLayer->SetCenter({x, y});
+    BrushLayer->SetVisible(true);
+  }
   if (!SelectMeshByButton(shift)) return;
   const TPoint p = DstImg->ControlToBitmap(TPoint{x, y});
   const int half = BrushMeshes[ActiveMesh].Width() / 2;
@@ -360,6 +369,13 @@ bool TMainWarpos::eventFilter(QObject* watched, QEvent* event) {
       case QEvent::Hide:
       case QEvent::UngrabMouse:
         LoseMouse();
+        break;
+      case QEvent::Leave:
+        if (BrushLayer) BrushLayer->SetVisible(false);
+        break;
+      case QEvent::Resize:
+        // The window is maximised after it is first shown: the fit follows its final size.
+        if (FitPending) Guarded([this] { FitoClick(this); });
         break;
       default:
         break;
@@ -398,18 +414,33 @@ void TMainWarpos::ScaleBarMouseUp() {
 void TMainWarpos::SizeBarChange(QObject*) {
   DstImg->Invalidate();
   UpdateOutlineRadius();
-  if (BrushLayer) BrushLayer->SetCenter({DstImg->width() / 2, DstImg->height() / 2});
+  // While the gauge moves, the outline shows the new size in the middle of the view.
+  if (BrushLayer) {
+    BrushLayer->SetCenter({DstImg->width() / 2, DstImg->height() / 2});
+    BrushLayer->SetVisible(true);
+  }
 }
 
-void TMainWarpos::GaugeMouseUp() { UpdateBrush(); }
+void TMainWarpos::GaugeMouseUp() {
+  UpdateBrush();
+  // The pointer is on the gauge, not over the view: the size preview goes away.
+  if (BrushLayer) BrushLayer->SetVisible(false);
+}
 
 void TMainWarpos::SetViewScale(double scale) {
   DstImg->SetScale(scale);
   UpdateOutlineRadius();
 }
 
-void TMainWarpos::SpeedButton1Click(QObject*) { SetViewScale(DstImg->Scale() * 1.1); }
-void TMainWarpos::SpeedButton2Click(QObject*) { SetViewScale(DstImg->Scale() / 1.1); }
+void TMainWarpos::SpeedButton1Click(QObject*) {
+  FitPending = false;
+  SetViewScale(DstImg->Scale() * 1.1);
+}
+
+void TMainWarpos::SpeedButton2Click(QObject*) {
+  FitPending = false;
+  SetViewScale(DstImg->Scale() / 1.1);
+}
 
 void TMainWarpos::FitoClick(QObject*) {
   const TBitmap32& b = DstImg->Bitmap();

@@ -64,6 +64,9 @@ public:
   TBrushLayer* BrushLayer = nullptr;
   int ActiveMesh = 0;
   bool MouseIsDown = false;
+  // From activation until the user first zooms or presses on the view, the view is fitted
+  // again whenever its size changes, so the window's final (maximised) size is the one fitted.
+  bool FitPending = false;
   TWarpStroke Stroke;
 
   // Controls.

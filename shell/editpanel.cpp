@@ -214,7 +214,8 @@ void TMainForm::SetUpEditPanel() {
   ALV->OnMouseUp = [this](QObject* s) { ALVMouseUp(s); };
   ALV->OnChange = [this](QObject* s) { ALVChange(s); };
   Angle->OnChange = [this](QObject* s) { AngleChange(s); };
-  QObject::connect(Angle, &QLineEdit::textEdited, this, [this] { Guarded([this] { AngleKeyUp(Angle); }); });
+  // The typed angle's preview runs after AngleChange has moved the slider to it.
+  Angle->OnEdited = [this](QObject* s) { AngleKeyUp(s); };
   sBitBtn1->OnClick = [this](QObject* s) { sBitBtn1Click(s); };
   sBitBtn2->OnClick = [this](QObject* s) { sBitBtn2Click(s); };
   EditMTab->OnChange = [this](QObject* s) { EditMTabChange(s); };
@@ -222,8 +223,7 @@ void TMainForm::SetUpEditPanel() {
   CropsP->OnChange = [this](QObject* s) { CropsPChange(s); };
   Obrat->OnClick = [this](QObject* s) { Edit6MouseUp(s); };
   CropaW->OnMouseUp = CropaH->OnMouseUp = [this](QObject* s) { Edit6MouseUp(s); };
-  QObject::connect(Edit6, &QLineEdit::textEdited, this, [this] { Guarded([this] { Edit6KeyUp(Edit6); }); });
-  QObject::connect(Edit7, &QLineEdit::textEdited, this, [this] { Guarded([this] { Edit6KeyUp(Edit7); }); });
+  Edit6->OnEdited = Edit7->OnEdited = [this](QObject* s) { Edit6KeyUp(s); };
   Button11->OnClick = [this](QObject* s) { Button11Click(s); };
   Button12->OnClick = [this](QObject* s) { Button12Click(s); };
   Button13->OnClick = [this](QObject* s) { Button13Click(s); };
@@ -420,12 +420,8 @@ void TMainForm::Edit6MouseUp(QObject*) {
 }
 
 void TMainForm::Edit6KeyUp(QObject* sender) {
-  // A typed number inside the fields' range moves its up-down; the text stays as typed.
-  TUpDown* updown = sender == Edit7 ? CropaH : CropaW;
-  const TEdit* edit = sender == Edit7 ? Edit7 : Edit6;
-  bool ok = false;
-  const int value = edit->Text().trimmed().toInt(&ok);
-  if (ok && value >= updown->Min() && value <= updown->Max()) updown->SetPosition(value);
+  // A typed number inside the fields' range is already the up-down's position (the text
+  // stays as typed); the frame takes it.
   Edit6MouseUp(sender);
 }
 

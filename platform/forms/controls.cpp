@@ -4,6 +4,10 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTabBar>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -283,7 +287,14 @@ void TListBox::SetItemIndex(int index) {
 
 TEdit::TEdit(TComponent* owner, const QString& name, QWidget* parent)
     : QLineEdit(parent), TControl(this, owner, name) {
-  connect(this, &QLineEdit::textChanged, this, [this] { Fire(OnChange, this); });
+  // Qt tells a user's edit (textEdited) before the change itself (textChanged); the two
+  // always come as a pair. OnEdited waits for the change so that it runs after OnChange.
+  connect(this, &QLineEdit::textEdited, this, [this] { edited_ = true; });
+  connect(this, &QLineEdit::textChanged, this, [this] {
+    const bool edited = std::exchange(edited_, false);
+    Fire(OnChange, this);
+    if (edited) Fire(OnEdited, this);
+  });
 }
 
 bool TEdit::SetStrProp(const QString& prop, const QString& value) {
@@ -391,12 +402,18 @@ TTabSheet::TTabSheet(TComponent* owner, const QString& name, TPageControl* pageC
 
 void TTabSheet::SetCaption(const QString& caption) {
   caption_ = caption;
-  if (pageControl_) pageControl_->setTabText(PageIndex(), caption);
+  if (pageControl_) {
+    pageControl_->setTabText(PageIndex(), caption);
+    pageControl_->TabsChanged();
+  }
 }
 
 void TTabSheet::SetTabVisible(bool visible) {
   tabVisible_ = visible;
-  if (pageControl_) pageControl_->setTabVisible(PageIndex(), visible);
+  if (pageControl_) {
+    pageControl_->setTabVisible(PageIndex(), visible);
+    pageControl_->TabsChanged();
+  }
 }
 
 int TTabSheet::PageIndex() const { return pageControl_ ? pageControl_->indexOf(this) : -1; }
@@ -420,6 +437,143 @@ void TPageControl::SetActivePageIndex(int index) {
   ++quiet_;
   setCurrentIndex(index);
   --quiet_;
+}
+
+void TPageControl::TabsChanged() {
+  if (OnTabsChanged) OnTabsChanged();
+}
+
+void TPageControl::tabInserted(int index) {
+  QTabWidget::tabInserted(index);
+  TabsChanged();
+}
+
+void TPageControl::tabRemoved(int index) {
+  QTabWidget::tabRemoved(index);
+  TabsChanged();
+}
+
+// ---- TTabRows -----------------------------------------------------------------------
+
+namespace {
+constexpr int kTabGap = 2;
+}
+
+TTabRows::TTabRows(TPageControl* pages, QWidget* parent) : QWidget(parent), pages_(pages) {
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+  pages_->tabBar()->hide();
+  pages_->OnTabsChanged = [this] { Rebuild(); };
+  connect(pages_, &QTabWidget::currentChanged, this, [this] { FollowCurrent(); });
+  Rebuild();
+}
+
+TTabRows::~TTabRows() {
+  if (pages_) pages_->OnTabsChanged = nullptr;
+}
+
+QList<QToolButton*> TTabRows::Tabs() const { return QList<QToolButton*>(buttons_.begin(), buttons_.end()); }
+
+void TTabRows::Rebuild() {
+  for (QToolButton* b : buttons_) delete b;
+  buttons_.clear();
+  if (!pages_) return;
+  for (int i = 0; i < pages_->count(); ++i) {
+    if (!pages_->isTabVisible(i)) continue;
+    auto* b = new QToolButton(this);
+    b->setText(pages_->tabText(i));
+    b->setCheckable(true);
+    b->setFocusPolicy(Qt::TabFocus);
+    QWidget* page = pages_->widget(i);
+    // The page's index is looked up at the click: pages may have moved since.
+    connect(b, &QToolButton::clicked, this, [this, page] {
+      const int index = pages_ ? pages_->indexOf(page) : -1;
+      if (index >= 0) pages_->setCurrentIndex(index);
+      FollowCurrent();
+    });
+    b->show();
+    buttons_.push_back(b);
+  }
+  FollowCurrent();
+  updateGeometry();
+  Place();
+}
+
+void TTabRows::FollowCurrent() {
+  if (!pages_) return;
+  QWidget* current = pages_->currentWidget();
+  int k = 0;
+  for (int i = 0; i < pages_->count(); ++i) {
+    if (!pages_->isTabVisible(i)) continue;
+    if (k < int(buttons_.size())) buttons_[size_t(k)]->setChecked(pages_->widget(i) == current);
+    ++k;
+  }
+}
+
+int TTabRows::RowHeight() const {
+  int h = 0;
+  for (QToolButton* b : buttons_) h = std::max(h, b->sizeHint().height());
+  return h;
+}
+
+std::vector<std::vector<QToolButton*>> TTabRows::Rows(int width) const {
+  std::vector<std::vector<QToolButton*>> rows;
+  int used = 0;
+  for (QToolButton* b : buttons_) {
+    const int w = b->sizeHint().width();
+    if (rows.empty() || (!rows.back().empty() && used + kTabGap + w > width)) {
+      rows.emplace_back();
+      used = w;
+    } else {
+      used += kTabGap + w;
+    }
+    rows.back().push_back(b);
+  }
+  return rows;
+}
+
+int TTabRows::heightForWidth(int width) const {
+  const int n = int(Rows(width).size());
+  return n == 0 ? 0 : n * RowHeight() + (n - 1) * kTabGap;
+}
+
+QSize TTabRows::sizeHint() const {
+  int w = 0;
+  for (QToolButton* b : buttons_) w += (w ? kTabGap : 0) + b->sizeHint().width();
+  return {w, heightForWidth(w)};
+}
+
+QSize TTabRows::minimumSizeHint() const {
+  int w = 0;
+  for (QToolButton* b : buttons_) w = std::max(w, b->sizeHint().width());
+  return {w, heightForWidth(w)};
+}
+
+void TTabRows::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  Place();
+}
+
+void TTabRows::Place() {
+  const auto rows = Rows(width());
+  rows_ = int(rows.size());
+  const int h = RowHeight();
+  int y = 0;
+  for (const auto& row : rows) {
+    // Each row is stretched to the bar's width; the spare pixels go to the first buttons.
+    int natural = 0;
+    for (QToolButton* b : row) natural += b->sizeHint().width();
+    const int n = int(row.size());
+    const int spare = std::max(0, width() - natural - (n - 1) * kTabGap);
+    int x = 0;
+    for (int i = 0; i < n; ++i) {
+      const int w = row[size_t(i)]->sizeHint().width() + spare / n + (i < spare % n ? 1 : 0);
+      row[size_t(i)]->setGeometry(x, y, w, h);
+      x += w + kTabGap;
+    }
+    y += h + kTabGap;
+  }
 }
 
 // ---- TStatusBar ---------------------------------------------------------------------

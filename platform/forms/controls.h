@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -28,6 +29,9 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+
+#include <functional>
+#include <vector>
 
 // The parts every visible control shares: Visible, Enabled, Hint, and Caption for the
 // controls that have one. A hint "short|long" shows its first part as the tool tip and
@@ -202,10 +206,18 @@ public:
   TEdit(TComponent* owner, const QString& name, QWidget* parent = nullptr);
   QString Text() const { return text(); }
   void SetText(const QString& t) { setText(t); }
+  // Fires on every change of the text, from the user or from code.
   TNotifyEvent OnChange;
+  // Fires after OnChange when the change was the user's (a key typed, a paste, a cut), never
+  // for a change from code. Controls paired with the edit follow it in OnChange, so a
+  // handler here reads the typed value from them too.
+  TNotifyEvent OnEdited;
 
   bool SetStrProp(const QString& prop, const QString& value) override;
   std::optional<QString> GetStrProp(const QString& prop) const override;
+
+private:
+  bool edited_ = false;
 };
 
 class TMemo : public QPlainTextEdit, public TControl {
@@ -299,9 +311,50 @@ public:
   // Switching pages from code does not fire OnChange; the user's switch does.
   void SetActivePageIndex(int index);
   TNotifyEvent OnChange;
+  // Runs after a page's caption or tab visibility changes and after pages come or go
+  // (what multi-line tab rows follow).
+  std::function<void()> OnTabsChanged;
+  void TabsChanged();
+
+protected:
+  void tabInserted(int index) override;
+  void tabRemoved(int index) override;
 
 private:
   int quiet_ = 0;
+};
+
+// Multi-line tabs for a page control: a bar above the page control, whose own one-row tab
+// bar it hides, with a button per visible page in page order, filled row by row as the
+// texts need and stretched to the bar's width, so every text reads in full and nothing
+// scrolls. A click is the user's switch (the page control's OnChange fires). The bar follows
+// captions (language changes), tab visibility and the current page.
+class TTabRows : public QWidget {
+public:
+  explicit TTabRows(TPageControl* pages, QWidget* parent = nullptr);
+  ~TTabRows() override;
+  // The buttons of the visible pages, in page order.
+  QList<QToolButton*> Tabs() const;
+  int RowCount() const { return rows_; }
+
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  void Rebuild();
+  void Place();
+  void FollowCurrent();
+  // The buttons of each row for a bar of this width.
+  std::vector<std::vector<QToolButton*>> Rows(int width) const;
+  int RowHeight() const;
+  QPointer<TPageControl> pages_;
+  std::vector<QToolButton*> buttons_;
+  int rows_ = 0;
 };
 
 // A status bar of panels (SimplePanel shows one text across the whole bar instead).

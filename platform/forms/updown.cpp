@@ -71,9 +71,26 @@ void TUpDown::SetRange(int min, int max) {
 }
 
 void TUpDown::SetAssociate(TEdit* edit) {
+  QObject::disconnect(follow_);
   associate_ = edit;
   WriteAssociate();
+  // Remember each valid number as it is typed, so that a box emptied or half typed
+  // afterwards still reads as the last one.
+  if (associate_)
+    follow_ = connect(associate_, &QLineEdit::textChanged, this, [this] {
+      if (const std::optional<int> typed = TypedPosition()) position_ = *typed;
+    });
 }
+
+std::optional<int> TUpDown::TypedPosition() const {
+  if (!associate_) return std::nullopt;
+  bool ok = false;
+  const int typed = associate_->Text().trimmed().toInt(&ok);
+  if (!ok || typed < min_ || typed > max_) return std::nullopt;
+  return typed;
+}
+
+int TUpDown::Position() const { return TypedPosition().value_or(position_); }
 
 void TUpDown::WriteAssociate() {
   if (associate_ && associate_->Text() != QString::number(position_)) associate_->SetText(QString::number(position_));

@@ -1,7 +1,10 @@
 // An up-down pair of arrow buttons tied to an edit box: each click steps Position by one
 // within Min..Max and writes the number into the associated edit (whose OnChange then runs,
-// as the framework does). Setting Position from code writes the edit too. A number the user
-// typed into the edit is where the next click steps from.
+// as the framework does). Setting Position from code writes the edit too. A whole number
+// within Min..Max that the user types into the edit is the position at once (also inside the
+// edit's own OnChange), text kept as typed; other text leaves the position as it was. A
+// number the user typed into the edit, even outside the range, is where the next click steps
+// from (brought inside the range first).
 #pragma once
 
 #include "platform/forms/controls.h"
@@ -9,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QToolButton;
 
@@ -16,7 +20,7 @@ class TUpDown : public QWidget, public TControl {
 public:
   TUpDown(TComponent* owner, const QString& name, QWidget* parent = nullptr);
 
-  int Position() const { return position_; }
+  int Position() const;
   void SetPosition(int position);
   int Min() const { return min_; }
   int Max() const { return max_; }
@@ -38,8 +42,11 @@ public:
 
 private:
   void WriteAssociate();
+  // The edit's text as a position: a whole number within Min..Max, else nothing.
+  std::optional<int> TypedPosition() const;
   int position_ = 0, min_ = 0, max_ = 100;
   TEdit* associate_ = nullptr;
+  QMetaObject::Connection follow_;
   QToolButton* up_;
   QToolButton* down_;
 };

@@ -258,3 +258,12 @@ TEST(BatchLists, RoundTripAndRefusedNames) {
   EXPECT_FALSE(LoadBatchList(folder + "/none", kept));
   EXPECT_EQ(kept, QStringList{"kept"});
 }
+
+TEST(BatchSizes, TheFollowingSideKeepsTheProportionsWithinTheFieldsRange) {
+  const struct {
+    int side, from, to, expected;
+  } rows[] = {{300, 800, 600, 225}, {30, 800, 600, 22} /* 22.5: halves to even */, {150, 600, 800, 200},
+              {15000, 600, 800, 15000}, {1, 800, 1, 1}, {500, 0, 600, 500}};
+  for (const auto& r : rows)
+    EXPECT_EQ(BatchFollowingSide(r.side, r.from, r.to), r.expected) << r.side << " " << r.from << ":" << r.to;
+}

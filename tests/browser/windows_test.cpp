@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStatusTipEvent>
+#include <QTest>
 
 #include <sys/stat.h>
 
@@ -260,6 +261,19 @@ TEST_F(BrowserTest, BatchControlsFollowEachOther) {
   EXPECT_TRUE(Form1->PanResize->Visible());
   EXPECT_TRUE(Form1->BWD->Enabled());
   EXPECT_FALSE(Form1->BHT->Enabled());
+  // With proportions kept, the side that is not set shows the size that follows from the
+  // typed one, at the proportions the fields had (800 x 600 at first).
+  Form1->BWD->selectAll();
+  QTest::keyClicks(Form1->BWD, "300");
+  EXPECT_EQ(Form1->BHT->Position(), 225);
+  EXPECT_EQ(Form1->BatchSettingsFromControls().width, 300);
+  Form1->ALH->SetChecked(true);
+  EXPECT_TRUE(Form1->BHT->Enabled());
+  Form1->BHT->selectAll();
+  QTest::keyClicks(Form1->BHT, "150");
+  EXPECT_EQ(Form1->BWD->Position(), 200);
+  EXPECT_EQ(Form1->BatchSettingsFromControls().height, 150);
+  Form1->ALW->SetChecked(true);
   Form1->SavePropos->SetChecked(false);
   EXPECT_TRUE(Form1->BWD->Enabled() && Form1->BHT->Enabled());
   EXPECT_FALSE(Form1->ALW->Enabled() || Form1->ALH->Enabled());

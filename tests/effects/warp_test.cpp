@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <QApplication>
 #include <QFile>
+#include <QTest>
 #include <QFocusEvent>
 #include <QTemporaryDir>
 
@@ -409,4 +413,60 @@ TEST_F(WarpWindow, LevelChangeLeavesNoStalePixels) {
   int cleared = 0;
   for (int x : opaque) cleared += (w.DstImg->Bitmap().Pixel(x, 20) >> 24) == 0;
   EXPECT_GT(cleared, 0);
+}
+
+namespace {
+
+// The scale that shows the whole picture in a view of this size (what "Подогнать" gives).
+double FittedScale(const TMainWarpos& w) {
+  const TBitmap32& b = w.DstImg->Bitmap();
+  const double cw = w.DstImg->width(), ch = w.DstImg->height();
+  return std::min(cw / b.Width(), ch / b.Height()) / 1.1;
+}
+
+// A click on a gauge's track, away from its handle.
+void ClickTrack(TTrackBar* bar, bool nearEnd) {
+  const QPoint at(nearEnd ? bar->width() - 3 : 3, bar->height() / 2);
+  QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+}  // namespace
+
+TEST_F(WarpWindow, OnScreenTheFitFollowsTheFinalSizeAndTheOutlineThePointer) {
+  host_.document = Photo(1200, 800);
+  window_ = std::make_unique<TMainWarpos>();
+  TMainWarpos& w = *window_;
+  w.show();  // activation builds and fits; the window is maximised meanwhile
+  QApplication::processEvents();
+  EXPECT_DOUBLE_EQ(w.DstImg->Scale(), FittedScale(w));
+  // A later size (the window manager's maximising) is fitted again.
+  w.DstImg->resize(w.DstImg->width() + 300, w.DstImg->height() + 200);
+  EXPECT_DOUBLE_EQ(w.DstImg->Scale(), FittedScale(w));
+  // Before the pointer comes over the view no outline is drawn.
+  ASSERT_NE(w.BrushLayer, nullptr);
+  EXPECT_FALSE(w.BrushLayer->Visible());
+  w.DstImgMouseMove(TShiftState(), 40, 30);
+  EXPECT_TRUE(w.BrushLayer->Visible());
+  EXPECT_EQ(w.BrushLayer->CenterX, 40);
+  EXPECT_EQ(w.BrushLayer->CenterY, 30);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(w.DstImg, &leave);
+  EXPECT_FALSE(w.BrushLayer->Visible());
+
+  // A click on either gauge's track acts on its release, like a drag of the handle.
+  const int size = w.SizeBar->Position();
+  ClickTrack(w.SizeBar, true);
+  ASSERT_NE(w.SizeBar->Position(), size);
+  EXPECT_EQ(w.BrushMeshes[0].Width(), w.SizeBar->Position());
+  EXPECT_FALSE(w.BrushLayer->Visible());  // the size preview goes when the gauge is let go
+  ClickTrack(w.ScaleBar, false);
+  ASSERT_LT(w.ScaleBar->Position(), 100);
+  EXPECT_DOUBLE_EQ(w.Remapper->ScaleX, w.ScaleBar->Position() / 100.0);
+
+  // Once the user has zoomed, a new size keeps the chosen scale.
+  w.SpeedButton1Click(nullptr);
+  const double zoomed = w.DstImg->Scale();
+  w.DstImg->resize(w.DstImg->width() - 200, w.DstImg->height() - 100);
+  EXPECT_DOUBLE_EQ(w.DstImg->Scale(), zoomed);
+  w.hide();
 }

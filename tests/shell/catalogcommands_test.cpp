@@ -6,7 +6,13 @@
 #include "platform/ieimage/ieio.h"
 #include "tests/shell/shell_fixture.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QRegion>
+#include <QTabBar>
+#include <QToolButton>
+
+#include <string>
 
 class CatalogueCommands : public ShellTest {
 protected:
@@ -47,4 +53,40 @@ TEST_F(CatalogueCommands, CategoryItemsChooseTheirPageAndOkRecordsTheEffect) {
   });
   MainForm->N107->Click();
   EXPECT_EQ(MainForm->HList->Items().last(), QString::fromUtf8("Применение эффекта"));
+}
+
+// The seven category names read in full in the catalogue's narrow column at its fixed size,
+// in Russian and in each language file, with nothing to scroll.
+TEST_F(CatalogueCommands, EveryCategoryNameFitsItsTabInEveryLanguage) {
+  for (const char* f : {"English.ini", "French.ini", "Spanish.ini", "Italian.ini"}) CopyShipped(f);
+  OpenPhoto();
+  FormEffect->show();
+  for (int language = 0; language <= 4; ++language) {
+    MainForm->SelectLanguage(language);
+    QApplication::processEvents();
+    EXPECT_EQ(FormEffect->size(), QSize(941, 630));
+    const QList<QToolButton*> tabs = FormEffect->MegaTabRows->Tabs();
+    ASSERT_EQ(tabs.size(), 7) << language;
+    EXPECT_FALSE(FormEffect->MegaTabs->tabBar()->isVisible());
+    const QRect window = FormEffect->rect();
+    QRegion covered;
+    for (int page = 0; page < 7; ++page) {
+      QToolButton* tab = tabs[page];
+      const std::string what = std::to_string(language) + ": " + tab->text().toStdString();
+      EXPECT_EQ(tab->text(), FormEffect->CategoryTabs[size_t(page)]->Caption()) << what;
+      EXPECT_FALSE(tab->text().isEmpty()) << what;
+      EXPECT_TRUE(tab->isVisible()) << what;
+      const QRect r(tab->mapTo(FormEffect, QPoint(0, 0)), tab->size());
+      EXPECT_TRUE(window.contains(r)) << what;
+      EXPECT_TRUE(FormEffect->MegaTabRows->rect().contains(tab->geometry())) << what;
+      EXPECT_GE(tab->width(), tab->sizeHint().width()) << what;
+      EXPECT_GT(tab->width(), tab->fontMetrics().horizontalAdvance(tab->text())) << what;
+      EXPECT_FALSE(covered.intersects(r)) << what;
+      covered += r;
+    }
+    // The pages keep the room below the tabs.
+    EXPECT_GE(FormEffect->MegaTabs->height(), 200) << language;
+  }
+  MainForm->SelectLanguage(0);
+  FormEffect->hide();
 }

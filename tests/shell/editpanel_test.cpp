@@ -139,8 +139,8 @@ TEST_F(EditPanel, RotationFollowsTheSliderTheTypedAngleAndTheButtons) {
   MainForm->Angle->setText("-");
   EXPECT_EQ(MainForm->ALV->Position(), 0);
   EXPECT_EQ(MainForm->Angle->Text(), "-");
-  MainForm->Angle->setText("45");
-  emit MainForm->Angle->textEdited("45");
+  MainForm->Angle->selectAll();
+  QTest::keyClicks(MainForm->Angle, "45");
   EXPECT_EQ(MainForm->ALV->Position(), 45);
   EXPECT_EQ(Photo().Width(), Photo().Height());
   EXPECT_EQ(Photo().Pixel(0, 0), 0xFFFFFFFFu);  // white corners
@@ -269,13 +269,13 @@ TEST_F(EditPanel, PresetsAndNumbersShapeTheFrame) {
   // left as typed and changes nothing.
   MainForm->Obrat->SetChecked(false);
   MainForm->CropPrec->SetChecked(true);
-  MainForm->Edit6->setText("120");
-  emit MainForm->Edit6->textEdited("120");
+  MainForm->Edit6->selectAll();
+  QTest::keyClicks(MainForm->Edit6, "120");
   EXPECT_EQ(MainForm->CropaW->Position(), 120);
   EXPECT_DOUBLE_EQ(Frame()->Location().Right - Frame()->Location().Left, 120);
   EXPECT_DOUBLE_EQ(Frame()->Location().Bottom - Frame()->Location().Top, 1181);
-  MainForm->Edit6->setText("7");
-  emit MainForm->Edit6->textEdited("7");
+  MainForm->Edit6->selectAll();
+  QTest::keyClicks(MainForm->Edit6, "7");
   EXPECT_EQ(MainForm->Edit6->Text(), "7");
   EXPECT_EQ(MainForm->CropaW->Position(), 120);
   // The drag rules read the same numbers while the crop page is open.

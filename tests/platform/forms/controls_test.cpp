@@ -4,6 +4,8 @@
 #include "platform/forms/updown.h"
 
 #include <QEventLoop>
+#include <QRegion>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -189,6 +191,119 @@ TEST_F(ControlsTest, UpDownStepsFromWhatTheEditHoldsWithinItsRange) {
   arrows.Press(TUpDown::btPrev);
   EXPECT_EQ(edit.Text(), "0");
   for (QToolButton* b : buttons) EXPECT_TRUE(b->arrowType() == Qt::LeftArrow || b->arrowType() == Qt::RightArrow);
+}
+
+TEST_F(ControlsTest, TypedTextReachesThePairedControlBeforeTheEditedHandler) {
+  // An angle box paired with a slider, as the windows pair them: OnChange moves the slider,
+  // OnEdited previews with the slider's value.
+  TEdit edit(&form, QStringLiteral("Angle"), &form);
+  TTrackBar slider(&form, QStringLiteral("ALV"), &form);
+  slider.SetMin(-180);
+  slider.SetMax(180);
+  edit.OnChange = [&](QObject*) { slider.SetPosition(edit.Text().toInt()); };
+  QList<int> previews;
+  edit.OnEdited = [&](QObject*) { previews.append(slider.Position()); };
+
+  QTest::keyClicks(&edit, "90");
+  EXPECT_EQ(previews, QList<int>({9, 90}));
+  QTest::keyClick(&edit, Qt::Key_Backspace);
+  QTest::keyClick(&edit, Qt::Key_Backspace);
+  QTest::keyClicks(&edit, "-45");
+  EXPECT_EQ(previews, QList<int>({9, 90, 9, 0, 0, -4, -45}));
+
+  // Changes from code move the slider but preview nothing, before or after typing.
+  previews.clear();
+  edit.SetText("30");
+  edit.clear();
+  EXPECT_EQ(slider.Position(), 0);
+  QTest::keyClicks(&edit, "7");
+  edit.SetText("12");
+  EXPECT_EQ(previews, QList<int>({7}));
+  EXPECT_EQ(slider.Position(), 12);
+}
+
+TEST_F(ControlsTest, UpDownTakesATypedNumberWithinItsRangeAtOnce) {
+  TEdit edit(&form, QStringLiteral("Edit1"), &form);
+  TUpDown arrows(&form, QStringLiteral("CanvasPole"), &form);
+  arrows.SetRange(50, 500);
+  arrows.SetAssociate(&edit);
+  arrows.SetPosition(100);
+  // What the edit's own handler reads while the user types: each whole number inside the
+  // range, else the last one.
+  QList<int> seen;
+  edit.OnChange = [&](QObject*) { seen.append(arrows.Position()); };
+  edit.selectAll();
+  QTest::keyClicks(&edit, "250");
+  EXPECT_EQ(seen, QList<int>({100, 100, 250}));
+  EXPECT_EQ(arrows.Position(), 250);
+  EXPECT_EQ(edit.Text(), "250");
+  // Out of range, emptied or not a number: the text stays as typed, the position as it was.
+  for (const char* text : {"9000", "", "abc", "-60"}) {
+    edit.SetText(text);
+    EXPECT_EQ(arrows.Position(), 250) << text;
+    EXPECT_EQ(edit.Text(), text);
+  }
+  edit.SetText(" 75 ");
+  edit.clear();
+  EXPECT_EQ(arrows.Position(), 75);
+  // A new associate: the old edit no longer moves the position.
+  TEdit other(&form, QStringLiteral("Edit2"), &form);
+  arrows.SetAssociate(&other);
+  EXPECT_EQ(other.Text(), "75");
+  edit.SetText("300");
+  EXPECT_EQ(arrows.Position(), 75);
+}
+
+TEST_F(ControlsTest, TabRowsShowEveryPageNameInFullWithoutScrolling) {
+  TPageControl pages(&form, QStringLiteral("MegaTabs"), &form);
+  const QStringList names{"Цветовые", "Световые", "Геометрические", "Базовые", "Составные", "Стилизация", "Природные"};
+  std::vector<TTabSheet*> sheets;
+  for (int i = 0; i < names.size(); ++i) {
+    sheets.push_back(new TTabSheet(&form, QStringLiteral("Tab%1").arg(i), &pages));
+    sheets.back()->SetCaption(names[i]);
+  }
+  TTabRows rows(&pages, &form);
+  QStringList changes;
+  pages.OnChange = [&](QObject*) { changes.append(QString::number(pages.ActivePageIndex())); };
+
+  auto checkFits = [&](int width) {
+    rows.resize(width, rows.heightForWidth(width));
+    const QList<QToolButton*> tabs = rows.Tabs();
+    QRegion covered;
+    for (QToolButton* b : tabs) {
+      const QRect r = b->geometry();
+      EXPECT_TRUE(rows.rect().contains(r)) << b->text().toStdString() << " at width " << width;
+      EXPECT_GE(r.width(), b->sizeHint().width()) << b->text().toStdString();
+      EXPECT_GT(r.width(), b->fontMetrics().horizontalAdvance(b->text())) << b->text().toStdString();
+      EXPECT_FALSE(covered.intersects(r)) << b->text().toStdString();
+      covered += r;
+    }
+    EXPECT_FALSE(pages.tabBar()->isVisibleTo(&form));
+  };
+  checkFits(300);
+  EXPECT_GT(rows.RowCount(), 1);
+  ASSERT_EQ(rows.Tabs().size(), names.size());
+  for (int i = 0; i < names.size(); ++i) EXPECT_EQ(rows.Tabs()[i]->text(), names[i]);
+  checkFits(rows.sizeHint().width());
+  EXPECT_EQ(rows.RowCount(), 1);
+
+  // A click is the user's switch; a switch from code only moves the checked button.
+  rows.Tabs()[5]->click();
+  EXPECT_EQ(pages.ActivePageIndex(), 5);
+  EXPECT_EQ(changes, QStringList({"5"}));
+  pages.SetActivePageIndex(2);
+  EXPECT_EQ(changes, QStringList({"5"}));
+  for (int i = 0; i < names.size(); ++i) EXPECT_EQ(rows.Tabs()[i]->isChecked(), i == 2) << i;
+
+  // New captions (a language change) and hidden pages are followed.
+  sheets[2]->SetCaption("Géométriques et déformations");
+  sheets[0]->SetTabVisible(false);
+  ASSERT_EQ(rows.Tabs().size(), names.size() - 1);
+  EXPECT_EQ(rows.Tabs()[1]->text(), "Géométriques et déformations");
+  EXPECT_TRUE(rows.Tabs()[1]->isChecked());
+  rows.Tabs()[0]->click();
+  EXPECT_EQ(pages.ActivePageIndex(), 1);
+  checkFits(300);
 }
 
 TEST_F(ControlsTest, ComponentsByNameInOwnershipOrder) {
