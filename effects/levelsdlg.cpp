@@ -87,6 +87,9 @@ TLevelsMod::TLevelsMod() : TForm("LevelsMod") {
   valueBox("edtLevelsLowInput", "updwnLevelsLowInput", edtLevelsLowInput, updwnLevelsLowInput, 0, 255, inputs);
   inputs->addStretch(1);
   valueBox("edtLevelsGamma", "updwnLevelsGamma", edtLevelsGamma, updwnLevelsGamma, 1, 100, inputs);
+  // The gamma box shows the gamma (1 at position 10), not the position: the arrows must not
+  // step from its text.
+  updwnLevelsGamma->SetAssociate(nullptr);
   inputs->addStretch(1);
   valueBox("edtLevelsHighInput", "updwnLevelsHighInput", edtLevelsHighInput, updwnLevelsHighInput, 0, 255, inputs);
   left->addLayout(inputs);

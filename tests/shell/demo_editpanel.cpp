@@ -1,16 +1,20 @@
 // Walks the edit panel on a real display and saves screenshots: each page with a preview on
 // an opened photo, the crop frame with its grey surround, the cropped photo, and a 45°
-// rotation with white corners.
+// rotation with white corners, an angle typed into the box, and the effects catalogue's
+// category tabs in the chosen language.
 //   xvfb-run -s "-screen 0 1600x1000x24" demo_editpanel <output folder> [language index]
 // Run it from the build: it uses the program folder build-test/bin (language files).
 #include "platform/forms/updown.h"
 #include "platform/ieimage/ieio.h"
 #include "platform/rtl/paths.h"
+#include "effects/maineffect.h"
+#include "shell/formtable.h"
 #include "shell/mainform.h"
 #include "tests/shell/demo_support.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -27,6 +31,16 @@ void Release(TTrackBar* bar, int position) {
   bar->OnMouseUp(bar);
 }
 
+// Types the text into the widget key by key, as the keyboard does.
+void TypeText(QWidget* w, const QString& text) {
+  for (const QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &press);
+    QApplication::sendEvent(w, &release);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -39,7 +53,7 @@ int main(int argc, char** argv) {
   const QString photo = folder.path() + "/harbour.jpg";
   WriteDemoPhoto(photo);
 
-  MainForm = new TMainForm;
+  CreateForms();  // the main window and the windows it opens (the effects catalogue)
   MainForm->Tima->SetEnabled(false);
   MainForm->SelectLanguage(language);
   MainForm->move(0, 0);
@@ -71,6 +85,12 @@ int main(int argc, char** argv) {
   Shot("04-rotation-45");
   MainForm->Button12->Click();
 
+  MainForm->N96Click(nullptr);
+  MainForm->Angle->selectAll();
+  TypeText(MainForm->Angle, "90");
+  Shot("04b-rotation-typed-90");
+  MainForm->Button12->Click();
+
   MainForm->N87Click(nullptr);
   Shot("05-crop-frame");
   MainForm->CropProp->SetChecked(true);
@@ -79,7 +99,16 @@ int main(int argc, char** argv) {
   MainForm->Button11->Click();
   Shot("07-cropped");
 
+  FormEffect->move(200, 60);
+  FormEffect->Show();
+  Settle(50);
+  Shot("08-catalogue-tabs");
+  FormEffect->MegaTabs->SetActivePageIndex(5);
+  Settle();
+  Shot("09-catalogue-style-page");
+  FormEffect->Hide();
+
   MainForm->IsModified = false;
-  delete MainForm;
+  DestroyForms();
   return 0;
 }

@@ -86,6 +86,12 @@ TEST_F(ToneDialogs, LevelsSlidersGammaAndPreview) {
     }
     w.updwnLevelsGamma->SetPosition(10);
     w.updwnLevelsGammaClick(w.updwnLevelsGamma);
+    // The arrows step from the position, not from the gamma the box shows ("1").
+    w.updwnLevelsGamma->Press(TUpDown::btNext);
+    EXPECT_NEAR(tool.GetGamma(), 1.1, 1e-9);
+    EXPECT_EQ(w.edtLevelsGamma->Text(), "1.1");
+    w.updwnLevelsGamma->Press(TUpDown::btPrev);
+    EXPECT_NEAR(tool.GetGamma(), 1.0, 1e-9);
     // A press on the high input slider where it stands (255) keeps 255.
     const int bar = w.imgInputBar->Bitmap().Width();
     w.InputBarMouseDown(tool.SliderPos[2]);

@@ -263,6 +263,7 @@ TEST_F(ControlsTest, TabRowsShowEveryPageNameInFullWithoutScrolling) {
     sheets.back()->SetCaption(names[i]);
   }
   TTabRows rows(&pages, &form);
+  form.show();  // a hidden bar is laid out when it shows
   QStringList changes;
   pages.OnChange = [&](QObject*) { changes.append(QString::number(pages.ActivePageIndex())); };
 
@@ -304,6 +305,7 @@ TEST_F(ControlsTest, TabRowsShowEveryPageNameInFullWithoutScrolling) {
   rows.Tabs()[0]->click();
   EXPECT_EQ(pages.ActivePageIndex(), 1);
   checkFits(300);
+  form.hide();
 }
 
 TEST_F(ControlsTest, ComponentsByNameInOwnershipOrder) {
