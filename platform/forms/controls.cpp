@@ -476,7 +476,11 @@ TTabRows::~TTabRows() {
 QList<QToolButton*> TTabRows::Tabs() const { return QList<QToolButton*>(buttons_.begin(), buttons_.end()); }
 
 void TTabRows::Rebuild() {
-  for (QToolButton* b : buttons_) delete b;
+  // Deleted later: the change may come from a handler of one of these buttons' clicks.
+  for (QToolButton* b : buttons_) {
+    b->hide();
+    b->deleteLater();
+  }
   buttons_.clear();
   if (!pages_) return;
   for (int i = 0; i < pages_->count(); ++i) {
