@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QToolButton>
 
 #include <cmath>
 #include <cstdio>
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
   FormEffect->Show();
   Settle(50);
   Shot("08-catalogue-tabs");
-  FormEffect->MegaTabs->SetActivePageIndex(5);
+  FormEffect->MegaTabRows->Tabs()[5]->click();  // as the user clicks: the page's gallery fills
   Settle();
   Shot("09-catalogue-style-page");
   FormEffect->Hide();
