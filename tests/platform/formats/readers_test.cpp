@@ -489,8 +489,52 @@ std::vector<uint8_t> Saved(const TIEBitmap& b, TIOFileType type) {
   return TImageEnIO(&copy).SaveToBuffer(type);
 }
 
+// A progressive JPEG with an EXIF block (holding a thumbnail) moved behind its picture data,
+// in place of the end marker: the file then ends with the thumbnail's end marker. With `cut`
+// the block is cut short, so that it claims more bytes than the file holds.
+std::vector<uint8_t> JpegWithExifAtTheEnd(const TIEBitmap& pic, bool cut) {
+  TIEBitmap copy = pic;
+  TImageEnIO io(&copy);
+  io.Params.JPEG_Progressive = true;
+  io.Params.EXIF_HasEXIFData = true;
+  io.Params.EXIF_Software = "Lumerel";
+  io.Params.EXIF_Bitmap = TestPicture(16, 9);
+  std::vector<uint8_t> j = io.SaveToBuffer(ioJPEG);
+  size_t at = 2;
+  while (j.at(at + 1) != 0xE1) at += 2 + ((size_t(j.at(at + 2)) << 8) | j.at(at + 3));
+  const size_t end = at + 2 + ((size_t(j[at + 2]) << 8) | j[at + 3]);
+  std::vector<uint8_t> exif(j.begin() + std::ptrdiff_t(at), j.begin() + std::ptrdiff_t(end));
+  j.erase(j.begin() + std::ptrdiff_t(at), j.begin() + std::ptrdiff_t(end));
+  j.resize(j.size() - 2);  // the end marker
+  if (cut) exif.resize(exif.size() / 2);
+  Append(j, exif);
+  return j;
+}
+
+Picture Decoded(const std::vector<uint8_t>& file) {
+  TIEBitmap b;
+  TIOParams p;
+  IEReadJPEG(file, &b, p);
+  Picture want{b.Width(), b.Height(), {}, {}};
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x) want.px.push_back(b.PixelRGB(x, y));
+  return want;
+}
+
 std::vector<Case> OtherCases() {
   std::vector<Case> cases;
+  {
+    // The picture data is whole; only the EXIF block is out of place or damaged.
+    const TIEBitmap pic = TestPicture(40, 24);
+    TIEBitmap copy = pic;
+    TImageEnIO io(&copy);
+    io.Params.JPEG_Progressive = true;
+    const Picture whole = Decoded(io.SaveToBuffer(ioJPEG));
+    cases.push_back({"jpeg progressive, exif block after the picture data", JpegWithExifAtTheEnd(pic, false),
+                     IEReadJPEG, whole, 0});
+    cases.push_back({"jpeg progressive, damaged exif block after the picture data", JpegWithExifAtTheEnd(pic, true),
+                     IEReadJPEG, whole, 0});
+  }
   for (bool rle : {false, true})
     for (bool topLeft : {false, true})
       cases.push_back({std::string("tga grey alpha") + (rle ? " rle" : "") + (topLeft ? " top-left" : " bottom-left"),
