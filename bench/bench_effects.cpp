@@ -58,14 +58,20 @@ void BM_Mosaic(benchmark::State& state) {
   RunOnCopy(state, [&](TIEBitmap& b) { Mosaic(b, 300, shape == 1 ? 45 : 0, true, 1, shape == 2 ? 1 : 0); });
 }
 
-// Narrow pictures and their transposes, with the cell count the catalogue derives for its
-// default detail (35): cells of W / 52.5 pixels a side, so a 3-pixel-wide picture has cells
-// of one pixel and a lattice index range of +-60000. Square cells, contour 1.
+// Narrow pictures and their transposes with the same cell count: the count the catalogue
+// derives for the narrow picture at its default detail (35), cells of about W / 52.5 pixels
+// a side (so a 3-pixel-wide picture has cells of one pixel and lattice indices of +-60000),
+// and 300 cells. Square cells, contour 1.
+int NarrowCells(int w, int h) {
+  const int narrow = std::min(w, h), wide = std::max(w, h);
+  const double k = 35.0 / (narrow / 1.5);
+  return std::max(1, int(std::nearbyint(double(narrow) * wide * k * k)));
+}
+
 void BM_MosaicNarrow(benchmark::State& state) {
   const int w = int(state.range(0)), h = int(state.range(1));
+  const int cells = state.range(2) ? int(state.range(2)) : NarrowCells(w, h);
   const TIEBitmap pic = MakePicture(w, h);
-  const double k = 35.0 / (w / 1.5);
-  const int cells = std::max(1, int(std::nearbyint(double(w) * h * k * k)));
   for (auto _ : state) {
     state.PauseTiming();
     TIEBitmap b = pic;
@@ -176,11 +182,14 @@ void BM_WarpLevel(benchmark::State& state) {
 
 BENCHMARK(BM_Mosaic)->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MosaicNarrow)
-    ->Args({50, 20000})
-    ->Args({20000, 50})
-    ->Args({3, 30000})
-    ->Args({30000, 3})
-    ->Args({20000, 200})
+    ->Args({50, 20000, 0})
+    ->Args({20000, 50, 0})
+    ->Args({50, 20000, 300})
+    ->Args({20000, 50, 300})
+    ->Args({3, 30000, 0})
+    ->Args({30000, 3, 0})
+    ->Args({3, 30000, 300})
+    ->Args({30000, 3, 300})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Cubism)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Twirl)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
