@@ -38,9 +38,9 @@ static int lumj_in_metadata(j_common_ptr cinfo) {
  * file. These are: the data running out, unless a metadata segment ran past the end (a
  * damaged EXIF block that claims more bytes than the file holds says nothing about the
  * picture data before it, and whatever it swallowed is missing from the structure); meeting
- * a marker (the end marker, real or appended by the caller) inside Huffman-coded data; and a
- * bad arithmetic code once arithmetic-coded data has reached its end marker (past it the
- * decoder is fed zeros). */
+ * a marker (the end marker, the file's own or the one the source reads after the data)
+ * inside Huffman-coded data; and a bad arithmetic code once arithmetic-coded data has
+ * reached its end marker (past it the decoder is fed zeros). */
 static void lumj_emit_message(j_common_ptr cinfo, int level) {
   if (level < 0) {
     struct lumj_err* err = (struct lumj_err*)cinfo->err;
