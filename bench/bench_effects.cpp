@@ -4,6 +4,7 @@
 // Each iteration works on a fresh copy of the picture (the copy is not timed).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -55,6 +56,30 @@ void RunOnCopy(benchmark::State& state, Op op) {
 void BM_Mosaic(benchmark::State& state) {
   const int shape = int(state.range(1));
   RunOnCopy(state, [&](TIEBitmap& b) { Mosaic(b, 300, shape == 1 ? 45 : 0, true, 1, shape == 2 ? 1 : 0); });
+}
+
+// Narrow pictures and their transposes with the same cell count: the count the catalogue
+// derives for the narrow picture at its default detail (35), cells of about W / 52.5 pixels
+// a side (so a 3-pixel-wide picture has cells of one pixel and lattice indices of +-60000),
+// and 300 cells. Square cells, contour 1.
+int NarrowCells(int w, int h) {
+  const int narrow = std::min(w, h), wide = std::max(w, h);
+  const double k = 35.0 / (narrow / 1.5);
+  return std::max(1, int(std::nearbyint(double(narrow) * wide * k * k)));
+}
+
+void BM_MosaicNarrow(benchmark::State& state) {
+  const int w = int(state.range(0)), h = int(state.range(1));
+  const int cells = state.range(2) ? int(state.range(2)) : NarrowCells(w, h);
+  const TIEBitmap pic = MakePicture(w, h);
+  for (auto _ : state) {
+    state.PauseTiming();
+    TIEBitmap b = pic;
+    state.ResumeTiming();
+    Mosaic(b, cells, 0, false, 1, 0);
+    benchmark::DoNotOptimize(b.ScanLine(0));
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(w) * h);
 }
 
 void BM_Cubism(benchmark::State& state) {
@@ -156,6 +181,16 @@ void BM_WarpLevel(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Mosaic)->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MosaicNarrow)
+    ->Args({50, 20000, 0})
+    ->Args({20000, 50, 0})
+    ->Args({50, 20000, 300})
+    ->Args({20000, 50, 300})
+    ->Args({3, 30000, 0})
+    ->Args({30000, 3, 0})
+    ->Args({3, 30000, 300})
+    ->Args({30000, 3, 300})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Cubism)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Twirl)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FishEye)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -331,13 +331,57 @@ TPoint Mul(int k, TPoint a) { return {k * a.X, k * a.Y}; }
 
 }  // namespace
 
-void Mosaic(TIEBitmap& bitmap, int cells, double angle, bool smooth, int contour, int shape) {
-  const int W = bitmap.Width(), H = bitmap.Height();
+namespace {
+
+// Floor and ceiling of a / b for b > 0.
+int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int64_t CeilDiv(int64_t a, int64_t b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); }
+
+// Narrows [lo, hi] to the i with k * i + c >= 0.
+void AtLeastZero(int64_t k, int64_t c, int64_t& lo, int64_t& hi) {
+  if (k > 0) lo = std::max(lo, CeilDiv(-c, k));
+  else if (k < 0) hi = std::min(hi, FloorDiv(c, -k));
+  else if (c < 0) hi = lo - 1;
+}
+
+// One row of lattice cells: cell i of the row has its edges from[e] + i * step ->
+// to[e] + i * step. Draws the edges of the cells whose edges can reach the mask, i in
+// first..last; DrawLine itself skips an edge whose brush box misses the mask, so only the
+// cells it would skip are left out.
+void DrawLatticeRow(TBinaryMask& walls, const TPoint* from, const TPoint* to, int edges, TPoint step, int first,
+                    int last, int contour) {
+  const int64_t hi = contour / 2, lo = (contour - 1) / 2;  // the brush reach, as DrawLine takes it
+  const int64_t W = walls.Width, H = walls.Height;
+  int64_t a = last + 1, b = first - 1;  // the union of the cells each edge reaches
+  for (int e = 0; e < edges; ++e) {
+    const int64_t minX = std::min(from[e].X, to[e].X), maxX = std::max(from[e].X, to[e].X);
+    const int64_t minY = std::min(from[e].Y, to[e].Y), maxY = std::max(from[e].Y, to[e].Y);
+    int64_t l = first, h = last;
+    AtLeastZero(step.X, maxX + hi, l, h);             // right end of the box not left of 0
+    AtLeastZero(-int64_t(step.X), W - 1 - minX + lo, l, h);  // left end not right of W - 1
+    AtLeastZero(step.Y, maxY + hi, l, h);
+    AtLeastZero(-int64_t(step.Y), H - 1 - minY + lo, l, h);
+    if (l > h) continue;
+    a = std::min(a, l);
+    b = std::max(b, h);
+  }
+  for (int64_t i = a; i <= b; ++i)
+    for (int e = 0; e < edges; ++e) {
+      const int ii = int(i);
+      walls.DrawLine(from[e].X + ii * step.X, from[e].Y + ii * step.Y, 0, contour, to[e].Y + ii * step.Y,
+                     to[e].X + ii * step.X);
+    }
+}
+
+}  // namespace
+
+void DrawMosaicLattice(TBinaryMask& walls, int cells, double angle, int contour, int shape) {
+  const int W = walls.Width, H = walls.Height;
   if (W < 1 || H < 1) return;
-  if (bitmap.PixelFormat() != ie24RGB) bitmap.SetPixelFormat(ie24RGB);
-  TBinaryMask walls;
-  walls.SetSize(W, H, -1);
   const double area = double(W) * double(H) / double(std::max(cells, 1));
+  // The lattice is laid over a square around the picture (row and column indices -m .. m);
+  // each row is walked only across the cells whose edges reach the picture, so a tall
+  // narrow picture costs what its transpose costs.
   if (shape == 1) {
     const int a = std::max(Round(std::sqrt(2.0 * area / 5.196152422706632)), 1);
     const int q = a / 2;
@@ -347,14 +391,12 @@ void Mosaic(TIEBitmap& bitmap, int cells, double angle, bool smooth, int contour
     for (TPoint& p : v) p = RotateAround(p, centre, angle);
     const TPoint f1 = PointDiff(v[5], v[1]), f2 = PointDiff(v[0], v[4]);
     const int m = Round(std::max(W, H) * 1.4142135623730951 / a);
-    for (int j = -m - 1; j <= m - 1; ++j)
-      for (int i = -m - 1; i <= m - 1; ++i) {
-        const TPoint o = Add(Add(Mul(i, f1), Mul(j, f2)), TPoint{-q, -h});
-        for (int e = 0; e < 3; ++e) {
-          const TPoint p1 = Add(v[e], o), p2 = Add(v[e + 1], o);
-          walls.DrawLine(p1.X, p1.Y, 0, contour, p2.Y, p2.X);
-        }
-      }
+    for (int j = -m - 1; j <= m - 1; ++j) {
+      const TPoint o = Add(Mul(j, f2), TPoint{-q, -h});
+      const TPoint from[3] = {Add(v[0], o), Add(v[1], o), Add(v[2], o)};
+      const TPoint to[3] = {Add(v[1], o), Add(v[2], o), Add(v[3], o)};
+      DrawLatticeRow(walls, from, to, 3, f1, -m - 1, m - 1, contour);
+    }
   } else {
     const int s = std::max(Round(std::sqrt(area)), 1);
     const TPoint centre{s / 2, s / 2};
@@ -362,15 +404,22 @@ void Mosaic(TIEBitmap& bitmap, int cells, double angle, bool smooth, int contour
     for (TPoint& p : c) p = RotateAround(p, centre, angle);
     const TPoint e1 = PointDiff(c[0], c[1]), e2 = PointDiff(c[0], c[3]);
     const int m = Round(2.0 * std::max(W, H) / s);
-    for (int j = -m; j <= m; ++j)
-      for (int i = -m; i <= m; ++i) {
-        const TPoint o = Add(Mul(i, e1), Mul(j, e2));
-        for (int e = 0; e < 2; ++e) {
-          const TPoint p1 = Add(c[e], o), p2 = Add(c[e + 1], o);
-          walls.DrawLine(p1.X, p1.Y, 0, contour, p2.Y, p2.X);
-        }
-      }
+    for (int j = -m; j <= m; ++j) {
+      const TPoint o = Mul(j, e2);
+      const TPoint from[2] = {Add(c[0], o), Add(c[1], o)};
+      const TPoint to[2] = {Add(c[1], o), Add(c[2], o)};
+      DrawLatticeRow(walls, from, to, 2, e1, -m, m, contour);
+    }
   }
+}
+
+void Mosaic(TIEBitmap& bitmap, int cells, double angle, bool smooth, int contour, int shape) {
+  const int W = bitmap.Width(), H = bitmap.Height();
+  if (W < 1 || H < 1) return;
+  if (bitmap.PixelFormat() != ie24RGB) bitmap.SetPixelFormat(ie24RGB);
+  TBinaryMask walls;
+  walls.SetSize(W, H, -1);
+  DrawMosaicLattice(walls, cells, angle, contour, shape);
   FinishCells(bitmap, walls, contour, smooth);
 }
 

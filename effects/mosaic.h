@@ -100,6 +100,9 @@ void FillContours(TIndexMask& index);
 // black. Sums are 64-bit.
 void PaintRegionAverages(int labelCount, const TIndexMask& index, const TPixels& source, TPixels& target);
 
+// Draws the walls (value 0) of the mosaic lattice into `walls`, which has the picture's size:
+// cells, angle, contour and shape as for Mosaic.
+void DrawMosaicLattice(TBinaryMask& walls, int cells, double angle, int contour, int shape);
 // The lattice mosaic. cells: the number of cells the picture is divided into (below 1 reads
 // 1); angle in degrees; contour: the width of the black lines (below 1: none); shape 0 square,
 // 1 hexagon. The bitmap becomes 24-bit.

@@ -72,18 +72,12 @@ namespace {
 
 void ReadJpeg(std::span<const uint8_t> data, TIEBitmap* bitmap, TIOParams& params, bool exif) {
   if (data.size() < 4) throw EIEIOError("The JPEG file is empty or truncated.");
-  // Files that lack only their end marker are common and complete; the marker is added so
-  // that the decoder can tell them from files cut inside their data.
-  std::vector<uint8_t> withEnd;
-  const bool addEnd = bitmap && !(data[data.size() - 2] == 0xFF && data[data.size() - 1] == 0xD9);
-  if (addEnd) {
-    withEnd.reserve(data.size() + 2);
-    withEnd.assign(data.begin(), data.end());
-    withEnd.push_back(0xFF);
-    withEnd.push_back(0xD9);
-    data = withEnd;
-  }
-  std::unique_ptr<lumj_dec, DecDeleter> dec(lumj_dec_create(data.data(), data.size()));
+  // Files that lack only their end marker are common and complete; when pixels are decoded
+  // the decoder reads an end marker after the data, so that it can tell them from files cut
+  // inside their data. The marker follows every file, whatever its last bytes: they may be
+  // an end marker that belongs to something else (the thumbnail inside an EXIF segment), and
+  // the decoder stops at the first end marker it meets.
+  std::unique_ptr<lumj_dec, DecDeleter> dec(lumj_dec_create(data.data(), data.size(), bitmap ? 1 : 0));
   if (!dec) throw EIEIOError("Not enough memory to read the JPEG file.");
   lumj_info info;
   if (!lumj_dec_header(dec.get(), &info))

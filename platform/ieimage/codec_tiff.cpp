@@ -146,11 +146,45 @@ uint32_t NativeBytes(const uint8_t* p, int bytes) {
   return v;
 }
 
-// The samples of a decoded row as unsigned numbers: whole-byte depths come from libtiff in
-// the machine's byte order, other depths are a bit stream, most significant bit first.
+// A floating-point sample: 0 .. 1 onto 0 .. 255, rounded, clamped; not-a-number gives 0.
+uint8_t Float8(double v) {
+  if (std::isnan(v) || v <= 0) return 0;
+  if (v >= 1) return 255;
+  return uint8_t(std::nearbyint(v * 255.0));
+}
+
+// A sample of `bits` bits scaled to 8 bits, rounded: the same rule for every depth.
+uint8_t To8(uint32_t v, int bits) {
+  if (bits == 8) return uint8_t(v);
+  const uint64_t max = (uint64_t(1) << bits) - 1;
+  return uint8_t((uint64_t(v) * 255 + max / 2) / max);
+}
+
+// The samples of a decoded row: whole-byte depths come from libtiff in the machine's byte
+// order, other depths are a bit stream, most significant bit first. Integer samples are read
+// as unsigned numbers; signed ones (two's complement) are moved up by half their range, so
+// that -2^(n-1) .. 2^(n-1) - 1 becomes 0 .. 2^n - 1 (for 16 bits: v + 32768), and then
+// scaled like unsigned samples. Floating-point samples (32 or 64 bits) are read as values
+// where 0 is black and 1 is white.
 struct SampleReader {
   int bits = 8;
   bool sign = false;
+  bool real = false;
+  // The sample scaled to 8 bits.
+  uint8_t Get8(const uint8_t* row, size_t index) const {
+    if (real) {
+      if (bits == 64) {
+        double v;
+        std::memcpy(&v, row + index * 8, 8);
+        return Float8(v);
+      }
+      float v;
+      std::memcpy(&v, row + index * 4, 4);
+      return Float8(v);
+    }
+    return To8(Get(row, index), bits);
+  }
+  // An integer sample as an unsigned number.
   uint32_t Get(const uint8_t* row, size_t index) const {
     uint32_t v;
     if (bits == 8) {
@@ -171,16 +205,10 @@ struct SampleReader {
   }
 };
 
-// A sample of `bits` bits scaled to 8 bits, rounded: the same rule for every depth.
-uint8_t To8(uint32_t v, int bits) {
-  if (bits == 8) return uint8_t(v);
-  const uint64_t max = (uint64_t(1) << bits) - 1;
-  return uint8_t((uint64_t(v) * 255 + max / 2) / max);
-}
-
 // Reads strips or tiles with libtiff's decoders and converts the samples here: grey, RGB,
-// palette and CMYK pictures of 1 to 32 bits per integer sample, in one plane or separate
-// ones, with or without alpha. False when the layout is one this path does not take.
+// palette and CMYK pictures of 1 to 32 bits per integer sample or of 32- or 64-bit
+// floating-point samples, in one plane or separate ones, with or without alpha. False when
+// the layout is one this path does not take.
 bool ReadRaw(TIFF* tif, MemStream& s, uint32_t w, uint32_t h, TIEBitmap& out) {
   uint16_t bps = 1, spp = 1, photometric = 0, extra = 0, planar = PLANARCONFIG_CONTIG;
   uint16_t format = SAMPLEFORMAT_UINT, compression = COMPRESSION_NONE, inkset = INKSET_CMYK;
@@ -193,7 +221,9 @@ bool ReadRaw(TIFF* tif, MemStream& s, uint32_t w, uint32_t h, TIEBitmap& out) {
   TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
   TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &inkset);
   if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric)) photometric = PHOTOMETRIC_MINISWHITE;
-  if (bps < 1 || bps > 32 || (format != SAMPLEFORMAT_UINT && format != SAMPLEFORMAT_INT)) return false;
+  const bool real = format == SAMPLEFORMAT_IEEEFP;
+  if (real ? bps != 32 && bps != 64 : bps < 1 || bps > 32 || (format != SAMPLEFORMAT_UINT && format != SAMPLEFORMAT_INT))
+    return false;
   if (photometric == PHOTOMETRIC_YCBCR && compression == COMPRESSION_JPEG && planar == PLANARCONFIG_CONTIG && bps == 8) {
     // The JPEG codec converts to RGB itself.
     TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
@@ -209,7 +239,7 @@ bool ReadRaw(TIFF* tif, MemStream& s, uint32_t w, uint32_t h, TIEBitmap& out) {
     default: return false;
   }
   if (photometric == PHOTOMETRIC_SEPARATED && inkset != INKSET_CMYK) return false;
-  if (photometric == PHOTOMETRIC_PALETTE && bps > 16) return false;
+  if (photometric == PHOTOMETRIC_PALETTE && (bps > 16 || real)) return false;
   if (spp < colours || extra > spp - colours) return false;
   // Samples after the colours: the first is the alpha (straight unless the file says it is
   // associated). Four RGB samples with no description are taken as RGB and associated
@@ -239,7 +269,7 @@ bool ReadRaw(TIFF* tif, MemStream& s, uint32_t w, uint32_t h, TIEBitmap& out) {
   const bool separate = planar == PLANARCONFIG_SEPARATE && spp > 1;
   const int planes = separate ? spp : 1;
   const int perPixel = separate ? 1 : spp;  // samples of one pixel in one plane
-  const SampleReader rd{bps, format == SAMPLEFORMAT_INT};
+  const SampleReader rd{bps, format == SAMPLEFORMAT_INT, real};
   // Blocks: tiles, or single rows of the strips (so that no strip of the picture's size is
   // ever held whole).
   const bool tiled = TIFFIsTiled(tif);
@@ -308,17 +338,17 @@ bool ReadRaw(TIFF* tif, MemStream& s, uint32_t w, uint32_t h, TIEBitmap& out) {
             uint8_t v[5];
             if (separate) {
               uint8_t* g = &gathered[(size_t(y) * w + x) * size_t(kept)];
-              const uint32_t raw = rd.Get(row, c);
-              g[plane] = photometric == PHOTOMETRIC_PALETTE && plane == 0 ? uint8_t(0) : To8(raw, bps);
-              if (photometric == PHOTOMETRIC_PALETTE && plane == 0) {
-                const TRGB p = palette[raw];
+              const bool index = photometric == PHOTOMETRIC_PALETTE && plane == 0;
+              g[plane] = index ? uint8_t(0) : rd.Get8(row, c);
+              if (index) {
+                const TRGB p = palette[rd.Get(row, c)];
                 std::memcpy(out.ScanLine(int(y)) + size_t(x) * 3, &p, 3);
               }
               if (plane + 1 < kept) continue;
               std::memcpy(v, g, size_t(kept));
             } else {
               const size_t first = size_t(c) * size_t(spp);
-              for (int i = 0; i < kept; ++i) v[i] = To8(rd.Get(row, first + size_t(i)), bps);
+              for (int i = 0; i < kept; ++i) v[i] = rd.Get8(row, first + size_t(i));
               if (photometric == PHOTOMETRIC_PALETTE) {
                 const TRGB p = palette[rd.Get(row, first)];
                 std::memcpy(out.ScanLine(int(y)) + size_t(x) * 3, &p, 3);
@@ -438,10 +468,16 @@ void IEReadTIFF(std::span<const uint8_t> data, TIEBitmap* bitmap, TIOParams& par
     params.DpiX = std::max(1, int(std::nearbyint(xres * k)));
     params.DpiY = std::max(1, int(std::nearbyint(yres * k)));
   }
-  if (!bitmap) return;
-
+  // The size is the one of the picture as it is shown: orientations 5 to 8 store its columns
+  // as rows.
   uint16_t orientation = ORIENTATION_TOPLEFT;
   TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
+  if (orientation >= 5 && orientation <= 8) {
+    std::swap(params.Width, params.Height);
+    std::swap(params.DpiX, params.DpiY);
+  }
+  if (!bitmap) return;
+
   CheckDataPresent(tif.get(), data.size(), w, h, bps, spp);
   TIEBitmap out;
   if (!ReadRaw(tif.get(), s, w, h, out)) ReadThroughRGBA(tif.get(), s, w, h, out);

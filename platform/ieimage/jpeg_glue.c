@@ -12,6 +12,7 @@ struct lumj_err {
   struct jpeg_error_mgr pub;
   jmp_buf jb;
   int eof_ok;     /* every row is decoded: running out of data no longer matters */
+  int meta_eof;   /* a metadata segment ran past the end of the data */
   char text[JMSG_LENGTH_MAX + 64];
 };
 
@@ -23,15 +24,31 @@ static void lumj_error_exit(j_common_ptr cinfo) {
   longjmp(err->jb, 1);
 }
 
-/* Warnings are kept quiet, except that running out of data means the file is truncated:
- * libjpeg would fill the rest of the picture with grey, and we refuse such a file. Meeting a
- * marker (the end marker, real or appended by the caller) inside the compressed data before
- * the picture is complete says the same. */
+/* True while the marker reader is inside an application or comment segment (EXIF and the
+ * like): the reader keeps the segment's marker as its unread marker until it is done. */
+static int lumj_in_metadata(j_common_ptr cinfo) {
+  int marker;
+  if (!cinfo->is_decompressor) return 0;
+  marker = ((j_decompress_ptr)cinfo)->unread_marker;
+  return (marker >= JPEG_APP0 && marker <= JPEG_APP0 + 15) || marker == JPEG_COM;
+}
+
+/* Warnings are kept quiet, except those that say the picture data ran out before the picture
+ * was complete: libjpeg would fill the rest of the picture with grey, and we refuse such a
+ * file. These are: the data running out, unless a metadata segment ran past the end (a
+ * damaged EXIF block that claims more bytes than the file holds says nothing about the
+ * picture data before it, and whatever it swallowed is missing from the structure); meeting
+ * a marker (the end marker, the file's own or the one the source reads after the data)
+ * inside Huffman-coded data; and a bad arithmetic code once arithmetic-coded data has
+ * reached its end marker (past it the decoder is fed zeros). */
 static void lumj_emit_message(j_common_ptr cinfo, int level) {
   if (level < 0) {
     struct lumj_err* err = (struct lumj_err*)cinfo->err;
-    if ((cinfo->err->msg_code == JWRN_JPEG_EOF && !err->eof_ok) ||
-        (cinfo->err->msg_code == JWRN_HIT_MARKER && !err->eof_ok)) {
+    const int code = cinfo->err->msg_code;
+    const int at_end = cinfo->is_decompressor && ((j_decompress_ptr)cinfo)->unread_marker != 0;
+    if (code == JWRN_JPEG_EOF && lumj_in_metadata(cinfo)) err->meta_eof = 1;
+    if (!err->eof_ok && ((code == JWRN_JPEG_EOF && !err->meta_eof) || code == JWRN_HIT_MARKER ||
+                         (code == JWRN_ARITH_BAD_CODE && at_end))) {
       snprintf(err->text, sizeof err->text, "the JPEG data ends too early (truncated file)");
       longjmp(err->jb, 1);
     }
@@ -48,16 +65,54 @@ static void lumj_init_err(struct lumj_err* err) {
   err->pub.output_message = lumj_output_message;
   err->text[0] = 0;
   err->eof_ok = 0;
+  err->meta_eof = 0;
 }
 
 /* No camera or program writes more than a few dozen scans; thousands of tiny scans make a
  * progressive file of some kilobytes decode for minutes. */
 #define LUMJ_MAX_SCANS 500
 
+/* The data in memory, optionally followed by an end marker; past that, like libjpeg's memory
+ * source, a warning that the data ran out and a made-up end marker. */
+struct lumj_src {
+  struct jpeg_source_mgr pub;
+  int add_end;
+};
+
+static const JOCTET lumj_eoi[2] = {0xFF, JPEG_EOI};
+
+static void lumj_src_init(j_decompress_ptr cinfo) { (void)cinfo; }
+
+static boolean lumj_src_fill(j_decompress_ptr cinfo) {
+  struct lumj_src* src = (struct lumj_src*)cinfo->src;
+  if (src->add_end) {
+    src->add_end = 0;
+  } else {
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+  }
+  src->pub.next_input_byte = lumj_eoi;
+  src->pub.bytes_in_buffer = 2;
+  return TRUE;
+}
+
+static void lumj_src_skip(j_decompress_ptr cinfo, long num_bytes) {
+  struct jpeg_source_mgr* src = cinfo->src;
+  if (num_bytes <= 0) return;
+  while (num_bytes > (long)src->bytes_in_buffer) {
+    num_bytes -= (long)src->bytes_in_buffer;
+    (void)(*src->fill_input_buffer)(cinfo);
+  }
+  src->next_input_byte += (size_t)num_bytes;
+  src->bytes_in_buffer -= (size_t)num_bytes;
+}
+
+static void lumj_src_term(j_decompress_ptr cinfo) { (void)cinfo; }
+
 struct lumj_dec {
   struct jpeg_decompress_struct cinfo;
   struct lumj_err err;
   struct jpeg_progress_mgr progress;
+  struct lumj_src src;
   int created;
   int failed;
   const unsigned char* data;
@@ -73,11 +128,12 @@ static void lumj_progress(j_common_ptr cinfo) {
   }
 }
 
-lumj_dec* lumj_dec_create(const unsigned char* data, size_t size) {
+lumj_dec* lumj_dec_create(const unsigned char* data, size_t size, int add_end) {
   lumj_dec* d = (lumj_dec*)calloc(1, sizeof *d);
   if (!d) return NULL;
   d->data = data;
   d->size = size;
+  d->src.add_end = add_end;
   lumj_init_err(&d->err);
   d->cinfo.err = &d->err.pub;
   if (setjmp(d->err.jb)) {
@@ -102,7 +158,14 @@ int lumj_dec_header(lumj_dec* d, lumj_info* info) {
     d->failed = 1;
     return 0;
   }
-  jpeg_mem_src(&d->cinfo, (unsigned char*)d->data, (unsigned long)d->size);
+  d->src.pub.init_source = lumj_src_init;
+  d->src.pub.fill_input_buffer = lumj_src_fill;
+  d->src.pub.skip_input_data = lumj_src_skip;
+  d->src.pub.resync_to_restart = jpeg_resync_to_restart;
+  d->src.pub.term_source = lumj_src_term;
+  d->src.pub.next_input_byte = d->data;
+  d->src.pub.bytes_in_buffer = d->size;
+  d->cinfo.src = &d->src.pub;
   jpeg_save_markers(&d->cinfo, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&d->cinfo, TRUE);
   memset(info, 0, sizeof *info);

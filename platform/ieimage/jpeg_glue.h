@@ -25,8 +25,10 @@ typedef struct lumj_info {
   unsigned short qtable0[64]; /* luminance quantisation table, natural order */
 } lumj_info;
 
-/* The data must stay alive until lumj_dec_destroy. */
-lumj_dec* lumj_dec_create(const unsigned char* data, size_t size);
+/* The data must stay alive until lumj_dec_destroy. With add_end the decoder reads an end
+ * marker after the data (files that lack only their end marker are common and complete; a
+ * file cut inside its data then meets the marker before its picture is complete). */
+lumj_dec* lumj_dec_create(const unsigned char* data, size_t size, int add_end);
 /* Reads the markers up to the first scan; APP1 markers are kept. */
 int lumj_dec_header(lumj_dec* d, lumj_info* info);
 int lumj_dec_marker_count(lumj_dec* d);

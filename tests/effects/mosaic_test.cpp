@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -246,4 +247,119 @@ TEST(CellEffects, TinyPictures) {
   EXPECT_EQ(two.PixelRGB(1, 0), MakeRGB(15, 30, 40));
   Mosaic(two, 1, 0, true, 2, 1);
   EXPECT_EQ(two.Width(), 2);
+}
+
+
+// The lattice as first written: every cell of the square of row and column indices -m .. m
+// around the picture, whether or not it reaches the picture.
+TBinaryMask WholeSquareLattice(int w, int h, int cells, double angle, int contour, int shape) {
+  TBinaryMask walls;
+  walls.SetSize(w, h, -1);
+  const double area = double(w) * double(h) / double(std::max(cells, 1));
+  auto add = [](TPoint a, TPoint b) { return TPoint{a.X + b.X, a.Y + b.Y}; };
+  auto mul = [](int k, TPoint a) { return TPoint{k * a.X, k * a.Y}; };
+  if (shape == 1) {
+    const int a = std::max(int(std::nearbyint(std::sqrt(2.0 * area / 5.196152422706632))), 1);
+    const int q = a / 2, hh = int(std::nearbyint(a * 1.7320508075688772 / 2.0));
+    const TPoint centre{q / 2 + a, hh};
+    TPoint v[6] = {{q, 0}, {q + a, 0}, {2 * a, hh}, {q + a, 2 * hh}, {q, 2 * hh}, {0, hh}};
+    for (TPoint& p : v) p = RotateAround(p, centre, angle);
+    const TPoint f1 = PointDiff(v[5], v[1]), f2 = PointDiff(v[0], v[4]);
+    const int m = int(std::nearbyint(std::max(w, h) * 1.4142135623730951 / a));
+    for (int j = -m - 1; j <= m - 1; ++j)
+      for (int i = -m - 1; i <= m - 1; ++i) {
+        const TPoint o = add(add(mul(i, f1), mul(j, f2)), TPoint{-q, -hh});
+        for (int e = 0; e < 3; ++e) {
+          const TPoint p1 = add(v[e], o), p2 = add(v[e + 1], o);
+          walls.DrawLine(p1.X, p1.Y, 0, contour, p2.Y, p2.X);
+        }
+      }
+  } else {
+    const int s = std::max(int(std::nearbyint(std::sqrt(area))), 1);
+    const TPoint centre{s / 2, s / 2};
+    TPoint c[4] = {{0, 0}, {s, 0}, {s, s}, {0, s}};
+    for (TPoint& p : c) p = RotateAround(p, centre, angle);
+    const TPoint e1 = PointDiff(c[0], c[1]), e2 = PointDiff(c[0], c[3]);
+    const int m = int(std::nearbyint(2.0 * std::max(w, h) / s));
+    for (int j = -m; j <= m; ++j)
+      for (int i = -m; i <= m; ++i) {
+        const TPoint o = add(mul(i, e1), mul(j, e2));
+        for (int e = 0; e < 2; ++e) {
+          const TPoint p1 = add(c[e], o), p2 = add(c[e + 1], o);
+          walls.DrawLine(p1.X, p1.Y, 0, contour, p2.Y, p2.X);
+        }
+      }
+  }
+  return walls;
+}
+
+TEST(MosaicLattice, WalkingOnlyTheCellsThatReachThePictureDrawsTheSameWalls) {
+  struct Case {
+    int w, h, cells;
+    double angle;
+    int contour, shape;
+  };
+  const Case cases[] = {
+      {40, 30, 12, 0, 1, 0},   {40, 30, 12, 45, 1, 0},   {40, 30, 12, 0, 3, 1},    {40, 30, 12, 30, 0, 1},
+      {5, 400, 200, 0, 1, 0},  {400, 5, 200, 0, 1, 0},   {3, 300, 100, 45, 2, 0},  {300, 3, 100, -20, 0, 1},
+      {7, 250, 60, 17, 5, 1},  {250, 7, 60, 72, 4, 0},   {1, 90, 90, 0, 1, 0},     {90, 1, 9, 45, 7, 1},
+      {31, 29, 900, 10, 0, 0}, {31, 29, 900, 10, 0, 1},  {12, 80, 3, 0, 20, -1},   {50, 50, 1, 60, -3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + ", " + std::to_string(c.cells) + " cells, angle " +
+                 std::to_string(c.angle) + ", contour " + std::to_string(c.contour) + ", shape " + std::to_string(c.shape));
+    TBinaryMask walls;
+    walls.SetSize(c.w, c.h, -1);
+    DrawMosaicLattice(walls, c.cells, c.angle, c.contour, c.shape);
+    const TBinaryMask whole = WholeSquareLattice(c.w, c.h, c.cells, c.angle, c.contour, c.shape);
+    EXPECT_EQ(Rows(walls), Rows(whole));
+  }
+}
+
+TEST(MosaicEffect, ResultsStayAsTheyWere) {
+  // Checksums (FNV-1a over the rows) of the pictures the mosaic made before its lattice walk
+  // was narrowed to the cells that reach the picture.
+  struct Case {
+    int w, h, cells;
+    double angle;
+    bool smooth;
+    int contour, shape;
+    uint32_t seed, checksum;
+  };
+  const Case cases[] = {
+      {97, 61, 40, 0, false, 0, 0, 1u, 0xB1F79DBDu},   {97, 61, 40, 45, true, 1, 0, 2u, 0xA793A4A9u},
+      {64, 80, 25, 0, false, 3, 1, 3u, 0x88FA1DE3u},   {120, 45, 60, 30, true, 2, 1, 4u, 0x88BCDD6Bu},
+      {7, 300, 90, 0, false, 1, 0, 5u, 0xC2237FD5u},   {300, 7, 90, 45, false, 0, 0, 6u, 0x49420B67u},
+      {9, 260, 70, 0, true, 1, 1, 7u, 0xD6ADE388u},    {33, 33, 2000, 10, false, 0, 0, 8u, 0xC04D3CA8u},
+  };
+  for (const Case& c : cases) {
+    TIEBitmap b = Picture(c.w, c.h, c.seed);
+    Mosaic(b, c.cells, c.angle, c.smooth, c.contour, c.shape);
+    uint32_t sum = 2166136261u;
+    for (int y = 0; y < b.Height(); ++y)
+      for (int x = 0; x < b.Width() * 3; ++x) sum = (sum ^ b.ScanLine(y)[x]) * 16777619u;
+    EXPECT_EQ(sum, c.checksum) << c.w << " x " << c.h << " seed " << c.seed;
+  }
+}
+
+TEST(MosaicEffect, TallNarrowPicturesGetTheirCells) {
+  // 5 x 30000 in cells of 3 x 3 (lattice indices -20000 .. 20000), contour 1: the walls are
+  // the columns and rows at multiples of 3, every cell its visible pixels' average.
+  const int w = 5, h = 30000;
+  const TIEBitmap source = Picture(w, h, 21);
+  TIEBitmap b = source;
+  Mosaic(b, 16667, 0, false, 1, 0);
+  ASSERT_EQ(b.Width(), w);
+  ASSERT_EQ(b.Height(), h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (x % 3 == 0 || y % 3 == 0) {
+        ASSERT_EQ(b.PixelRGB(x, y), TRGB{}) << x << ", " << y;
+        continue;
+      }
+      int sum = 0, n = 0;
+      for (int cy = y - y % 3 + 1; cy < y - y % 3 + 3 && cy < h; ++cy)
+        for (int cx = x - x % 3 + 1; cx < x - x % 3 + 3 && cx < w; ++cx, ++n) sum += source.PixelRGB(cx, cy).r;
+      ASSERT_EQ(b.PixelRGB(x, y).r, sum / n) << x << ", " << y;
+    }
 }

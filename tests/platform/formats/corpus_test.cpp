@@ -6,6 +6,8 @@
 
 #include <sys/resource.h>
 
+#include <jpeglib.h>
+
 #include <cstring>
 #include <functional>
 
@@ -294,6 +296,40 @@ std::vector<uint8_t> JpegCutWithEndMarker() {
   return j;
 }
 
+// An arithmetic-coded JPEG of a noisy picture, written by libjpeg, cut at 3/10 of its
+// picture data. Past the cut the decoder is fed zeros, which this data turns into a code
+// that cannot be (libjpeg would paint the rest grey).
+std::vector<uint8_t> ArithmeticJpegCut() {
+  const TIEBitmap pic = Noise(100, 100);
+  jpeg_compress_struct c;
+  jpeg_error_mgr e;
+  c.err = jpeg_std_error(&e);
+  jpeg_create_compress(&c);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &out, &size);
+  c.image_width = 100;
+  c.image_height = 100;
+  c.input_components = 3;
+  c.in_color_space = JCS_EXT_BGR;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 75, TRUE);
+  c.arith_code = TRUE;
+  jpeg_start_compress(&c, TRUE);
+  for (int y = 0; y < 100; ++y) {
+    JSAMPROW row = const_cast<JSAMPROW>(pic.ScanLine(y));
+    jpeg_write_scanlines(&c, &row, 1);
+  }
+  jpeg_finish_compress(&c);
+  std::vector<uint8_t> j(out, out + size);
+  free(out);
+  jpeg_destroy_compress(&c);
+  size_t sos = 2;
+  while (j.at(sos + 1) != 0xDA) sos = SegmentEnd(j, sos);
+  j.resize(sos + (j.size() - sos) * 3 / 10);
+  return j;
+}
+
 std::vector<uint8_t> JpegOfThousandsOfScans() {
   const std::vector<uint8_t> j = Jpeg(TestPicture(16, 16), true);
   size_t sos = 2;
@@ -425,6 +461,7 @@ TEST(DamagedFiles, HostileFilesAreRefusedWithoutTakingMemoryForTheirClaims) {
       {"jpeg header then end marker", JpegHeaderThenEnd(), IEReadJPEG, "too short"},
       {"jpeg cut inside its data, end marker added", JpegCutWithEndMarker(), IEReadJPEG, "ends too early"},
       {"jpeg of thousands of scans", JpegOfThousandsOfScans(), IEReadJPEG, "scans"},
+      {"arithmetic jpeg cut inside its data", ArithmeticJpegCut(), IEReadJPEG, "ends too early"},
       {"png alpha with tiny data", PngOfAlphaWithTinyData(), IEReadPNG, "truncated"},
       {"png text chunk of 1 GB", PngOfAHugeChunk("tEXt"), IEReadPNG, "past the end"},
       {"png zTXt chunk of 1 GB", PngOfAHugeChunk("zTXt"), IEReadPNG, "past the end"},
@@ -450,6 +487,26 @@ TEST(DamagedFiles, HostileFilesAreRefusedWithoutTakingMemoryForTheirClaims) {
     EXPECT_FALSE(Reads(c.read, c.file, &error));
     EXPECT_NE(error.find(c.why), std::string::npos) << error;
     EXPECT_LT(MaxRssKb() - before, 64 * 1024) << "kilobytes taken";
+  }
+}
+
+TEST(DamagedFiles, ASmallBaselineJpegCutAnywhereInItsDataIsRefused) {
+  // 100 x 100, as the program writes it, in colour and in grey: every cut from the start of
+  // the picture data to just before the end marker.
+  TIEBitmap grey = TestPicture(100, 100);
+  grey.SetPixelFormat(ie8g);
+  for (const TIEBitmap& pic : {TestPicture(100, 100), grey}) {
+    const std::vector<uint8_t> j = Jpeg(pic);
+    size_t data = 2;
+    while (j.at(data + 1) != 0xDA) data = SegmentEnd(j, data);
+    data = SegmentEnd(j, data);
+    for (size_t keep = data; keep + 2 < j.size(); keep += 3) {
+      std::vector<uint8_t> cut(j.begin(), j.begin() + std::ptrdiff_t(keep));
+      std::string error;
+      EXPECT_FALSE(Reads(IEReadJPEG, cut, &error)) << "cut at " << keep << " of " << j.size();
+    }
+    std::vector<uint8_t> noEnd(j.begin(), j.end() - 2);
+    EXPECT_TRUE(Reads(IEReadJPEG, noEnd, nullptr));
   }
 }
 

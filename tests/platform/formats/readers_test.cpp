@@ -5,6 +5,8 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <bit>
+#include <limits>
 #include <cstring>
 #include <functional>
 
@@ -99,9 +101,8 @@ std::vector<TiffTag> TiffBase(uint32_t w, uint32_t h, std::vector<uint32_t> bps,
           {277, 3, {uint32_t(bps.size())}}, {278, 4, {h}}};
 }
 
-Case TiffOrientation(uint32_t o) {
-  // Stored rows 10 20 30 / 40 50 60; the pictures as seen for orientations 1 to 8.
-  static const std::vector<int> kSeen[9] = {{},
+// Stored rows 10 20 30 / 40 50 60; the pictures as seen for orientations 1 to 8.
+const std::vector<int> kSeen[9] = {{},
                                              {10, 20, 30, 40, 50, 60},
                                              {30, 20, 10, 60, 50, 40},
                                              {60, 50, 40, 30, 20, 10},
@@ -110,10 +111,31 @@ Case TiffOrientation(uint32_t o) {
                                              {40, 10, 50, 20, 60, 30},
                                              {60, 30, 50, 20, 40, 10},
                                              {30, 60, 20, 50, 10, 40}};
+
+// The 3 x 2 stored grey levels `stored` (in the order 10 .. 60 above) as seen in orientation o.
+Picture SeenAs(uint32_t o, const std::vector<int>& stored) {
+  std::vector<int> seen;
+  for (int v : kSeen[o]) seen.push_back(stored[size_t(v / 10 - 1)]);
+  return Grey(o >= 5 ? 2 : 3, o >= 5 ? 3 : 2, seen);
+}
+
+Case TiffOrientation(uint32_t o) {
   std::vector<TiffTag> tags = TiffBase(3, 2, {8}, 1);
   tags.push_back({274, 3, {o}});
   return {"tiff orientation " + std::to_string(o), HandTiff(tags, {10, 20, 30, 40, 50, 60}), IEReadTIFF,
-          Grey(o >= 5 ? 2 : 3, o >= 5 ? 3 : 2, kSeen[o])};
+          SeenAs(o, {10, 20, 30, 40, 50, 60})};
+}
+
+// A bilevel (1-bit, min-is-white) picture whose stored rows are black white white / black
+// black white, so that each orientation gives a different picture.
+const std::vector<int> kBilevelStored = {0, 255, 255, 0, 0, 255};
+
+Case BilevelOrientation(uint32_t o) {
+  std::vector<TiffTag> tags = TiffBase(3, 2, {1}, 0);
+  tags.push_back({274, 3, {o}});
+  // Min-is-white: 1 is black. Rows are padded to whole bytes.
+  return {"tiff bilevel orientation " + std::to_string(o), HandTiff(tags, {0x80, 0xC0}), IEReadTIFF,
+          SeenAs(o, kBilevelStored)};
 }
 
 std::vector<uint8_t> LE(std::initializer_list<uint32_t> values, int bytes) {
@@ -156,6 +178,49 @@ std::vector<uint8_t> LibtiffFile(uint32_t w, uint32_t h, const std::function<voi
       }
   } else {
     for (uint32_t y = 0; y < h; ++y) TIFFWriteScanline(t, &rgb[size_t(y) * w * 3], y, 0);
+  }
+  TIFFClose(t);
+  return ReadBytes(path);
+}
+
+// A TIFF of one-sample pixels written by libtiff: `setup` sets the layout (bits per sample
+// 1 or 8, photometric, compression, tiles); `sample` gives the stored value of each pixel.
+std::vector<uint8_t> LibtiffGreyFile(uint32_t w, uint32_t h, int bits, const std::function<void(TIFF*)>& setup,
+                                     const std::function<uint8_t(uint32_t, uint32_t)>& sample) {
+  TempDir dir;
+  const std::string path = dir.File("g.tif");
+  TIFF* t = TIFFOpen(path.c_str(), "w");
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(bits));
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+  setup(t);
+  // Rows (of a tile or of the picture) packed most significant bit first.
+  auto pack = [&](uint32_t x0, uint32_t y, uint32_t n, uint8_t* out) {
+    for (uint32_t i = 0; i < n; ++i) {
+      const uint32_t x = x0 + i;
+      const uint8_t v = x < w && y < h ? sample(x, y) : 0;
+      if (bits == 8) out[i] = v;
+      else if (v) out[i / 8] |= uint8_t(0x80 >> (i % 8));
+    }
+  };
+  if (TIFFIsTiled(t)) {
+    uint32_t tw = 0, th = 0;
+    TIFFGetField(t, TIFFTAG_TILEWIDTH, &tw);
+    TIFFGetField(t, TIFFTAG_TILELENGTH, &th);
+    const size_t rowBytes = (size_t(tw) * size_t(bits) + 7) / 8;
+    for (uint32_t ty = 0; ty < h; ty += th)
+      for (uint32_t tx = 0; tx < w; tx += tw) {
+        std::vector<uint8_t> tile(rowBytes * th, 0);
+        for (uint32_t r = 0; r < th; ++r) pack(tx, ty + r, tw, &tile[r * rowBytes]);
+        TIFFWriteTile(t, tile.data(), tx, ty, 0, 0);
+      }
+  } else {
+    for (uint32_t y = 0; y < h; ++y) {
+      std::vector<uint8_t> row((size_t(w) * size_t(bits) + 7) / 8, 0);
+      pack(0, y, w, row.data());
+      TIFFWriteScanline(t, row.data(), y, 0);
+    }
   }
   TIFFClose(t);
   return ReadBytes(path);
@@ -230,8 +295,88 @@ std::vector<Case> TiffCases() {
     cases.push_back({"tiff 8-bit associated alpha", HandTiff(t, {100, 50, 20, 128, 0, 0, 0, 0, 30, 60, 90, 255}),
                      IEReadTIFF, {3, 1, {MakeRGB(199, 100, 40), {}, MakeRGB(30, 60, 90)}, {128, 0, 255}}});
   }
-  cases.push_back({"tiff 12-bit grey", HandTiff(TiffBase(3, 1, {12}, 1), {0x00, 0x0F, 0xFF, 0x80, 0x00}),
-                   IEReadTIFF, Grey(3, 1, {0, 255, 128})});
+  // n-bit samples scale to 8 bits rounded, (v * 255 + max / 2) / max: 2048 of 4095 is 128
+  // (127.53), 9 is 1 (0.56), and 32896 of 65535 is 128 (128.0).
+  cases.push_back({"tiff 12-bit grey", HandTiff(TiffBase(4, 1, {12}, 1), {0x00, 0x0F, 0xFF, 0x80, 0x00, 0x09}),
+                   IEReadTIFF, Grey(4, 1, {0, 255, 128, 1}), 0});
+  cases.push_back({"tiff 16-bit grey", HandTiff(TiffBase(3, 1, {16}, 1), LE({32896, 129, 65535}, 2)), IEReadTIFF,
+                   Grey(3, 1, {128, 1, 255}), 0});
+  cases.push_back({"tiff 2-bit grey", HandTiff(TiffBase(4, 1, {2}, 1), {0x1B}), IEReadTIFF, Grey(4, 1, {0, 85, 170, 255}), 0});
+  // A 16-bit grey file that only uses 0 and 1 is still scaled by its depth: both are black.
+  cases.push_back({"tiff 16-bit grey of the levels 0 and 1", HandTiff(TiffBase(2, 1, {16}, 1), LE({0, 1}, 2)),
+                   IEReadTIFF, Grey(2, 1, {0, 0}), 0});
+  // Signed samples: -32768 .. 32767 shifted by 32768 onto 0 .. 65535, then scaled.
+  for (uint32_t photometric : {1u, 0u}) {
+    std::vector<TiffTag> t = TiffBase(5, 1, {16}, photometric);
+    t.push_back({339, 3, {2}});
+    const std::vector<int> levels = {0, 128, 255, 127, 128};
+    std::vector<int> seen = levels;
+    if (photometric == 0)
+      for (int& v : seen) v = 255 - v;
+    cases.push_back({photometric ? "tiff 16-bit signed grey" : "tiff 16-bit signed grey, min-is-white",
+                     HandTiff(t, LE({0x8000, 0, 0x7FFF, 0xFFFF, 1}, 2)), IEReadTIFF, Grey(5, 1, seen), 0});
+  }
+  {
+    std::vector<TiffTag> t = TiffBase(2, 1, {16, 16, 16}, 2);
+    t.push_back({339, 3, {2, 2, 2}});
+    cases.push_back({"tiff 16-bit signed rgb", HandTiff(t, LE({0x7FFF, 0x8000, 0, 0x8000, 0x7FFF, 0xC000}, 2)),
+                     IEReadTIFF, {2, 1, {MakeRGB(255, 0, 128), MakeRGB(0, 255, 64)}, {}}, 0});
+  }
+  {
+    std::vector<TiffTag> t = TiffBase(3, 1, {8}, 1);
+    t.push_back({339, 3, {2}});
+    cases.push_back({"tiff 8-bit signed grey", HandTiff(t, {0x80, 0x00, 0x7F}), IEReadTIFF, Grey(3, 1, {0, 128, 255}), 0});
+  }
+  // Floating-point samples: 0 .. 1 onto 0 .. 255, clamped, not-a-number as 0.
+  {
+    std::vector<uint8_t> f;
+    for (float v : {0.0f, 0.5f, 1.0f, 1.5f, -0.25f, std::numeric_limits<float>::quiet_NaN(), 0.2f,
+                    std::numeric_limits<float>::infinity()})
+      AppendLE(f, std::bit_cast<uint32_t>(v), 4);
+    std::vector<TiffTag> t = TiffBase(8, 1, {32}, 1);
+    t.push_back({339, 3, {3}});
+    cases.push_back({"tiff 32-bit float grey", HandTiff(t, f), IEReadTIFF, Grey(8, 1, {0, 128, 255, 255, 0, 0, 51, 255}), 0});
+    std::vector<uint8_t> d;
+    for (double v : {0.0, 0.5, 1.0, 7.0, -1.0, std::numeric_limits<double>::quiet_NaN(), 0.2, 0.9})
+      for (int i = 0; i < 8; ++i) d.push_back(uint8_t(std::bit_cast<uint64_t>(v) >> (8 * i)));
+    std::vector<TiffTag> g64 = TiffBase(8, 1, {64}, 1);
+    g64.push_back({339, 3, {3}});
+    cases.push_back({"tiff 64-bit float grey", HandTiff(g64, d), IEReadTIFF, Grey(8, 1, {0, 128, 255, 255, 0, 0, 51, 230}), 0});
+    std::vector<TiffTag> rgb = TiffBase(2, 1, {32, 32, 32}, 2);
+    rgb.push_back({339, 3, {3, 3, 3}});
+    std::vector<uint8_t> px;
+    for (float v : {1.0f, 0.0f, 0.25f, 0.0f, 0.6f, 2.0f}) AppendLE(px, std::bit_cast<uint32_t>(v), 4);
+    cases.push_back({"tiff 32-bit float rgb", HandTiff(rgb, px), IEReadTIFF,
+                     {2, 1, {MakeRGB(255, 0, 64), MakeRGB(0, 153, 255)}, {}}, 0});
+  }
+  // Written by libtiff: floating-point samples with the floating-point predictor.
+  cases.push_back({"tiff 32-bit float rgb, lzw with predictor",
+                   [] {
+                     TempDir dir;
+                     const std::string path = dir.File("f.tif");
+                     TIFF* t = TIFFOpen(path.c_str(), "w");
+                     TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(4));
+                     TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(2));
+                     TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(32));
+                     TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+                     TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, uint16_t(SAMPLEFORMAT_IEEEFP));
+                     TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+                     TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
+                     TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_LZW));
+                     TIFFSetField(t, TIFFTAG_PREDICTOR, uint16_t(PREDICTOR_FLOATINGPOINT));
+                     for (uint32_t y = 0; y < 2; ++y) {
+                       std::vector<float> row;
+                       for (uint32_t x = 0; x < 4; ++x)
+                         for (uint32_t c = 0; c < 3; ++c) row.push_back(float(x * 20 + y * 100 + c * 10) / 255.0f);
+                       TIFFWriteScanline(t, row.data(), y, 0);
+                     }
+                     TIFFClose(t);
+                     return ReadBytes(path);
+                   }(),
+                   IEReadTIFF, PictureOf(4, 2, [](uint32_t x, uint32_t y) {
+                     const int v = int(x * 20 + y * 100);
+                     return MakeRGB(uint8_t(v), uint8_t(v + 10), uint8_t(v + 20));
+                   }), 0});
   {
     std::vector<TiffTag> t = TiffBase(2, 1, {32, 32, 32}, 2);
     t.push_back({339, 3, {1, 1, 1}});
@@ -257,6 +402,46 @@ std::vector<Case> TiffCases() {
     t.push_back({320, 3, map});
     cases.push_back({"tiff 4-bit palette", HandTiff(t, {0x1E}), IEReadTIFF,
                      {2, 1, {MakeRGB(17, 0, 238), MakeRGB(238, 0, 17)}, {}}});
+  }
+  // Every decoding path applies the orientation: bilevel rows, CCITT Group 4 in strips and
+  // in tiles, 8-bit tiles, and the RGBA interface (uncompressed YCbCr).
+  const auto stored = [](const std::vector<int>& v) {
+    return [v](uint32_t x, uint32_t y) { return uint8_t(v[size_t(y) * 3 + x]); };
+  };
+  const std::vector<int> grey = {10, 20, 30, 40, 50, 60};
+  for (uint32_t o = 1; o <= 8; ++o) {
+    const std::string n = " orientation " + std::to_string(o);
+    cases.push_back(BilevelOrientation(o));
+    // Min-is-white: the stored 1s are the black pixels.
+    const auto ink = [](uint32_t x, uint32_t y) { return uint8_t(kBilevelStored[size_t(y) * 3 + x] == 0); };
+    for (bool tiled : {false, true})
+      cases.push_back({std::string("tiff group 4") + (tiled ? " tiles" : " strips") + n,
+                       LibtiffGreyFile(3, 2, 1, [o, tiled](TIFF* t) {
+                         TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISWHITE));
+                         TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_CCITTFAX4));
+                         TIFFSetField(t, TIFFTAG_ORIENTATION, uint16_t(o));
+                         if (tiled) {
+                           TIFFSetField(t, TIFFTAG_TILEWIDTH, uint32_t(16));
+                           TIFFSetField(t, TIFFTAG_TILELENGTH, uint32_t(16));
+                         }
+                       }, ink),
+                       IEReadTIFF, SeenAs(o, kBilevelStored)});
+    cases.push_back({"tiff grey tiles" + n,
+                     LibtiffGreyFile(3, 2, 8, [o](TIFF* t) {
+                       TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISBLACK));
+                       TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_LZW));
+                       TIFFSetField(t, TIFFTAG_ORIENTATION, uint16_t(o));
+                       TIFFSetField(t, TIFFTAG_TILEWIDTH, uint32_t(16));
+                       TIFFSetField(t, TIFFTAG_TILELENGTH, uint32_t(16));
+                     }, stored(grey)),
+                     IEReadTIFF, SeenAs(o, grey)});
+    // YCbCr of neutral colours (Cb = Cr = 128) without subsampling: Y is the grey level.
+    std::vector<TiffTag> t = TiffBase(3, 2, {8, 8, 8}, 6);
+    t.push_back({274, 3, {o}});
+    t.push_back({530, 3, {1, 1}});
+    std::vector<uint8_t> ycc;
+    for (int v : grey) Append(ycc, Bytes({v, 128, 128}));
+    cases.push_back({"tiff ycbcr through the rgba interface" + n, HandTiff(t, ycc), IEReadTIFF, SeenAs(o, grey), 2});
   }
   return cases;
 }
@@ -304,8 +489,52 @@ std::vector<uint8_t> Saved(const TIEBitmap& b, TIOFileType type) {
   return TImageEnIO(&copy).SaveToBuffer(type);
 }
 
+// A progressive JPEG with an EXIF block (holding a thumbnail) moved behind its picture data,
+// in place of the end marker: the file then ends with the thumbnail's end marker. With `cut`
+// the block is cut short, so that it claims more bytes than the file holds.
+std::vector<uint8_t> JpegWithExifAtTheEnd(const TIEBitmap& pic, bool cut) {
+  TIEBitmap copy = pic;
+  TImageEnIO io(&copy);
+  io.Params.JPEG_Progressive = true;
+  io.Params.EXIF_HasEXIFData = true;
+  io.Params.EXIF_Software = "Lumerel";
+  io.Params.EXIF_Bitmap = TestPicture(16, 9);
+  std::vector<uint8_t> j = io.SaveToBuffer(ioJPEG);
+  size_t at = 2;
+  while (j.at(at + 1) != 0xE1) at += 2 + ((size_t(j.at(at + 2)) << 8) | j.at(at + 3));
+  const size_t end = at + 2 + ((size_t(j[at + 2]) << 8) | j[at + 3]);
+  std::vector<uint8_t> exif(j.begin() + std::ptrdiff_t(at), j.begin() + std::ptrdiff_t(end));
+  j.erase(j.begin() + std::ptrdiff_t(at), j.begin() + std::ptrdiff_t(end));
+  j.resize(j.size() - 2);  // the end marker
+  if (cut) exif.resize(exif.size() / 2);
+  Append(j, exif);
+  return j;
+}
+
+Picture Decoded(const std::vector<uint8_t>& file) {
+  TIEBitmap b;
+  TIOParams p;
+  IEReadJPEG(file, &b, p);
+  Picture want{b.Width(), b.Height(), {}, {}};
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x) want.px.push_back(b.PixelRGB(x, y));
+  return want;
+}
+
 std::vector<Case> OtherCases() {
   std::vector<Case> cases;
+  {
+    // The picture data is whole; only the EXIF block is out of place or damaged.
+    const TIEBitmap pic = TestPicture(40, 24);
+    TIEBitmap copy = pic;
+    TImageEnIO io(&copy);
+    io.Params.JPEG_Progressive = true;
+    const Picture whole = Decoded(io.SaveToBuffer(ioJPEG));
+    cases.push_back({"jpeg progressive, exif block after the picture data", JpegWithExifAtTheEnd(pic, false),
+                     IEReadJPEG, whole, 0});
+    cases.push_back({"jpeg progressive, damaged exif block after the picture data", JpegWithExifAtTheEnd(pic, true),
+                     IEReadJPEG, whole, 0});
+  }
   for (bool rle : {false, true})
     for (bool topLeft : {false, true})
       cases.push_back({std::string("tga grey alpha") + (rle ? " rle" : "") + (topLeft ? " top-left" : " bottom-left"),
@@ -360,6 +589,11 @@ TEST(ReaderConformance, OddButValidFilesGiveThePictureEveryProgramShows) {
       ADD_FAILURE() << "size " << b.Width() << " x " << b.Height();
       continue;
     }
+    // A read of the header alone gives the size of the picture as it is shown.
+    TIOParams header;
+    c.read(c.file, nullptr, header);
+    EXPECT_EQ(header.Width, c.want.w);
+    EXPECT_EQ(header.Height, c.want.h);
     const TIEBitmap* a = b.AlphaChannelIfAny();
     EXPECT_EQ(a != nullptr, !c.want.alpha.empty());
     for (int y = 0; y < c.want.h; ++y)
