@@ -75,6 +75,7 @@ void TMainForm::SetUpPageFramesMasks() {
   QWidget* body = nullptr;
   FramePanel = MakePanel(this, SidePanel, "FramePanel", HeaderControl10, "HeaderControl10", "Рамки для фотографий",
                          body);
+  RegisterSidePanel(FramePanel, TPanelPreview::OnPhoto);
   auto* layout = new QVBoxLayout(body);
   layout->setContentsMargins(6, 4, 6, 4);
   BFrames = Thumbnails(body, "BFrames", 55, 55);
@@ -119,6 +120,7 @@ void TMainForm::SetUpPageFramesMasks() {
 
   // ---- masks ----
   MaskPanel = MakePanel(this, SidePanel, "MaskPanel", HeaderControl11, "HeaderControl11", "Наложение маски", body);
+  RegisterSidePanel(MaskPanel, TPanelPreview::OnPhoto);
   layout = new QVBoxLayout(body);
   layout->setContentsMargins(6, 4, 6, 4);
   MaskFormLabel = new TLabel(this, "MaskFormLabel", body);

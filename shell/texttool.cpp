@@ -63,6 +63,7 @@ void TMainForm::SetUpTextTool() {
 
   QWidget* body = nullptr;
   TextPanel = MakePanel(this, SidePanel, "TextPanel", HeaderControl7, "HeaderControl7", "Надписи", body);
+  RegisterSidePanel(TextPanel, TPanelPreview::None);
   auto* layout = new QVBoxLayout(body);
   layout->setContentsMargins(4, 2, 4, 2);
   layout->setSpacing(2);
