@@ -678,7 +678,7 @@ public:
   THeaderControl* HeaderControl7 = nullptr;
   TRichEdit* Rtf = nullptr;
   TComboBox *Fontos = nullptr, *FoSize = nullptr;
-  TColorBox *FoColo = nullptr, *BcColo = nullptr, *ContColor = nullptr, *ShadColor = nullptr;
+  TColorSelector *FoColo = nullptr, *BcColo = nullptr, *ContColor = nullptr, *ShadColor = nullptr;
   TSpeedButton *ToolButton3 = nullptr, *ToolButton7 = nullptr, *ToolButton11 = nullptr, *BoldButton = nullptr,
                *ItBut = nullptr, *Under = nullptr, *ToolButton21 = nullptr;
   TCheckBox *AlphaCheck = nullptr, *LayerInterpolate = nullptr, *Propos = nullptr, *EnProp = nullptr,
@@ -948,7 +948,6 @@ public:
   bool Button29Click(QObject* sender);
   void Button30Click(QObject* sender);
   void Button31Click(QObject* sender);
-  void MaskColorClick(QObject* sender);
   TPanel* FramePanel = nullptr;
   THeaderControl* HeaderControl10 = nullptr;
   TImageEnMView* BFrames = nullptr;
@@ -960,8 +959,7 @@ public:
   THeaderControl* HeaderControl11 = nullptr;
   TLabel *MaskFormLabel = nullptr, *MaskBackLabel = nullptr;
   TComboBox *MaskForm = nullptr, *MaskBack = nullptr;
-  TButton* MaskColor = nullptr;
-  TColor MaskColorValue = clWhite;
+  TColorSelector* MaskColor = nullptr;
   TImageEnMView* SMaska = nullptr;
   TButton *Button29 = nullptr, *Button30 = nullptr, *Button31 = nullptr;
 };

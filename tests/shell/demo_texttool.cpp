@@ -50,9 +50,9 @@ int main(int argc, char** argv) {
   f.ToolButton7->Click();
   f.FoSize->SetText("60");
   f.TextControlsQuiet = true;
-  f.FoColo->SetSelected(0xFFFFFF00u);
-  f.ContColor->SetSelected(0xFF000080u);
-  f.ShadColor->SetSelected(0xFF000000u);
+  f.FoColo->SetColor(TColor(0x00FFFF));
+  f.ContColor->SetColor(TColor(0x800000));
+  f.ShadColor->SetColor(clBlack);
   f.Contas->SetChecked(true);
   f.TextControlsQuiet = false;
   f.Shadas->SetChecked(true);
