@@ -518,8 +518,7 @@ void TAddSome::SpeedButton2Click(QObject*) {
   if (Favor->ShowModal() != mrOk) return;
   const int i = Favor->FVL->ItemIndex();
   if (i < 0) return;
-  Directa->FullCollapse();
-  Directa->SetPath(Favor->FVL->Item(i));
+  Directa->ShowFolder(Favor->FVL->Item(i));
 }
 
 void TAddSome::Button5Click(QObject*) { SetupCollage->ShowModal(); }

@@ -14,7 +14,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileSystemModel>
 #include <QStatusTipEvent>
+#include <QTest>
 
 #include <sys/stat.h>
 
@@ -140,6 +142,32 @@ TEST_F(BrowserTest, FavouritesAndSettingsSurviveCloseAndReopen) {
   EXPECT_EQ(Form1->Styler->ItemIndex(), 2);
   Form1->FormShow(Form1);
   EXPECT_EQ(Form1->Fav->Items(), expected);
+}
+
+// A favourite chosen shows its folder in the tree: selected and scrolled into view, also
+// while the tree is still reading (and sorting) the folders above it.
+TEST_F(BrowserTest, AChosenFavouriteIsShownInTheFolderTree) {
+  for (int i = 0; i < 80; ++i) QDir().mkpath(Path(QString("f%1").arg(i, 2, 10, QLatin1Char('0'))));
+  const QString target = Path("f77/inner");
+  ASSERT_TRUE(QDir().mkpath(target));
+  CreateWindows();
+  Form1->resize(900, 600);
+  Form1->show();
+  Form1->FormShow(Form1);
+  Form1->Fav->SetItems({target});
+  Form1->Fav->SetItemIndex(0);
+  Form1->FavClick(Form1->Fav);
+
+  TShellTreeView* tree = Form1->STV;
+  auto* model = qobject_cast<QFileSystemModel*>(tree->model());
+  ASSERT_NE(model, nullptr);
+  const QModelIndex parent = model->index(folder_.path());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(parent) == 80; }, 10000));
+  QTest::qWait(300);  // the sort and the layout that follow the rows
+  EXPECT_EQ(tree->Path(), target);
+  const QRect row = tree->visualRect(tree->currentIndex());
+  EXPECT_TRUE(tree->viewport()->rect().contains(row.center()))
+      << "row at " << row.y() << " in a view " << tree->viewport()->height() << " high";
 }
 
 // The windows that write on closing: a file that cannot be written (a folder stands where

@@ -20,8 +20,8 @@ void Settle(int rounds) {
   }
 }
 
-void Shot(const QString& name) {
-  Settle();
+void Shot(const QString& name, int rounds) {
+  Settle(rounds);
   const QString path = outDir + "/" + name + ".png";
   QGuiApplication::primaryScreen()->grabWindow(0).save(path);
   std::printf("shot %s\n", qPrintable(path));

@@ -8,7 +8,8 @@
 extern QString outDir;
 // Runs the event loop for `rounds` turns of 20 ms so the windows have painted.
 void Settle(int rounds = 25);
-// Saves the whole screen as <outDir>/<name>.png.
-void Shot(const QString& name);
+// Lets the windows settle for `rounds` turns, then saves the whole screen as
+// <outDir>/<name>.png.
+void Shot(const QString& name, int rounds = 25);
 // Writes the demo photo to `path` (its extension picks the format).
 void WriteDemoPhoto(const QString& path);

@@ -13,29 +13,17 @@
 namespace {
 
 void WritePhoto(const QString& path, int w, int h) {
-  TIEBitmap bmp(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) bmp.SetPixelRGB(x, y, TRGB{uint8_t(x), uint8_t(y), 90});
-  TImageEnIO io(&bmp);
-  io.SaveToFile(path.toStdString());
+  WritePixels(path, w, h, [](int x, int y) { return TRGB{uint8_t(x), uint8_t(y), 90}; });
 }
 
 class SidePanels : public ShellTest {
 protected:
   void SetUp() override {
     ShellTest::SetUp();
-    CreateWindows();
-    MainForm->resize(900, 700);
-    MainForm->show();
+    ShowMainWindow();
   }
-  TBitmap32& Photo() { return MainForm->ImgView->Bitmap(); }
   // A 40 x 30 photo of one colour as a new document.
-  void NewPhoto(TColor32 color = 0xFF336699u) {
-    TBitmap32 b(40, 30);
-    b.Clear(color);
-    MainForm->TakeNewDocument(b, "test", false);
-  }
-  // A panel of a later feature, found by name like the real one.
+  void NewPhoto(TColor32 color = 0xFF336699u) { ShellTest::NewPhoto(40, 30, color); }
   // A panel of a later feature, shown; the one the window has when that feature is built.
   TPanel* LaterPanel(const char* name) {
     auto* p = dynamic_cast<TPanel*>(MainForm->FindComponent(QString::fromLatin1(name)));

@@ -32,11 +32,7 @@ protected:
     MainForm->show();
   }
   TMainForm& F() { return *MainForm; }
-  void NewPhoto(int w, int h) {
-    TBitmap32 b(w, h);
-    b.Clear(0xFF406080u);
-    F().TakeNewDocument(b, "test", false);
-  }
+  void NewPhoto(int w, int h) { ShellTest::NewPhoto(w, h, 0xFF406080u); }
   std::vector<TBitmapLayer*> Captions() {
     std::vector<TBitmapLayer*> out;
     for (int i = 0; i < F().ImgView->Layers().Count(); ++i)
