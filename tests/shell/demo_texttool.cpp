@@ -27,10 +27,7 @@
 
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
-  outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-  const int language = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 1;
-  QDir().mkpath(outDir);
-  SetProgramFolder(QStringLiteral(LUMEREL_BIN_DIR));
+  const int language = DemoArguments(argc, argv, QStringLiteral(LUMEREL_BIN_DIR), 1);
   QTemporaryDir folder;
   const QString photo = folder.path() + "/meadow.jpg";
   WriteDemoPhoto(photo);
@@ -38,12 +35,7 @@ int main(int argc, char** argv) {
   CreateForms();
   TMainForm& f = *MainForm;
   f.Tima->SetEnabled(false);
-  f.SelectLanguage(language);
-  f.move(0, 0);
-  f.resize(1300, 900);
-  f.show();
-  f.LoadPhoto(photo);
-  Settle();
+  ShowDemoWindow(language, 1300, 900, photo);
 
   f.N76->Click();
   f.Rtf->SetText("Summer meadow\n\t\tat noon");
