@@ -338,7 +338,7 @@ TEST_F(BrowserTest, BatchRunAsksOnceBeforeReplacingAndReportsTheRest) {
   Form1->BitBtn1Click(Form1->BitBtn1);
   ASSERT_EQ(script_->MessageTexts().size(), 1);
   EXPECT_TRUE(script_->MessageTexts()[0].contains(Path("out/Foto 001.jpg")));
-  EXPECT_EQ(opened_, QStringList{Path("out")});
+  EXPECT_EQ(openedFolders_, QStringList{Path("out")});
   QFile kept(Path("out/Foto 001.jpg"));
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
   EXPECT_EQ(kept.readAll(), "an older photo");
