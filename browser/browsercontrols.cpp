@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QTimer>
 #include <QUrl>
 
 TShellTreeView::TShellTreeView(TComponent* owner, const QString& name, QWidget* parent)
@@ -23,6 +25,12 @@ TShellTreeView::TShellTreeView(TComponent* owner, const QString& name, QWidget* 
   setSelectionMode(QAbstractItemView::SingleSelection);
   connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex&, const QModelIndex&) { Fire(OnChange, this); });
+  // Rows arriving or being sorted move the chosen folder: it is brought back into view once
+  // the model has settled.
+  connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { KeepShownInView(); });
+  connect(model_, &QAbstractItemModel::layoutChanged, this, [this] { KeepShownInView(); });
+  for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})
+    connect(bar, &QAbstractSlider::actionTriggered, this, [this](int) { shown_ = QPersistentModelIndex(); });
 }
 
 QString TShellTreeView::Path() const {
@@ -35,7 +43,42 @@ void TShellTreeView::SetPath(const QString& path) {
   if (!i.isValid()) return;
   for (QModelIndex p = i.parent(); p.isValid(); p = p.parent()) expand(p);
   setCurrentIndex(i);
+  shown_ = i;
   scrollTo(i);
+}
+
+void TShellTreeView::ShowFolder(const QString& path) {
+  collapseAll();
+  SetPath(path);
+}
+
+void TShellTreeView::KeepShownInView() {
+  if (!shown_.isValid()) return;
+  if (currentIndex() != shown_) {
+    shown_ = QPersistentModelIndex();
+    return;
+  }
+  // After the model's own queued work (the sort that follows new rows).
+  QTimer::singleShot(0, this, [this] {
+    if (shown_.isValid() && currentIndex() == shown_) scrollTo(shown_);
+  });
+}
+
+// The user's own moves through the tree (clicks, keys, the wheel, the scroll bars) end the
+// keeping in view.
+void TShellTreeView::mousePressEvent(QMouseEvent* e) {
+  shown_ = QPersistentModelIndex();
+  QTreeView::mousePressEvent(e);
+}
+
+void TShellTreeView::wheelEvent(QWheelEvent* e) {
+  shown_ = QPersistentModelIndex();
+  QTreeView::wheelEvent(e);
+}
+
+void TShellTreeView::keyPressEvent(QKeyEvent* e) {
+  shown_ = QPersistentModelIndex();
+  QTreeView::keyPressEvent(e);
 }
 
 TStringGrid::TStringGrid(TComponent* owner, const QString& name, int cols, int rows, QWidget* parent)

@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QStringList>
 #include <QTableWidget>
+#include <QPersistentModelIndex>
 #include <QTreeView>
 
 #include <functional>
@@ -19,21 +20,32 @@
 class QFileSystemModel;
 class TIEBitmap;
 
-// A folder tree of the file system: folders only, hidden folders left out, "/" at the top,
-// so that the home folder and every other folder are reachable.
+// The folder tree of every window that picks a folder (the browser, the collage picker, the
+// template import, the batch's output folder): folders only, hidden folders left out, "/" at
+// the top, so that the home folder and every other folder are reachable.
 class TShellTreeView : public QTreeView, public TControl {
 public:
   TShellTreeView(TComponent* owner, const QString& name, QWidget* parent = nullptr);
   // The selected folder ("" when none).
   QString Path() const;
-  // Selects a folder, opening the branches above it; fires OnChange when the selection moves.
+  // Selects a folder, opening the branches above it, and scrolls it into view; fires
+  // OnChange when the selection moves. The folders are read in the background, so rows
+  // above it may still arrive and push it down: until the user acts on the tree it is
+  // scrolled into view again as they do.
   void SetPath(const QString& path);
-  // Closes every branch.
-  void FullCollapse() { collapseAll(); }
+  // Closes every branch, then shows the folder as SetPath does (a favourite chosen).
+  void ShowFolder(const QString& path);
   TNotifyEvent OnChange;
 
+protected:
+  void mousePressEvent(QMouseEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+
 private:
+  void KeepShownInView();
   QFileSystemModel* model_;
+  QPersistentModelIndex shown_;  // the folder SetPath chose, while it is kept in view
 };
 
 // A grid of text cells (display only here).

@@ -307,8 +307,7 @@ void TForm1::FavClick(QObject*) {
   if (Fav->ItemCount() > 0 && i >= 0 && Visible()) {
     // The tree follows the favourite; the grid is filled once, below.
     openingFavourite_ = true;
-    STV->FullCollapse();
-    STV->SetPath(Fav->Item(i));
+    STV->ShowFolder(Fav->Item(i));
     openingFavourite_ = false;
   }
   ImageEnMView1->Clear();

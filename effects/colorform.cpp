@@ -1,6 +1,7 @@
 #include "effects/colorform.h"
 
 #include "imageops/imageenproc.h"
+#include "platform/forms/dialogbuttons.h"
 #include "platform/gr32/color32.h"
 #include "platform/gr32/views/image32.h"
 #include "platform/ieimage/views/imageenview.h"
@@ -49,14 +50,9 @@ TColorForm::TColorForm() : TForm("ColorForm") {
   auto* buttons = new QHBoxLayout;
   btnCurvesResetAllChannels = new TButton(this, "btnCurvesResetAllChannels", this);
   btnCurvesResetAllChannels->SetCaption(QString::fromUtf8("Сброс"));
-  btbtnOK = new TButton(this, "btbtnOK", this);
-  btbtnOK->SetCaption("OK");
-  btbtnOK->ModalResult = mrOk;
-  btbtnOK->Default = true;
-  btbtnCancel = new TButton(this, "btbtnCancel", this);
-  btbtnCancel->SetCaption(QString::fromUtf8("Отмена"));
-  btbtnCancel->ModalResult = mrCancel;
-  btbtnCancel->Cancel = true;
+  const TDialogButtons pair = MakeDialogButtons(this, this);
+  btbtnOK = pair.OK;
+  btbtnCancel = pair.Cancel;
   buttons->addWidget(btnCurvesResetAllChannels);
   buttons->addStretch(1);
   buttons->addWidget(btbtnOK);

@@ -1,6 +1,7 @@
 #include "effects/curvesdlg.h"
 
 #include "effects/editorhost.h"
+#include "platform/forms/dialogbuttons.h"
 #include "platform/forms/cursors.h"
 #include "platform/gr32/views/image32.h"
 
@@ -65,14 +66,9 @@ TCurvesMod::TCurvesMod() : TForm("CurvesMod") {
   btnCurveChannelRest->SetCaption(QString::fromUtf8("Сброс канала"));
   btnCurvesResetAllChannels = new TButton(this, "btnCurvesResetAllChannels", this);
   btnCurvesResetAllChannels->SetCaption(QString::fromUtf8("Сброс нстроек"));
-  btbtnOK = new TButton(this, "btbtnOK", this);
-  btbtnOK->SetCaption("OK");
-  btbtnOK->ModalResult = mrOk;
-  btbtnOK->Default = true;
-  btbtnCancel = new TButton(this, "btbtnCancel", this);
-  btbtnCancel->SetCaption(QString::fromUtf8("Отмена"));
-  btbtnCancel->ModalResult = mrCancel;
-  btbtnCancel->Cancel = true;
+  const TDialogButtons buttons = MakeDialogButtons(this, this);
+  btbtnOK = buttons.OK;
+  btbtnCancel = buttons.Cancel;
   for (QWidget* w : std::initializer_list<QWidget*>{Label1, cmbbxCurvesChannel, GroupBox1, btnCurveChannelRest,
                                                     btnCurvesResetAllChannels})
     side->addWidget(w);

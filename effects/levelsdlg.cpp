@@ -1,6 +1,7 @@
 #include "effects/levelsdlg.h"
 
 #include "effects/editorhost.h"
+#include "platform/forms/dialogbuttons.h"
 #include "platform/forms/updown.h"
 #include "platform/gr32/views/image32.h"
 
@@ -113,12 +114,10 @@ TLevelsMod::TLevelsMod() : TForm("LevelsMod") {
   outer->addLayout(left);
 
   auto* right = new QVBoxLayout;
-  btbtnOK = new TButton(this, "btbtnOK", this);
-  btbtnOK->SetCaption("OK");
-  btbtnOK->Default = true;
-  btbtnCancel = new TButton(this, "btbtnCancel", this);
-  btbtnCancel->SetCaption(QString::fromUtf8("Отмена"));
-  btbtnCancel->Cancel = true;
+  // Both handlers end the showing themselves.
+  const TDialogButtons buttons = MakeDialogButtons(this, this, mrNone, mrNone);
+  btbtnOK = buttons.OK;
+  btbtnCancel = buttons.Cancel;
   btnResetLevelsTool = new TButton(this, "btnResetLevelsTool", this);
   btnResetLevelsTool->SetCaption(QString::fromUtf8("Сброс уровней"));
   btnAutoAdjustment = new TButton(this, "btnAutoAdjustment", this);

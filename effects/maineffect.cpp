@@ -235,19 +235,11 @@ TRadioButton* TFormEffect::Radio(QWidget* parent, QLayout* layout, const QString
   return r;
 }
 
-TPanel* TFormEffect::ColourBox(QWidget* parent, const QString& name, TColor colour) {
-  auto* box = new TPanel(this, name, parent);
-  box->setFixedSize(40, 20);
-  box->setFrameShape(QFrame::Box);
-  box->setAutoFillBackground(true);
-  box->Tag = int(colour);
-  QPalette pal = box->palette();
-  pal.setColor(QPalette::Window, QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF)));
-  box->setPalette(pal);
-  box->OnClick = [this, box](QObject*) {
-    if (!Busy()) ChooseColour(box);
-  };
-  return box;
+TColorSelector* TFormEffect::ColourBox(QWidget* parent, const QString& name, TColor colour) {
+  auto* selector = new TColorSelector(this, name, parent);
+  selector->setFixedSize(40, 20);
+  selector->SetColor(colour);
+  return selector;
 }
 
 void TFormEffect::BuildEffectsPage(QWidget* page) {

@@ -8,6 +8,7 @@
 #include "effects/catalogue.h"
 #include "effects/effectprogress.h"
 #include "effects/effectsteps.h"
+#include "platform/forms/colorbox.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/menus.h"
@@ -112,9 +113,9 @@ public:
   TTrackBar* CubPos;
   TComboBox* Pencils;
   TTrackBar* PenDBrid;
-  TPanel* PenCola;
+  TColorSelector* PenCola;
   TRadioButton *PenDColor, *PenDText, *PenDSt;
-  TPanel* ZalCola;
+  TColorSelector* ZalCola;
   TButton* LoadPText;
   TTrackBar* WoodBrid;
   TCheckBox* NaDav;
@@ -241,8 +242,7 @@ private:
                    int value);
   TCheckBox* Check(QWidget* parent, QLayout* layout, const QString& name, const char* caption, bool checked);
   TRadioButton* Radio(QWidget* parent, QLayout* layout, const QString& name, const char* caption, bool checked);
-  TPanel* ColourBox(QWidget* parent, const QString& name, TColor colour);
-  void ChooseColour(TPanel* box);
+  TColorSelector* ColourBox(QWidget* parent, const QString& name, TColor colour);
 
   std::unique_ptr<TWaitBar> FWaitBar;
   TIEBitmap FOriginal;      // the photo as it was at opening (reduced by the same rule)

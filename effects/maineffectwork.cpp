@@ -319,11 +319,11 @@ TCatalogueSettings TFormEffect::PanelSettings() const {
   s.CubPos = CubPos->Position();
   s.Pencils = std::max(0, Pencils->ItemIndex());
   s.PenDBrid = PenDBrid->Position();
-  s.PenCola = TColor(PenCola->Tag);
+  s.PenCola = PenCola->Color();
   s.Canvas = PenDText->Checked() ? TPencilCanvas::Texture
              : PenDSt->Checked() ? TPencilCanvas::Hatching
                                  : TPencilCanvas::Colour;
-  s.ZalCola = TColor(ZalCola->Tag);
+  s.ZalCola = ZalCola->Color();
   if (TexturesCat) s.CanvasTexture = TexturesCat->SelectedTexture();
   s.WoodBrid = WoodBrid->Position();
   s.NaDav = NaDav->Checked();
@@ -471,15 +471,6 @@ void TFormEffect::ComixPresetChange() {
 
 void TFormEffect::LoadTeClick() {
   if (TexturesCat) TexturesCat->ShowModal();
-}
-
-void TFormEffect::ChooseColour(TPanel* box) {
-  TColor colour = TColor(box->Tag);
-  if (!ModalService().ColorDialog(colour, QString())) return;
-  box->Tag = int(colour);
-  QPalette pal = box->palette();
-  pal.setColor(QPalette::Window, QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF)));
-  box->setPalette(pal);
 }
 
 // ---- montage page ----

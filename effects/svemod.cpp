@@ -1,5 +1,6 @@
 #include "effects/svemod.h"
 
+#include "platform/forms/dialogbuttons.h"
 #include "platform/gr32/views/gaugebar.h"
 #include "effects/editorhost.h"
 #include "imageops/auto_levels.h"
@@ -76,14 +77,9 @@ TSveMod::TSveMod() : TForm("SveMod") {
   btnCurvesResetAllChannels->SetCaption(QString::fromUtf8("Сброс настроек"));
   side->addWidget(btnCurvesResetAllChannels);
   side->addStretch(1);
-  btbtnOK = new TButton(this, "btbtnOK", this);
-  btbtnOK->SetCaption("OK");
-  btbtnOK->ModalResult = mrOk;
-  btbtnOK->Default = true;
-  btbtnCancel = new TButton(this, "btbtnCancel", this);
-  btbtnCancel->SetCaption(QString::fromUtf8("Отмена"));
-  btbtnCancel->ModalResult = mrCancel;
-  btbtnCancel->Cancel = true;
+  const TDialogButtons buttons = MakeDialogButtons(this, this);
+  btbtnOK = buttons.OK;
+  btbtnCancel = buttons.Cancel;
   side->addWidget(btbtnOK);
   side->addWidget(btbtnCancel);
   outer->addLayout(side);

@@ -175,6 +175,7 @@ void TMainForm::SetUpBrushTools() {
   // The brush panel, between the navigation panel and the history.
   QWidget* body = nullptr;
   BrushPanel = MakePanel(this, SidePanel, "BrushPanel", BrushCon, "BrushCon", "Настройка кисти", body);
+  RegisterSidePanel(BrushPanel, TPanelPreview::None);
   auto* layout = new QVBoxLayout(body);
   layout->setContentsMargins(4, 2, 4, 2);
   layout->setSpacing(1);

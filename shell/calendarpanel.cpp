@@ -75,6 +75,8 @@ void TMainForm::SetUpCalendar() {
   HolidayFont.Color = 0xFFFF0000u;
 
   CalendarPan = new TPanel(this, "CalendarPan", Workspace);
+  // A calendar still being composed is cancelled.
+  RegisterSidePanel(CalendarPan, TPanelPreview::None, [this] { Button41Click(this); });
   CalendarPan->setFrameShape(QFrame::StyledPanel);
   CalendarPan->setFixedWidth(370);
   auto* pan = new QVBoxLayout(CalendarPan);

@@ -34,6 +34,8 @@ TFloatRect CentredOnPage(const TBitmap32& page, double w, double h) {
 void TMainForm::SetUpCards() {
   QWidget* body = nullptr;
   SetCard = MakePanel(this, SidePanel, "SetCard", HeaderControl12, "HeaderControl12", "Создание открытки", body);
+  // A card still being composed is cancelled.
+  RegisterSidePanel(SetCard, TPanelPreview::None, [this] { Button33Click(this); });
   auto* layout = new QVBoxLayout(body);
   layout->setContentsMargins(6, 4, 6, 4);
   layout->setSpacing(1);

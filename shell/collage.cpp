@@ -55,8 +55,6 @@ QString NamedFiles(const QString& head, const QStringList& files) {
   return text;
 }
 
-TColor32 Opaque32(TColor c) { return Color32FromWin(int32_t(ColorToRGB(c))); }
-
 // The main window takes no input while a layout runs; it takes it again on every path.
 class TInputLock {
 public:
@@ -170,11 +168,10 @@ void TMainForm::SetupCollagePage() {
   const TSize size = AddSome->PageSize();
   ResetCanvas(size.cx, size.cy, 0xFFFFFFFFu);
   if (AddSome->CompSK->Checked()) {
-    ImgView->Bitmap().Clear(Opaque32(AddSome->Comp3DColor->Color()));
+    ImgView->Bitmap().Clear(AddSome->Comp3DColor->Color32());
     ImgView->Bitmap().Changed();
   } else if (AddSome->CompGK->Checked()) {
-    ApplyGradientBackground(AddSome->Grad3D->ItemIndex(), Opaque32(AddSome->SwatchColor(AddSome->Grad3d1)),
-                            Opaque32(AddSome->SwatchColor(AddSome->Grad3d2)));
+    ApplyGradientBackground(AddSome->Grad3D->ItemIndex(), AddSome->Grad3d1->Color32(), AddSome->Grad3d2->Color32());
   } else if (AddSome->CompReady->Checked() && Album) {
     Album->Button1Click(this);
   }

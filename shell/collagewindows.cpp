@@ -259,17 +259,14 @@ TAddSome::TAddSome() : TForm("AddSome") {
   CompGK->SetCaption(Text("Градиент"));
   Grad3D = new TComboBox(this, "Grad3D", backs);
   Grad3D->SetItems(GradientStyleNames());
-  Grad3d1 = new TPanel(this, "Grad3d1", backs);
-  Grad3d2 = new TPanel(this, "Grad3d2", backs);
-  for (TPanel* p : {Grad3d1, Grad3d2}) {
-    p->setFixedSize(40, 24);
-    p->setAutoFillBackground(true);
-    p->setFrameShape(QFrame::Box);
-    p->setCursor(Qt::PointingHandCursor);
-  }
-  SetSwatchColor(Grad3d1, clWhite);
-  SetSwatchColor(Grad3d2, TColor(0x00A06020));
+  // The gradient's two colours open the window's own colour dialog, which keeps its
+  // settings between them.
   OsnCola = new TColorDialog(this, "OsnCola");
+  Grad3d1 = new TColorSelector(this, "Grad3d1", backs);
+  Grad3d2 = new TColorSelector(this, "Grad3d2", backs);
+  Grad3d1->SetColor(clWhite);
+  Grad3d2->SetColor(TColor(0x00A06020));
+  for (TColorSelector* s : {Grad3d1, Grad3d2}) s->Dialog = OsnCola;
   bl->addWidget(CompReady, 0, 0);
   bl->addWidget(ChooseBack, 0, 1, 1, 3);
   bl->addWidget(CompSK, 1, 0);
@@ -384,8 +381,6 @@ TAddSome::TAddSome() : TForm("AddSome") {
   SpeedButton2->OnClick = [this](QObject* s) { SpeedButton2Click(s); };
   ChooseBack->OnClick = [this](QObject* s) { ChooseBackClick(s); };
   for (TRadioButton* r : {CompReady, CompSK, CompGK}) r->OnClick = [this](QObject* s) { CompReadyClick(s); };
-  Grad3d1->OnClick = [this](QObject*) { Grad3d1MouseDown(Grad3d1); };
-  Grad3d2->OnClick = [this](QObject*) { Grad3d1MouseDown(Grad3d2); };
   OnActivate = [this, syncPicker](QObject* s) {
     FormActivate(s);
     syncPicker();
@@ -523,8 +518,7 @@ void TAddSome::SpeedButton2Click(QObject*) {
   if (Favor->ShowModal() != mrOk) return;
   const int i = Favor->FVL->ItemIndex();
   if (i < 0) return;
-  Directa->FullCollapse();
-  Directa->SetPath(Favor->FVL->Item(i));
+  Directa->ShowFolder(Favor->FVL->Item(i));
 }
 
 void TAddSome::Button5Click(QObject*) { SetupCollage->ShowModal(); }
@@ -541,18 +535,3 @@ void TAddSome::CompReadyClick(QObject*) {
   ChooseBack->SetEnabled(CompReady->Checked());
 }
 
-TColor TAddSome::SwatchColor(const TPanel* swatch) const { return TColor(swatch->property("swatchColor").toInt()); }
-
-void TAddSome::SetSwatchColor(TPanel* swatch, TColor colour) {
-  swatch->setProperty("swatchColor", int(colour));
-  const TColor32 c = Color32FromWin(int32_t(ColorToRGB(colour)));
-  QPalette pal = swatch->palette();
-  pal.setColor(QPalette::Window, QColor(RedComponent(c), GreenComponent(c), BlueComponent(c)));
-  swatch->setPalette(pal);
-}
-
-void TAddSome::Grad3d1MouseDown(TPanel* swatch) {
-  if (!swatch->isEnabled()) return;
-  OsnCola->Color = SwatchColor(swatch);
-  if (OsnCola->Execute()) SetSwatchColor(swatch, OsnCola->Color);
-}

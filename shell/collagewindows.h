@@ -68,14 +68,11 @@ public:
   void Button5Click(QObject* sender);
   void ChooseBackClick(QObject* sender);
   void CompReadyClick(QObject* sender);
-  void Grad3d1MouseDown(TPanel* swatch);
   void UpdateCountAdvice();
   // The photos of the list, in order.
   QStringList PhotoFiles() const;
   // The page size of the chosen format and orientation.
   TSize PageSize() const;
-  TColor SwatchColor(const TPanel* swatch) const;
-  void SetSwatchColor(TPanel* swatch, TColor colour);
 
   // Settings page.
   TPanel* SetPan;
@@ -86,7 +83,7 @@ public:
   TButton* ChooseBack;
   TColorSelector* Comp3DColor;
   TComboBox* Grad3D;
-  TPanel *Grad3d1, *Grad3d2;
+  TColorSelector *Grad3d1, *Grad3d2;
   TColorDialog* OsnCola;
   TButton* Button7;
   // Picker.

@@ -137,6 +137,7 @@ void TMainForm::SetUpDecorPanels() {
   // Borders.
   QWidget* body = nullptr;
   Borders = MakePanel(this, SidePanel, "Borders", HeaderControl6, "HeaderControl6", "Добавление границ", body);
+  RegisterSidePanel(Borders, TPanelPreview::OnPhoto);
   {
     auto* v = new QVBoxLayout(body);
     v->setContentsMargins(6, 4, 6, 4);
@@ -210,6 +211,7 @@ void TMainForm::SetUpDecorPanels() {
 
   // 3D outline.
   ButPanel = MakePanel(this, SidePanel, "ButPanel", HeaderControl9, "HeaderControl9", "Трёхмерный контур", body);
+  RegisterSidePanel(ButPanel, TPanelPreview::OnPhoto);
   {
     auto* v = new QVBoxLayout(body);
     v->setContentsMargins(6, 4, 6, 4);
@@ -246,6 +248,7 @@ void TMainForm::SetUpDecorPanels() {
 
   // Reflection.
   DmReflex = MakePanel(this, SidePanel, "DmReflex", HeaderControl16, "HeaderControl16", "Трёхмерное отражение", body);
+  RegisterSidePanel(DmReflex, TPanelPreview::OnPhoto);
   {
     auto* v = new QVBoxLayout(body);
     v->setContentsMargins(6, 4, 6, 4);
@@ -277,6 +280,8 @@ void TMainForm::SetUpDecorPanels() {
 
   // 3D composition.
   PersPanel = MakePanel(this, SidePanel, "PersPanel", HeaderControl14, "HeaderControl14", "3D-композиция", body);
+  // The composition folded the history to make room.
+  RegisterSidePanel(PersPanel, TPanelPreview::OnPhoto, [this] { SetPanelHeight(Imagos, kHistoryHeight); });
   {
     auto* v = new QVBoxLayout(body);
     v->setContentsMargins(6, 4, 6, 4);
@@ -346,6 +351,7 @@ void TMainForm::SetUpDecorPanels() {
 
   // Old scroll.
   SvitPanel = MakePanel(this, SidePanel, "SvitPanel", HeaderControl13, "HeaderControl13", "Старинный свиток", body);
+  RegisterSidePanel(SvitPanel, TPanelPreview::OnPhoto);
   {
     auto* v = new QVBoxLayout(body);
     v->setContentsMargins(6, 4, 6, 4);

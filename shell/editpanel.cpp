@@ -87,6 +87,7 @@ void TMainForm::RotateFree(TBitmap32& bitmap, int angle) {
 void TMainForm::SetUpEditPanel() {
   QWidget* body = nullptr;
   EditPanel = MakePanel(this, SidePanel, "EditPanel", HeaderControl5, "HeaderControl5", "Редактирование", body);
+  RegisterSidePanel(EditPanel, TPanelPreview::OnPhoto, [this] { ResetEditSliders(); });
   auto* layout = new QVBoxLayout(body);
   layout->setContentsMargins(2, 2, 2, 2);
   layout->setSpacing(2);

@@ -58,12 +58,6 @@ TButton* Button(TMainForm* owner, QWidget* parent, const char* name, const char*
   return b;
 }
 
-void ShowSwatch(TButton* button, TColor colour) {
-  const TColor32 c = Color32FromWin(colour);
-  button->setStyleSheet(QStringLiteral("QPushButton#MaskColor { background: #%1; border: 1px solid #808080; }")
-                            .arg(c & 0xFFFFFFu, 6, 16, QLatin1Char('0')));
-}
-
 }  // namespace
 
 void TMainForm::SetUpPageFramesMasks() {
@@ -75,6 +69,7 @@ void TMainForm::SetUpPageFramesMasks() {
   QWidget* body = nullptr;
   FramePanel = MakePanel(this, SidePanel, "FramePanel", HeaderControl10, "HeaderControl10", "Рамки для фотографий",
                          body);
+  RegisterSidePanel(FramePanel, TPanelPreview::OnPhoto);
   auto* layout = new QVBoxLayout(body);
   layout->setContentsMargins(6, 4, 6, 4);
   BFrames = Thumbnails(body, "BFrames", 55, 55);
@@ -119,6 +114,7 @@ void TMainForm::SetUpPageFramesMasks() {
 
   // ---- masks ----
   MaskPanel = MakePanel(this, SidePanel, "MaskPanel", HeaderControl11, "HeaderControl11", "Наложение маски", body);
+  RegisterSidePanel(MaskPanel, TPanelPreview::OnPhoto);
   layout = new QVBoxLayout(body);
   layout->setContentsMargins(6, 4, 6, 4);
   MaskFormLabel = new TLabel(this, "MaskFormLabel", body);
@@ -138,9 +134,9 @@ void TMainForm::SetUpPageFramesMasks() {
                       QString::fromUtf8("Тонирование")});
   MaskBack->SetItemIndex(0);
   backRow->addWidget(MaskBack, 1);
-  MaskColor = new TButton(this, "MaskColor", body);
+  MaskColor = new TColorSelector(this, "MaskColor", body);
   MaskColor->setFixedSize(40, 23);
-  ShowSwatch(MaskColor, MaskColorValue);
+  MaskColor->SetColor(clWhite);
   backRow->addWidget(MaskColor);
   layout->addLayout(backRow);
   SMaska = Thumbnails(body, "SMaska", 63, 65);
@@ -160,7 +156,7 @@ void TMainForm::SetUpPageFramesMasks() {
   Button31->OnClick = [this](QObject* s) { Button31Click(s); };
   MaskForm->OnChange = [this](QObject* s) { MaskFormChange(s); };
   MaskBack->OnChange = [this](QObject* s) { Button29Click(s); };
-  MaskColor->OnClick = [this](QObject* s) { MaskColorClick(s); };
+  MaskColor->OnChange = [this](QObject* s) { Button29Click(s); };
   SMaska->OnImageSelect = [this](TImageEnMView*, int) { Guarded([this] { Button29Click(this); }); };
   SMaska->OnDblClick = [this](TImageEnMView*) { Guarded([this] { Button29Click(this); }); };
   Button29->SetEnabled(false);
@@ -284,7 +280,7 @@ bool TMainForm::Button29Click(QObject*) {
   TBitmap32 mask;
   if (!LoadChosen(this, SMaska, mask)) return false;
   const TMaskBackground background = TMaskBackground(std::clamp(MaskBack->ItemIndex(), 0, 2));
-  ShowResult(ImgView->Bitmap(), ComposePhotoMask(*PanelBackup, mask, background, Color32FromWin(MaskColorValue)));
+  ShowResult(ImgView->Bitmap(), ComposePhotoMask(*PanelBackup, mask, background, MaskColor->Color32()));
   return true;
 }
 
@@ -295,11 +291,3 @@ void TMainForm::Button30Click(QObject* sender) {
 }
 
 void TMainForm::Button31Click(QObject*) { CancelDecorPanel(this, MaskPanel); }
-
-void TMainForm::MaskColorClick(QObject* sender) {
-  TColor colour = MaskColorValue;
-  if (!ModalService().ColorDialog(colour, QString())) return;
-  MaskColorValue = colour;
-  ShowSwatch(MaskColor, colour);
-  Button29Click(sender);
-}

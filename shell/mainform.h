@@ -47,6 +47,7 @@ struct TResizeContext;
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 // Opens a web page, a local file or a new e-mail in the desktop's program for it; false
 // when the desktop could not. Tests put a recorder in its place.
@@ -352,6 +353,12 @@ public:
   void SetUpSidePanels();
   // Closes every sub-panel of the side panel; a preview a panel showed is taken back.
   void HideSidePanels();
+  // What closing a side panel takes back. A panel that previews on the photo has PanelBackup
+  // put back; takeBack, when set, runs first (a cancel of its own, sliders to zero, ...).
+  enum class TPanelPreview { None, OnPhoto };
+  // Adds a panel to those HideSidePanels closes, in the order they are walked. Every panel
+  // of the side panel that a command opens registers here when it is built.
+  void RegisterSidePanel(TControl* panel, TPanelPreview preview, std::function<void()> takeBack = {});
   // Frees the first tool layer (tags 3, 4 and 55), clears the selection, repaints.
   void RemoveToolLayer();
   // Filled by the edit panel and the brush tools.
@@ -671,7 +678,7 @@ public:
   THeaderControl* HeaderControl7 = nullptr;
   TRichEdit* Rtf = nullptr;
   TComboBox *Fontos = nullptr, *FoSize = nullptr;
-  TColorBox *FoColo = nullptr, *BcColo = nullptr, *ContColor = nullptr, *ShadColor = nullptr;
+  TColorSelector *FoColo = nullptr, *BcColo = nullptr, *ContColor = nullptr, *ShadColor = nullptr;
   TSpeedButton *ToolButton3 = nullptr, *ToolButton7 = nullptr, *ToolButton11 = nullptr, *BoldButton = nullptr,
                *ItBut = nullptr, *Under = nullptr, *ToolButton21 = nullptr;
   TCheckBox *AlphaCheck = nullptr, *LayerInterpolate = nullptr, *Propos = nullptr, *EnProp = nullptr,
@@ -802,6 +809,13 @@ public:
   TTimer* tmrUpdate = nullptr;
 
 private:
+  // The panels HideSidePanels closes, in the order they registered.
+  struct TClosingPanel {
+    TControl* panel;
+    TPanelPreview preview;
+    std::function<void()> takeBack;
+  };
+  std::vector<TClosingPanel> closingPanels_;
   // The view's ordinary mouse handlers, kept for SetStrokeHandlers.
   TImgMouseEvent ordinaryMouseDown_, ordinaryMouseUp_;
   TImgMouseMoveEvent ordinaryMouseMove_;
@@ -934,7 +948,6 @@ public:
   bool Button29Click(QObject* sender);
   void Button30Click(QObject* sender);
   void Button31Click(QObject* sender);
-  void MaskColorClick(QObject* sender);
   TPanel* FramePanel = nullptr;
   THeaderControl* HeaderControl10 = nullptr;
   TImageEnMView* BFrames = nullptr;
@@ -946,8 +959,7 @@ public:
   THeaderControl* HeaderControl11 = nullptr;
   TLabel *MaskFormLabel = nullptr, *MaskBackLabel = nullptr;
   TComboBox *MaskForm = nullptr, *MaskBack = nullptr;
-  TButton* MaskColor = nullptr;
-  TColor MaskColorValue = clWhite;
+  TColorSelector* MaskColor = nullptr;
   TImageEnMView* SMaska = nullptr;
   TButton *Button29 = nullptr, *Button30 = nullptr, *Button31 = nullptr;
 };

@@ -18,6 +18,7 @@ constexpr int kSharpPanelHeight = 211;
 void TMainForm::SetUpSharpPanel() {
   QWidget* body = nullptr;
   SharpPanel = MakePanel(this, SidePanel, "SharpPanel", HeaderControl8, "HeaderControl8", "Нерезкая маска", body);
+  RegisterSidePanel(SharpPanel, TPanelPreview::OnPhoto);
   auto* layout = new QVBoxLayout(body);
   layout->setContentsMargins(6, 4, 6, 4);
   UnMaskPos = new TTrackBar(this, "UnMaskPos", body);

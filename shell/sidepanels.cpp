@@ -32,10 +32,6 @@ const char* const kHeaderNames[] = {"HeaderControl15", "HeaderControl1",  "Heade
                                     "HeaderControl7",  "HeaderControl16"};
 constexpr const char* kDesignTitle = "lumerelDesignHeader";
 
-// The panels HideSidePanels closes besides the edit panel, as later features name them.
-const char* const kToolPanels[] = {"StartPanel", "Borders",     "TextPanel", "BrushPanel", "SharpPanel", "ButPanel",
-                                   "FramePanel", "MaskPanel",   "SvitPanel", "PersPanel",  "CalendarPan", "DmReflex"};
-
 void TogglePanel(TPanel* panel, int openHeight) {
   SetPanelHeight(panel, panel->height() == kCollapsedHeight ? openHeight : kCollapsedHeight);
 }
@@ -89,6 +85,7 @@ void TMainForm::SetUpSidePanels() {
   // Start: the links to what a session usually begins with.
   QWidget* body = nullptr;
   StartPanel = MakePanel(this, SidePanel, "StartPanel", HeaderControl15, "HeaderControl15", "Начало работы", body);
+  RegisterSidePanel(StartPanel, TPanelPreview::None);
   auto* links = new QVBoxLayout(body);
   links->setContentsMargins(4, 4, 4, 4);
   links->setSpacing(2);
@@ -227,28 +224,21 @@ void TMainForm::TranslateHeaders(const TCustomIniFile* lang) {
 
 // ---- closing the panels ----
 
+void TMainForm::RegisterSidePanel(TControl* panel, TPanelPreview preview, std::function<void()> takeBack) {
+  closingPanels_.push_back({panel, preview, std::move(takeBack)});
+}
+
 void TMainForm::HideSidePanels() {
-  // A card or a calendar still being composed is cancelled: its page never stays over the
-  // photo unrecorded, to be taken for the photo by the next command or save.
-  if (SetCard && SetCard->Visible()) Button33Click(this);
-  if (CalendarPan && CalendarPan->Visible()) Button41Click(this);
-  // The edit panel and the panels below preview on the photo itself: closing them without
-  // their "ОК" puts the photo back as their "Отмена" does, so no preview stays unrecorded.
+  // Each showing panel takes back what it left on the photo: a card or a calendar still being
+  // composed is cancelled, so its page never stays over the photo unrecorded to be taken for
+  // the photo by the next command or save; a panel that previews on the photo itself has it
+  // put back as its "Отмена" does.
   bool previewShown = false;
-  if (ControlShown("EditPanel")) {
-    if (auto* edit = dynamic_cast<TControl*>(FindComponent("EditPanel"))) edit->SetVisible(false);
-    ResetEditSliders();
-    previewShown = true;
-  }
-  for (const char* name : kToolPanels) {
-    if (!ControlShown(name)) continue;
-    if (auto* panel = dynamic_cast<TControl*>(FindComponent(QString::fromLatin1(name)))) panel->SetVisible(false);
-    // These panels preview on the photo itself.
-    for (const char* previewing :
-         {"SharpPanel", "FramePanel", "MaskPanel", "Borders", "ButPanel", "DmReflex", "PersPanel", "SvitPanel"})
-      if (QByteArray(name) == previewing) previewShown = true;
-    // The 3D composition folded the history to make room.
-    if (QByteArray(name) == "PersPanel") SetPanelHeight(Imagos, kHistoryHeight);
+  for (const TClosingPanel& entry : closingPanels_) {
+    if (!entry.panel->Visible()) continue;
+    if (entry.takeBack) entry.takeBack();
+    entry.panel->SetVisible(false);
+    if (entry.preview == TPanelPreview::OnPhoto) previewShown = true;
   }
   if (SelectedLayer) {
     RemoveToolLayer();

@@ -32,11 +32,6 @@ constexpr int kTextPanelHeight = 439;
 constexpr int kCollapsedHeight = 29;
 constexpr int kCaptionTag = 55;
 
-// 0x00BBGGRR to an opaque 0xAARRGGBB.
-TColor32 FromTColor(TColor c) {
-  return Color32(uint8_t(c & 0xFF), uint8_t((c >> 8) & 0xFF), uint8_t((c >> 16) & 0xFF));
-}
-
 TCaptionAlign CaptionAlign(TParaAlign a) {
   switch (a) {
     case TParaAlign::Centre:
@@ -63,6 +58,7 @@ void TMainForm::SetUpTextTool() {
 
   QWidget* body = nullptr;
   TextPanel = MakePanel(this, SidePanel, "TextPanel", HeaderControl7, "HeaderControl7", "Надписи", body);
+  RegisterSidePanel(TextPanel, TPanelPreview::None);
   auto* layout = new QVBoxLayout(body);
   layout->setContentsMargins(4, 2, 4, 2);
   layout->setSpacing(2);
@@ -85,13 +81,10 @@ void TMainForm::SetUpTextTool() {
     return t;
   };
   auto colour = [this, body](const char* name, TColor c) {
-    auto* box = new TColorBox(this, name, body);
-    box->SetSelected(FromTColor(c));
-    // The narrow panel shows the swatch alone; the list shows the colours' codes too.
-    box->setFixedWidth(52);
-    box->setStyleSheet(QStringLiteral("QComboBox { color: transparent; } QComboBox QAbstractItemView { color: palette(text); }"));
-    MarkAsData(box);
-    return box;
+    auto* selector = new TColorSelector(this, name, body);
+    selector->SetColor(c);
+    selector->setFixedWidth(52);  // the narrow panel shows the swatch alone
+    return selector;
   };
 
   Rtf = new TRichEdit(this, "Rtf", body);
@@ -269,7 +262,7 @@ void TMainForm::SetUpTextTool() {
     if (!TextControlsQuiet) ApllasClick(s);
   };
   Apllas->OnClick = apply;
-  for (TColorBox* box : {BcColo, ContColor, ShadColor, FoColo}) box->OnChange = apply;
+  for (TColorSelector* selector : {BcColo, ContColor, ShadColor, FoColo}) selector->OnChange = apply;
   for (TCheckBox* box : {AlphaCheck, EnProp, Contas, Shadas}) box->OnClick = apply;
   SR->OnChange = apply;
   Fontos->OnChange = [this](QObject* s) { FontosChange(s); };
@@ -295,7 +288,8 @@ void TMainForm::SetUpTextTool() {
         SetSelection(l);
         break;
       }
-    FoColo->SetSelected(FromTColor(c));
+    FoColo->SetColor(c);
+    if (!TextControlsQuiet) ApllasClick(FoColo);
   };
   UpdateTextControls();
 
@@ -314,14 +308,14 @@ TCaptionStyle TMainForm::CaptionStyle() const {
   s.FontName = Fontos->Text();
   s.FontStyle = Rtf->FontStyle();
   s.Size = StrToInt(FoSize->Text().trimmed());
-  s.TextColor = FoColo->Selected();
+  s.TextColor = FoColo->Color32();
   s.Transparent = AlphaCheck->Checked();
-  s.Background = BcColo->Selected();
+  s.Background = BcColo->Color32();
   s.Outline = Contas->Checked() ? SC->Position() : 0;
-  s.OutlineColor = ContColor->Selected();
+  s.OutlineColor = ContColor->Color32();
   s.ShadowBlur = Shadas->Checked() ? SR->Value() : 0;
   s.ShadowOffset = Shadas->Checked() ? ShadPos->Position() : 0;
-  s.ShadowColor = ShadColor->Selected();
+  s.ShadowColor = ShadColor->Color32();
   return s;
 }
 
@@ -354,7 +348,7 @@ void TMainForm::ApllasClick(QObject*) {
 
 void TMainForm::FontosChange(QObject* sender) {
   Rtf->SetFontName(Fontos->Text());
-  Rtf->SetBackground(AlphaCheck->Checked() ? 0xFFFFFFFFu : BcColo->Selected());
+  Rtf->SetBackground(AlphaCheck->Checked() ? 0xFFFFFFFFu : BcColo->Color32());
   if (!TextControlsQuiet) ApllasClick(sender);
 }
 
@@ -512,9 +506,9 @@ void TMainForm::ApplyTextStyleIndex(int index) {
     TextControlsQuiet = true;
     Contas->SetChecked(style.Outline);
     Shadas->SetChecked(style.Shadow);
-    FoColo->SetSelected(style.Text);
-    ContColor->SetSelected(style.OutlineColor);
-    if (style.HasShadowColor) ShadColor->SetSelected(style.ShadowColor);
+    FoColo->SetColor(TColor(WinColor(style.Text)));
+    ContColor->SetColor(TColor(WinColor(style.OutlineColor)));
+    if (style.HasShadowColor) ShadColor->SetColor(TColor(WinColor(style.ShadowColor)));
     TextControlsQuiet = false;
   }
   ApllasClick(Button20);

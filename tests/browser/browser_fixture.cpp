@@ -4,37 +4,15 @@
 #include "platform/rtl/paths.h"
 
 void BrowserTest::SetUp() {
-  EnsureApplication();
-  ASSERT_TRUE(folder_.isValid() && config_.isValid());
-  SetProgramFolder(folder_.path());
-  oldConfig_ = qgetenv("XDG_CONFIG_HOME");
-  qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
-  script_ = std::make_unique<TScopedModalScript>();
-  script_->OnUnexpected = [](const QString& d) { ADD_FAILURE() << d.toStdString(); };
+  ShellTest::SetUp();
   SetEditorHost(&host_);
-  FolderOpener() = [this](const QString& f) { opened_ << f; };
+  FolderOpener() = [this](const QString& f) { openedFolders_ << f; };
 }
 
 void BrowserTest::TearDown() {
-  auto drop = [](auto*& form) {
-    delete form;
-    form = nullptr;
-  };
-  drop(FinaBatch);
-  drop(SlideOpt);
-  drop(SlideForm);
-  drop(BatList);
-  drop(OpenDir);
-  drop(Form1);
-  drop(VisualJPEG);
+  ShellTest::TearDown();
   SetEditorHost(nullptr);
-  if (script_) {
-    EXPECT_EQ(script_->Pending(), 0) << "answers left unused";
-  }
-  script_.reset();
   FolderOpener() = [](const QString&) {};
-  SetProgramFolder(QString());
-  qputenv("XDG_CONFIG_HOME", oldConfig_);
 }
 
 void BrowserTest::CreateWindows() {

@@ -1,5 +1,5 @@
-// A private program folder, a scripted modal service, a small editor host and the browser's
-// windows, for the window tests.
+// The shell's fixture (a private program folder and settings, a scripted modal service) with
+// a small editor host in place of the main window, and the browser's windows.
 #pragma once
 
 #include "browser/batdialogs.h"
@@ -9,6 +9,7 @@
 #include "effects/editorhost.h"
 #include "platform/forms/modal.h"
 #include "platform/gr32/bitmap32.h"
+#include "tests/shell/shell_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -35,19 +36,15 @@ public:
   }
 };
 
-class BrowserTest : public ::testing::Test {
+class BrowserTest : public ShellTest {
 protected:
   void SetUp() override;
   void TearDown() override;
+  // The browser's windows alone, in the start-up order (the shell's fixture frees them).
   void CreateWindows();
-  QString Path(const QString& name) const { return folder_.path() + "/" + name; }
   // A JPEG of w x h with or without an EXIF block.
   QString WritePhoto(const QString& name, int w, int h, bool exif);
 
-  QTemporaryDir folder_;
-  QTemporaryDir config_;
-  QByteArray oldConfig_;
-  std::unique_ptr<TScopedModalScript> script_;
   TFakeHost host_;
-  QStringList opened_;
+  QStringList openedFolders_;
 };

@@ -14,6 +14,7 @@
 #include "shell/mainform.h"
 #include "shell/recents.h"
 #include "shell/setta.h"
+#include "tests/shell/demo_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,22 +31,6 @@
 #include <cstdio>
 
 namespace {
-
-QString outDir;
-
-void Settle(int rounds = 20) {
-  for (int i = 0; i < rounds; ++i) {
-    QCoreApplication::processEvents();
-    QThread::msleep(15);
-  }
-}
-
-void Shot(const char* name, int rounds = 20) {
-  Settle(rounds);
-  const QString path = outDir + "/" + name + ".png";
-  QGuiApplication::primaryScreen()->grabWindow(0).save(path);
-  std::printf("shot %s\n", qPrintable(path));
-}
 
 // A landscape of its own colours for each photo.
 void WritePhoto(const QString& path, int seed) {
@@ -200,7 +185,7 @@ int main(int argc, char** argv) {
     std::printf("slide %d: photo %d, transition %d, %s\n", i, SlideForm->LastPhoto(), SlideForm->LastTransition(),
                 SlideForm->isVisible() ? "shown" : "hidden");
     if (i >= 2 && i <= 7) {
-      Shot(qPrintable(QString("6-slide-transition-%1").arg(SlideForm->LastTransition())), 6);
+      Shot(QString("6-slide-transition-%1").arg(SlideForm->LastTransition()), 6);
       Settle(60);
     } else {
       Settle(80);

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileSystemModel>
 #include <QStatusTipEvent>
 #include <QTest>
 
@@ -141,6 +142,32 @@ TEST_F(BrowserTest, FavouritesAndSettingsSurviveCloseAndReopen) {
   EXPECT_EQ(Form1->Styler->ItemIndex(), 2);
   Form1->FormShow(Form1);
   EXPECT_EQ(Form1->Fav->Items(), expected);
+}
+
+// A favourite chosen shows its folder in the tree: selected and scrolled into view, also
+// while the tree is still reading (and sorting) the folders above it.
+TEST_F(BrowserTest, AChosenFavouriteIsShownInTheFolderTree) {
+  for (int i = 0; i < 80; ++i) QDir().mkpath(Path(QString("f%1").arg(i, 2, 10, QLatin1Char('0'))));
+  const QString target = Path("f77/inner");
+  ASSERT_TRUE(QDir().mkpath(target));
+  CreateWindows();
+  Form1->resize(900, 600);
+  Form1->show();
+  Form1->FormShow(Form1);
+  Form1->Fav->SetItems({target});
+  Form1->Fav->SetItemIndex(0);
+  Form1->FavClick(Form1->Fav);
+
+  TShellTreeView* tree = Form1->STV;
+  auto* model = qobject_cast<QFileSystemModel*>(tree->model());
+  ASSERT_NE(model, nullptr);
+  const QModelIndex parent = model->index(folder_.path());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(parent) == 80; }, 10000));
+  QTest::qWait(300);  // the sort and the layout that follow the rows
+  EXPECT_EQ(tree->Path(), target);
+  const QRect row = tree->visualRect(tree->currentIndex());
+  EXPECT_TRUE(tree->viewport()->rect().contains(row.center()))
+      << "row at " << row.y() << " in a view " << tree->viewport()->height() << " high";
 }
 
 // The windows that write on closing: a file that cannot be written (a folder stands where
@@ -324,7 +351,7 @@ TEST_F(BrowserTest, BatchRunAsksOnceBeforeReplacingAndReportsTheRest) {
   Form1->BitBtn1Click(Form1->BitBtn1);
   ASSERT_EQ(script_->MessageTexts().size(), 1);
   EXPECT_TRUE(script_->MessageTexts()[0].contains(Path("out/Foto 001.jpg")));
-  EXPECT_EQ(opened_, QStringList{Path("out")});
+  EXPECT_EQ(openedFolders_, QStringList{Path("out")});
   QFile kept(Path("out/Foto 001.jpg"));
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
   EXPECT_EQ(kept.readAll(), "an older photo");

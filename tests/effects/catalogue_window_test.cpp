@@ -325,6 +325,12 @@ TEST_F(CatalogueWindow, PencilWithTextureAndAnEmptyTextureFolderAsksForATexture)
     f.StyleModa->SetItemIndex(3);  // "Рисунок карандашом"
     EXPECT_TRUE(f.PenPan->Visible());
     EXPECT_TRUE(f.StylePR->isHidden());
+    // The line colour comes from the colour dialog; a cancel keeps it.
+    FScript.QueueColor(TColor(0x2040C0));
+    f.PenCola->Click();
+    FScript.QueueColorCancel();
+    f.PenCola->Click();
+    EXPECT_EQ(f.PanelSettings().PenCola, TColor(0x2040C0));
     f.PenDText->SetChecked(true);
     EXPECT_TRUE(f.LoadPText->Enabled());
     EXPECT_FALSE(f.ZalCola->Enabled());

@@ -19,12 +19,9 @@ class BrushTools : public ShellTest {
 protected:
   void SetUp() override {
     ShellTest::SetUp();
-    CreateWindows();
-    MainForm->resize(1000, 760);
-    MainForm->show();
+    ShowMainWindow(1000, 760);
     QApplication::processEvents();
   }
-  TBitmap32& Photo() { return MainForm->ImgView->Bitmap(); }
   void NewPhoto(int w, int h, TColor32 color) {
     TBitmap32 b(w, h);
     b.Clear(color);

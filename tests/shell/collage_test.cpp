@@ -209,6 +209,31 @@ TEST_F(Collage, CountAdviceAndPresets) {
   EXPECT_FALSE(SetupCollage->PosAmp->isEnabled());
 }
 
+// The gradient's colours are picked through the window's colour dialog (a cancel keeps the
+// colour) and the page's gradient runs between them.
+TEST_F(Collage, GradientBackgroundTakesTheColoursPickedInTheDialog) {
+  AddSome->CompGK->SetChecked(true);
+  AddSome->CompReadyClick(nullptr);
+  EXPECT_TRUE(AddSome->Grad3d1->isEnabled());
+  EXPECT_FALSE(AddSome->Comp3DColor->isEnabled());
+  AddSome->Grad3D->SetItemIndex(10);  // horizontal
+  script_->QueueColor(TColor(0x0000FF));
+  AddSome->Grad3d1->Click();
+  script_->QueueColorCancel();
+  AddSome->Grad3d2->Click();
+  EXPECT_EQ(AddSome->Grad3d1->Color(), TColor(0x0000FF));
+  EXPECT_EQ(AddSome->Grad3d2->Color(), TColor(0x00A06020));
+
+  WriteJpeg(Path("one.jpg"), 135, 100, 0xFF3060A0u);
+  AddPhotos({Path("one.jpg")});
+  script_->QueueModal("AddSome", mrOk);
+  MainForm->N191Click(nullptr);
+  const TBitmap32& page = MainForm->ImgView->Bitmap();
+  ASSERT_EQ(page.Width(), 1600);
+  ExpectNear(page.Pixel(2, 5), 0xFFFF0000u, "left edge");
+  ExpectNear(page.Pixel(1597, 5), 0xFF2060A0u, "right edge");
+}
+
 // A missing "Favorites.lst" is an empty list; adding a folder writes it in the list format.
 TEST_F(Collage, FavouritesStartEmptyAndAreWritten) {
   Favor->FVL->SetItems({"/stale"});

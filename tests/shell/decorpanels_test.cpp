@@ -23,14 +23,11 @@ class DecorPanels : public ShellTest {
 protected:
   void SetUp() override {
     ShellTest::SetUp();
-    CreateWindows();
-    MainForm->resize(900, 700);
-    MainForm->show();
+    ShowMainWindow();
     TBitmap32 b(40, 30);
     b.Clear(kPhoto);
     MainForm->TakeNewDocument(b, "test", false);
   }
-  TBitmap32& Photo() { return MainForm->ImgView->Bitmap(); }
   int Steps() const { return MainForm->HList->ItemCount(); }
   QString LastStep() const { return MainForm->HList->Items().last(); }
   // A picture of one grey level in the program folder.

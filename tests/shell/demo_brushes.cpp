@@ -69,10 +69,7 @@ void Hover(TPoint photoPoint) {
 
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
-  outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-  const int language = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 1;
-  QDir().mkpath(outDir);
-  SetProgramFolder(QStringLiteral(LUMEREL_BIN_DIR));
+  const int language = DemoArguments(argc, argv, QStringLiteral(LUMEREL_BIN_DIR), 1);
   QTemporaryDir folder;
   const QString photo = folder.path() + "/harbour.jpg";
   WriteBrushPhoto(photo);
@@ -80,12 +77,7 @@ int main(int argc, char** argv) {
   MainForm = new TMainForm;
   MainForm->Tima->SetEnabled(false);
   BrushShape = new TBrushShape;
-  MainForm->SelectLanguage(language);
-  MainForm->move(0, 0);
-  MainForm->resize(1200, 860);
-  MainForm->show();
-  MainForm->LoadPhoto(photo);
-  Settle();
+  ShowDemoWindow(language, 1200, 860, photo);
 
   MainForm->BtBrush->Click();
   MainForm->gSize->SetPosition(60);

@@ -60,8 +60,8 @@ int main(int argc, char** argv) {
     AddSome->CompGK->SetChecked(true);
     AddSome->CompReadyClick(nullptr);
     AddSome->Grad3D->SetItemIndex(1);
-    AddSome->SetSwatchColor(AddSome->Grad3d1, TColor(0x00F0E8E0));
-    AddSome->SetSwatchColor(AddSome->Grad3d2, TColor(0x00603010));
+    AddSome->Grad3d1->SetColor(TColor(0x00F0E8E0));
+    AddSome->Grad3d2->SetColor(TColor(0x00603010));
     Shot("01-collage-settings");
     AddSome->Button7->click();
     AddSome->Directa->SetPath(photos);

@@ -46,22 +46,14 @@ void TypeText(QWidget* w, const QString& text) {
 
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
-  outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-  const int language = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 0;
-  QDir().mkpath(outDir);
-  SetProgramFolder(QStringLiteral(LUMEREL_BIN_DIR));
+  const int language = DemoArguments(argc, argv, QStringLiteral(LUMEREL_BIN_DIR), 0);
   QTemporaryDir folder;
   const QString photo = folder.path() + "/harbour.jpg";
   WriteDemoPhoto(photo);
 
   CreateForms();  // the main window and the windows it opens (the effects catalogue)
   MainForm->Tima->SetEnabled(false);
-  MainForm->SelectLanguage(language);
-  MainForm->move(0, 0);
-  MainForm->resize(1200, 860);
-  MainForm->show();
-  MainForm->LoadPhoto(photo);
-  Settle();
+  ShowDemoWindow(language, 1200, 860, photo);
 
   MainForm->N73Click(nullptr);
   Release(MainForm->EBrid, 60);

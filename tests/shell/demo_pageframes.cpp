@@ -24,22 +24,15 @@
 
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
-  outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-  const int language = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 1;
-  QDir().mkpath(outDir);
-  SetProgramFolder(QStringLiteral(LUMEREL_BIN_DIR));
+  const int language = DemoArguments(argc, argv, QStringLiteral(LUMEREL_BIN_DIR), 1);
   QTemporaryDir folder;
   const QString photo = folder.path() + "/harbour.jpg";
   WriteDemoPhoto(photo);
 
   CreateForms();
   MainForm->Tima->SetEnabled(false);
-  MainForm->SelectLanguage(language);
+  ShowDemoWindow(language, 1200, 900);
   MainForm->LoadFrameAndMaskThumbnails();
-  MainForm->move(0, 0);
-  MainForm->resize(1200, 900);
-  MainForm->show();
-  Settle();
 
   // Ctrl+N: A4 at 300 dpi, then "Создать проект".
   QTimer::singleShot(400, [] {

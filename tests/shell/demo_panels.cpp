@@ -46,10 +46,7 @@ void ShotWhenShown(TForm* form, const char* name, TModalResult result, std::func
 
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
-  outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-  const int language = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 1;
-  QDir().mkpath(outDir);
-  SetProgramFolder(QStringLiteral(LUMEREL_BIN_DIR));
+  const int language = DemoArguments(argc, argv, QStringLiteral(LUMEREL_BIN_DIR), 1);
   QTemporaryDir folder;
   const QString photo = folder.path() + "/harbour.jpg";
   WriteDemoPhoto(photo);
@@ -64,10 +61,7 @@ int main(int argc, char** argv) {
   Setta = new TSetta;
   STC = new TSTC;
   FormGD = new TFormGD;
-  MainForm->SelectLanguage(language);
-  MainForm->move(0, 0);
-  MainForm->resize(1200, 860);
-  MainForm->show();
+  ShowDemoWindow(language, 1200, 860);
   Shot("01-start-panel");
 
   MainForm->LoadPhoto(photo);

@@ -1,8 +1,11 @@
 #include "tests/shell/demo_support.h"
 
 #include "platform/ieimage/ieio.h"
+#include "platform/rtl/paths.h"
+#include "shell/mainform.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -13,6 +16,22 @@
 
 QString outDir;
 
+int DemoArguments(int argc, char** argv, const QString& programFolder, int language) {
+  outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+  QDir().mkpath(outDir);
+  SetProgramFolder(programFolder);
+  return argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : language;
+}
+
+void ShowDemoWindow(int language, int width, int height, const QString& photo) {
+  MainForm->SelectLanguage(language);
+  MainForm->move(0, 0);
+  MainForm->resize(width, height);
+  MainForm->show();
+  if (!photo.isEmpty()) MainForm->LoadPhoto(photo);
+  Settle();
+}
+
 void Settle(int rounds) {
   for (int i = 0; i < rounds; ++i) {
     QCoreApplication::processEvents();
@@ -20,8 +39,8 @@ void Settle(int rounds) {
   }
 }
 
-void Shot(const QString& name) {
-  Settle();
+void Shot(const QString& name, int rounds) {
+  Settle(rounds);
   const QString path = outDir + "/" + name + ".png";
   QGuiApplication::primaryScreen()->grabWindow(0).save(path);
   std::printf("shot %s\n", qPrintable(path));

@@ -27,10 +27,7 @@
 
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
-  outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-  const int language = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 1;
-  QDir().mkpath(outDir);
-  SetProgramFolder(QStringLiteral(LUMEREL_BIN_DIR));
+  const int language = DemoArguments(argc, argv, QStringLiteral(LUMEREL_BIN_DIR), 1);
   QTemporaryDir folder;
   const QString photo = folder.path() + "/meadow.jpg";
   WriteDemoPhoto(photo);
@@ -38,21 +35,16 @@ int main(int argc, char** argv) {
   CreateForms();
   TMainForm& f = *MainForm;
   f.Tima->SetEnabled(false);
-  f.SelectLanguage(language);
-  f.move(0, 0);
-  f.resize(1300, 900);
-  f.show();
-  f.LoadPhoto(photo);
-  Settle();
+  ShowDemoWindow(language, 1300, 900, photo);
 
   f.N76->Click();
   f.Rtf->SetText("Summer meadow\n\t\tat noon");
   f.ToolButton7->Click();
   f.FoSize->SetText("60");
   f.TextControlsQuiet = true;
-  f.FoColo->SetSelected(0xFFFFFF00u);
-  f.ContColor->SetSelected(0xFF000080u);
-  f.ShadColor->SetSelected(0xFF000000u);
+  f.FoColo->SetColor(TColor(0x00FFFF));
+  f.ContColor->SetColor(TColor(0x800000));
+  f.ShadColor->SetColor(clBlack);
   f.Contas->SetChecked(true);
   f.TextControlsQuiet = false;
   f.Shadas->SetChecked(true);

@@ -11,11 +11,8 @@
 namespace {
 
 void WritePhoto(const QString& path, int w, int h) {
-  TIEBitmap bmp(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) bmp.SetPixelRGB(x, y, TRGB{uint8_t(40 + x * 3), uint8_t(30 + y * 5), uint8_t((x * y) % 200)});
-  TImageEnIO io(&bmp);
-  io.SaveToFile(path.toStdString());
+  WritePixels(path, w, h,
+              [](int x, int y) { return TRGB{uint8_t(40 + x * 3), uint8_t(30 + y * 5), uint8_t((x * y) % 200)}; });
 }
 
 }  // namespace
@@ -24,16 +21,13 @@ class DirectCommands : public ShellTest {
 protected:
   void SetUp() override {
     ShellTest::SetUp();
-    CreateWindows();
-    MainForm->resize(900, 700);
-    MainForm->show();
+    ShowMainWindow();
   }
   void OpenPhoto(int w = 48, int h = 36) {
     WritePhoto(Path("photo.png"), w, h);
     MainForm->IsModified = false;  // the last command's photo is dropped without a question
     ASSERT_TRUE(MainForm->LoadPhoto(Path("photo.png")));
   }
-  TBitmap32& Photo() { return MainForm->ImgView->Bitmap(); }
   QString LastCaption() { return MainForm->HList->Items().last(); }
   void ShipMaps() {
     QDir().mkpath(Path("Data/Plasma"));

@@ -50,9 +50,7 @@ class Document : public ShellTest {
 protected:
   void SetUp() override {
     ShellTest::SetUp();
-    CreateWindows();
-    MainForm->resize(900, 700);
-    MainForm->show();
+    ShowMainWindow();
   }
   TImgView32& View() { return *MainForm->ImgView; }
   QStringList HistoryLines() { return MainForm->HList->Items(); }

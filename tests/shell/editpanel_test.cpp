@@ -19,11 +19,8 @@ class EditPanel : public ShellTest {
 protected:
   void SetUp() override {
     ShellTest::SetUp();
-    CreateWindows();
-    MainForm->resize(900, 700);
-    MainForm->show();
+    ShowMainWindow();
   }
-  TBitmap32& Photo() { return MainForm->ImgView->Bitmap(); }
   // A 40 x 30 photo whose pixel (x, y) is (100 + x, 50 + y, 128), opened as a document
   // (so that it is also the photo to return to).
   void NewPhoto() {

@@ -7,11 +7,7 @@
 namespace {
 
 void WritePhoto(const QString& path, int w, int h) {
-  TIEBitmap bmp(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) bmp.SetPixelRGB(x, y, TRGB{uint8_t(x * 3), uint8_t(y * 5), 90});
-  TImageEnIO io(&bmp);
-  io.SaveToFile(path.toStdString());
+  WritePixels(path, w, h, [](int x, int y) { return TRGB{uint8_t(x * 3), uint8_t(y * 5), 90}; });
 }
 
 std::vector<TColor32> Pixels(const TBitmap32& b) {
@@ -24,14 +20,11 @@ class EffectCommands : public ShellTest {
 protected:
   void SetUp() override {
     ShellTest::SetUp();
-    CreateWindows();
-    MainForm->resize(900, 700);
-    MainForm->show();
+    ShowMainWindow();
     WritePhoto(Path("photo.jpg"), 64, 48);
     ASSERT_TRUE(MainForm->LoadPhoto(Path("photo.jpg")));
   }
   QStringList History() { return MainForm->HList->Items(); }
-  TBitmap32& Photo() { return MainForm->ImgView->Bitmap(); }
 };
 
 TEST(WatercolorDetailLevel, RoundsWidthBy500WithinOneToTwelve) {

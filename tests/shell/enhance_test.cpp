@@ -10,11 +10,7 @@
 namespace {
 
 void WritePhoto(const QString& path) {
-  TIEBitmap bmp(50, 30);
-  for (int y = 0; y < 30; ++y)
-    for (int x = 0; x < 50; ++x) bmp.SetPixelRGB(x, y, TRGB{uint8_t(40 + x * 2), uint8_t(30 + y * 4), uint8_t(90 + x)});
-  TImageEnIO io(&bmp);
-  io.SaveToFile(path.toStdString());
+  WritePixels(path, 50, 30, [](int x, int y) { return TRGB{uint8_t(40 + x * 2), uint8_t(30 + y * 4), uint8_t(90 + x)}; });
 }
 
 TBitmap32 ToBitmap(const TIEBitmap& b) {
@@ -52,7 +48,6 @@ protected:
     ASSERT_TRUE(MainForm->LoadPhoto(Path("p.png")));
     original_.Assign(Photo());
   }
-  TBitmap32& Photo() { return MainForm->ImgView->Bitmap(); }
   TBitmap32 original_;
 };
 

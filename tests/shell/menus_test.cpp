@@ -187,11 +187,7 @@ const Row kMenu[] = {
 };
 
 void WritePhoto(const QString& path) {
-  TIEBitmap bmp(48, 32);
-  for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 48; ++x) bmp.SetPixelRGB(x, y, TRGB{uint8_t(x * 5), uint8_t(y * 7), 90});
-  TImageEnIO io(&bmp);
-  io.SaveToFile(path.toStdString());
+  WritePixels(path, 48, 32, [](int x, int y) { return TRGB{uint8_t(x * 5), uint8_t(y * 7), 90}; });
 }
 
 void Walk(TMenuItem* m, QList<TMenuItem*>& out) {

@@ -13,15 +13,9 @@ class Printing : public ShellTest {
 protected:
   void SetUp() override {
     ShellTest::SetUp();
-    CreateWindows();
-    MainForm->resize(900, 700);
-    MainForm->show();
+    ShowMainWindow();
   }
-  void NewPhoto(int w, int h) {
-    TBitmap32 b(w, h);
-    b.Clear(0xFF808000u);
-    MainForm->TakeNewDocument(b, "test", false);
-  }
+  void NewPhoto(int w, int h) { ShellTest::NewPhoto(w, h, 0xFF808000u); }
 };
 
 TEST_F(Printing, PreviewOpensWithTheDocumentsOrientationNoMarginsAndFitToPage) {

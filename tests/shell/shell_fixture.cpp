@@ -5,6 +5,7 @@
 #include "shell/jpegsimple.h"
 #include "shell/recents.h"
 
+#include "platform/ieimage/ieio.h"
 #include "platform/rtl/inifiles.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/registry.h"
@@ -36,6 +37,14 @@ bool SamePixels(const TBitmap32& a, const TBitmap32& b) {
     for (int x = 0; x < a.Width(); ++x)
       if (a.Pixel(x, y) != b.Pixel(x, y)) return false;
   return true;
+}
+
+void WritePixels(const QString& path, int w, int h, const std::function<TRGB(int x, int y)>& pixel) {
+  TIEBitmap bmp(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) bmp.SetPixelRGB(x, y, pixel(x, y));
+  TImageEnIO io(&bmp);
+  io.SaveToFile(path.toStdString());
 }
 
 void ShellTest::SetUp() {
@@ -81,6 +90,18 @@ void ShellTest::CopyShipped(const QString& name) {
 void ShellTest::CreateWindows() {
   CreateForms();
   MainForm->Tima->SetEnabled(false);
+}
+
+void ShellTest::ShowMainWindow(int width, int height) {
+  CreateWindows();
+  MainForm->resize(width, height);
+  MainForm->show();
+}
+
+void ShellTest::NewPhoto(int w, int h, TColor32 colour) {
+  TBitmap32 b(w, h);
+  b.Clear(colour);
+  MainForm->TakeNewDocument(b, "test", false);
 }
 
 void ShellTest::SetRegistryLanguage(const QString* code) {

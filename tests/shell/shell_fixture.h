@@ -4,6 +4,7 @@
 
 #include "platform/forms/modal.h"
 #include "platform/gr32/pixelmem.h"
+#include "platform/ieimage/iebitmap.h"
 #include "shell/mainform.h"
 #include "shell/setta.h"
 #include "effects/mainwarp.h"
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 QByteArray ReadBytes(const QString& path);
@@ -24,6 +26,8 @@ void WriteBytes(const QString& path, const QByteArray& bytes);
 QByteArray CrLf(const QStringList& lines);
 // The same size and the same pixels.
 bool SamePixels(const TBitmap32& a, const TBitmap32& b);
+// Writes a w x h picture of the given pixels (its extension picks the format).
+void WritePixels(const QString& path, int w, int h, const std::function<TRGB(int x, int y)>& pixel);
 
 // While it exists, pictures may take only `extra` bytes beyond what is live now: bigger ones
 // fail as when memory runs out.
@@ -48,6 +52,12 @@ protected:
   // Creates the windows as start-up does (FormCreate runs inside); the start-up timer is
   // stopped so that each test runs its handler itself.
   void CreateWindows();
+  // The windows created and the main window shown in that size, for the tests of its panels.
+  void ShowMainWindow(int width = 900, int height = 700);
+  // The document's picture.
+  TBitmap32& Photo() { return MainForm->ImgView->Bitmap(); }
+  // A new unnamed document of one colour, not modified from a file.
+  void NewPhoto(int w, int h, TColor32 colour);
   void SetRegistryLanguage(const QString* code);  // nullptr: no value at all
   QString RegistryLanguage(bool* exists = nullptr) const;
   // Message boxes asked so far.

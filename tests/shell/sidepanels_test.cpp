@@ -3,6 +3,7 @@
 #include "platform/forms/cursors.h"
 #include "platform/forms/header.h"
 #include "platform/ieimage/ieio.h"
+#include "shell/sidepanel.h"
 #include "shell/sizing.h"
 #include "shell/smallwins.h"
 #include "tests/shell/shell_fixture.h"
@@ -12,29 +13,17 @@
 namespace {
 
 void WritePhoto(const QString& path, int w, int h) {
-  TIEBitmap bmp(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) bmp.SetPixelRGB(x, y, TRGB{uint8_t(x), uint8_t(y), 90});
-  TImageEnIO io(&bmp);
-  io.SaveToFile(path.toStdString());
+  WritePixels(path, w, h, [](int x, int y) { return TRGB{uint8_t(x), uint8_t(y), 90}; });
 }
 
 class SidePanels : public ShellTest {
 protected:
   void SetUp() override {
     ShellTest::SetUp();
-    CreateWindows();
-    MainForm->resize(900, 700);
-    MainForm->show();
+    ShowMainWindow();
   }
-  TBitmap32& Photo() { return MainForm->ImgView->Bitmap(); }
   // A 40 x 30 photo of one colour as a new document.
-  void NewPhoto(TColor32 color = 0xFF336699u) {
-    TBitmap32 b(40, 30);
-    b.Clear(color);
-    MainForm->TakeNewDocument(b, "test", false);
-  }
-  // A panel of a later feature, found by name like the real one.
+  void NewPhoto(TColor32 color = 0xFF336699u) { ShellTest::NewPhoto(40, 30, color); }
   // A panel of a later feature, shown; the one the window has when that feature is built.
   TPanel* LaterPanel(const char* name) {
     auto* p = dynamic_cast<TPanel*>(MainForm->FindComponent(QString::fromLatin1(name)));
@@ -96,15 +85,33 @@ TEST_F(SidePanels, HidingThePanelsTakesBackAPreview) {
   EXPECT_EQ(MainForm->SelectedLayer, nullptr);
   for (int i = 0; i < MainForm->ImgView->Layers().Count(); ++i) EXPECT_NE(MainForm->ImgView->Layers().Items(i)->Tag, 4);
 
-  // The edit, unsharp-mask, frames and masks panels preview on the photo itself: closing
-  // any of them puts the backup back and hides it.
-  for (const char* name : {"EditPanel", "SharpPanel", "FramePanel", "MaskPanel"}) {
-    TPanel* panel = LaterPanel(name);
-    Photo().Clear(0xFFFFFFFFu);
+  // Every panel a command opens in the side panel (all but navigation and history), and the
+  // calendar's, closes. Those that preview on the photo put the backup back; a card or a
+  // calendar being composed is cancelled, which puts the photo back too. Only the start,
+  // text and brush panels leave the photo as it is.
+  QList<TPanel*> panels{MainForm->CalendarPan};
+  for (TPanel* p : MainForm->SidePanel->findChildren<TPanel*>(Qt::FindDirectChildrenOnly))
+    if (p != MainForm->pnlImage && p != MainForm->Imagos) panels << p;
+  QStringList names;
+  for (TPanel* p : panels) names << p->Name();
+  for (const char* name : {"EditPanel", "SharpPanel", "FramePanel", "MaskPanel", "Borders", "ButPanel", "DmReflex",
+                           "PersPanel", "SvitPanel", "SetCard", "TextPanel", "BrushPanel"})
+    EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name;
+  for (TPanel* panel : panels) {
+    const QString name = panel->Name();
+    SCOPED_TRACE(name.toStdString());
+    panel->SetVisible(true);
+    Photo().Clear(0xFF00FF00u);
     MainForm->HideSidePanels();
-    EXPECT_EQ(Photo().Pixel(5, 5), 0xFF102030u) << name;
-    EXPECT_FALSE(panel->Visible()) << name;
+    EXPECT_FALSE(panel->Visible());
+    const bool keepsPhoto = QStringList{"StartPanel", "TextPanel", "BrushPanel"}.contains(name);
+    EXPECT_EQ(Photo().Pixel(5, 5), keepsPhoto ? 0xFF00FF00u : 0xFF102030u);
   }
+  // The 3D composition folded the history to make room: closing it unfolds it.
+  MainForm->PersPanel->SetVisible(true);
+  SetPanelHeight(MainForm->Imagos, 29);
+  MainForm->HideSidePanels();
+  EXPECT_EQ(MainForm->Imagos->height(), 150);
   // Other panels close without touching the photo; nothing is recorded.
   TPanel* start = LaterPanel("StartPanel");
   Photo().Clear(0xFF00FF00u);

@@ -103,9 +103,7 @@ class Sizing : public ShellTest {
 protected:
   void SetUp() override {
     ShellTest::SetUp();
-    CreateWindows();
-    MainForm->resize(900, 700);
-    MainForm->show();
+    ShowMainWindow();
   }
   void NewPhoto(int w, int h) {
     TBitmap32 b(w, h);
@@ -113,7 +111,6 @@ protected:
       for (int x = 0; x < w; ++x) b.SetPixel(x, y, 0xFF000000u | uint32_t(x * 4) << 8 | uint32_t(y * 4));
     MainForm->TakeNewDocument(b, "test", false);
   }
-  TBitmap32& Photo() { return MainForm->ImgView->Bitmap(); }
 };
 
 TEST_F(Sizing, WindowDefaultsFollowTheLanguage) {

@@ -32,11 +32,7 @@ protected:
     MainForm->show();
   }
   TMainForm& F() { return *MainForm; }
-  void NewPhoto(int w, int h) {
-    TBitmap32 b(w, h);
-    b.Clear(0xFF406080u);
-    F().TakeNewDocument(b, "test", false);
-  }
+  void NewPhoto(int w, int h) { ShellTest::NewPhoto(w, h, 0xFF406080u); }
   std::vector<TBitmapLayer*> Captions() {
     std::vector<TBitmapLayer*> out;
     for (int i = 0; i < F().ImgView->Layers().Count(); ++i)
@@ -203,18 +199,18 @@ TEST_F(TextTool, ACaptionTooLargeToDrawIsReportedAndTheOldOneStays) {
 
 TEST_F(TextTool, StylesSetColoursOutlineAndShadow) {
   ASSERT_TRUE(OpenAt(30));
-  F().ShadColor->SetSelected(0xFF123456u);
+  F().ShadColor->SetColor(TColor(0x563412));
   F().ApplyTextStyleIndex(0);
   EXPECT_TRUE(F().Contas->Checked());
   EXPECT_FALSE(F().Shadas->Checked());
-  EXPECT_EQ(F().FoColo->Selected(), 0xFFFFFFFFu);
-  EXPECT_EQ(F().ContColor->Selected(), 0xFFFF0000u);
-  EXPECT_EQ(F().ShadColor->Selected(), 0xFF123456u) << "style 0 keeps the shadow colour";
+  EXPECT_EQ(F().FoColo->Color32(), 0xFFFFFFFFu);
+  EXPECT_EQ(F().ContColor->Color32(), 0xFFFF0000u);
+  EXPECT_EQ(F().ShadColor->Color32(), 0xFF123456u) << "style 0 keeps the shadow colour";
   F().ApplyTextStyleIndex(4);
   EXPECT_TRUE(F().Shadas->Checked());
-  EXPECT_EQ(F().FoColo->Selected(), 0xFF9933FFu);
-  EXPECT_EQ(F().ContColor->Selected(), 0xFFBBEEA6u);
-  EXPECT_EQ(F().ShadColor->Selected(), 0xFF000000u);
+  EXPECT_EQ(F().FoColo->Color32(), 0xFF9933FFu);
+  EXPECT_EQ(F().ContColor->Color32(), 0xFFBBEEA6u);
+  EXPECT_EQ(F().ShadColor->Color32(), 0xFF000000u);
   ASSERT_EQ(Captions().size(), 1u);
   // The caption now holds the outline colour at its edge.
   const TBitmap32& b = Caption()->Bitmap();
@@ -223,7 +219,7 @@ TEST_F(TextTool, StylesSetColoursOutlineAndShadow) {
   EXPECT_TRUE(outline);
   // An index without a style changes nothing.
   F().ApplyTextStyleIndex(11);
-  EXPECT_EQ(F().FoColo->Selected(), 0xFF9933FFu);
+  EXPECT_EQ(F().FoColo->Color32(), 0xFF9933FFu);
 }
 
 TEST_F(TextTool, SampleWindowAppliesTheSelectedStyle) {
@@ -242,16 +238,16 @@ TEST_F(TextTool, SampleWindowAppliesTheSelectedStyle) {
   TXSamples->SPTextDblClick(TXSamples->SPText);
   EXPECT_FALSE(TXSamples->Visible());
   EXPECT_TRUE(F().Contas->Checked());
-  EXPECT_EQ(F().FoColo->Selected(), 0xFFFF00FFu);
+  EXPECT_EQ(F().FoColo->Color32(), 0xFFFF00FFu);
 
   // "Стиль": OK applies the selection, "Закрыть" nothing.
   script_->QueueModal("TXSamples", mrCancel, [](TForm&) { TXSamples->SPText->SetSelectedImage(1); });
   F().Button20->Click();
-  EXPECT_EQ(F().FoColo->Selected(), 0xFFFF00FFu);
+  EXPECT_EQ(F().FoColo->Color32(), 0xFFFF00FFu);
   script_->QueueModal("TXSamples", mrOk, [](TForm&) { TXSamples->SPText->SetSelectedImage(1); });
   F().Button20->Click();
-  EXPECT_EQ(F().FoColo->Selected(), 0xFF0000FFu);
-  EXPECT_EQ(F().ShadColor->Selected(), 0xFF000000u);
+  EXPECT_EQ(F().FoColo->Color32(), 0xFF0000FFu);
+  EXPECT_EQ(F().ShadColor->Color32(), 0xFF000000u);
   EXPECT_EQ(Captions().size(), 1u);
 }
 
@@ -292,9 +288,26 @@ TEST_F(TextTool, ThePickedColourRedrawsTheCaption) {
   F().SetSelection(nullptr);
   STC->SetColor(0x0000FF);  // red
   STC->Button2->Click();
-  EXPECT_EQ(F().FoColo->Selected(), 0xFFFF0000u);
+  EXPECT_EQ(F().FoColo->Color32(), 0xFFFF0000u);
   ASSERT_TRUE(Caption());
   EXPECT_NE(Caption(), caption);
+
+  // Any other colour comes from the colour dialog, and the caption is drawn again in it; a
+  // cancelled dialog changes nothing.
+  TBitmapLayer* picked = Caption();
+  script_->QueueColorCancel();
+  F().FoColo->Click();
+  EXPECT_EQ(F().FoColo->Color32(), 0xFFFF0000u);
+  EXPECT_EQ(Caption(), picked);
+  script_->QueueColor(TColor(0x30A020));
+  F().FoColo->Click();
+  EXPECT_EQ(F().FoColo->Color32(), 0xFF20A030u);
+  ASSERT_TRUE(Caption());
+  EXPECT_NE(Caption(), picked);
+  const TBitmap32& b = Caption()->Bitmap();
+  bool drawn = false;
+  for (int i = 0; i < b.Width() * b.Height() && !drawn; ++i) drawn = (b.Bits()[i] | 0xFF000000u) == 0xFF20A030u;
+  EXPECT_TRUE(drawn);
 }
 
 }  // namespace

@@ -17,11 +17,7 @@
 namespace {
 
 void WritePhoto(const QString& path) {
-  TIEBitmap bmp(40, 20);
-  for (int y = 0; y < 20; ++y)
-    for (int x = 0; x < 40; ++x) bmp.SetPixelRGB(x, y, TRGB{uint8_t(60 + x * 2), uint8_t(40 + x * 3), uint8_t(20 + x * 4)});
-  TImageEnIO io(&bmp);
-  io.SaveToFile(path.toStdString());
+  WritePixels(path, 40, 20, [](int x, int) { return TRGB{uint8_t(60 + x * 2), uint8_t(40 + x * 3), uint8_t(20 + x * 4)}; });
 }
 
 // The picture colorized as the dialog and the main window do it, through a processing object.
@@ -46,7 +42,6 @@ protected:
     ASSERT_TRUE(MainForm->LoadPhoto(Path("p.png")));
     original_.Assign(Photo());
   }
-  TBitmap32& Photo() { return MainForm->ImgView->Bitmap(); }
   bool PhotoUnchanged() {
     for (int y = 0; y < original_.Height(); ++y)
       for (int x = 0; x < original_.Width(); ++x)

@@ -1,5 +1,6 @@
 #include "fixture.h"
 #include "platform/forms/controls.h"
+#include "platform/forms/dialogbuttons.h"
 #include "platform/forms/cursors.h"
 #include "platform/forms/dialogs.h"
 #include "platform/forms/platformtexts.h"
@@ -282,6 +283,34 @@ TEST_F(WindowsTest, EscapeAndEnterClickTheCancelAndDefaultButtons) {
   });
   EXPECT_EQ(form.ShowModal(), mrCancel);
   EXPECT_EQ(form.ShowModal(), mrOk);
+}
+
+TEST_F(WindowsTest, DialogButtonPairAnswersByKeyOrLeavesTheAnswerToItsHandlers) {
+  TForm form(QStringLiteral("Dlg"));
+  const TDialogButtons pair = MakeDialogButtons(&form, &form);
+  EXPECT_EQ(form.FindComponent(QStringLiteral("btbtnOK")), pair.OK);
+  EXPECT_EQ(form.FindComponent(QStringLiteral("btbtnCancel")), pair.Cancel);
+  EXPECT_EQ(pair.OK->Caption(), QStringLiteral("OK"));
+  EXPECT_EQ(pair.Cancel->Caption(), QString::fromUtf8("Отмена"));
+  for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return})
+    script->QueueModal(QStringLiteral("Dlg"), mrNone, [key](TForm& f) { QTest::keyClick(&f, key); });
+  EXPECT_EQ(form.ShowModal(), mrCancel);
+  EXPECT_EQ(form.ShowModal(), mrOk);
+
+  // Without results of their own the buttons end nothing: their handlers decide.
+  TForm own(QStringLiteral("Own"));
+  const TDialogButtons handled = MakeDialogButtons(&own, &own, mrNone, mrNone);
+  int clicks = 0;
+  handled.OK->OnClick = [&](QObject*) {
+    if (++clicks == 2) own.SetModalResult(mrYes);
+  };
+  script->QueueModal(QStringLiteral("Own"), mrAbort, [](TForm& f) {
+    QTest::keyClick(&f, Qt::Key_Return);
+    EXPECT_EQ(f.ModalResult(), mrNone);
+    QTest::keyClick(&f, Qt::Key_Return);
+  });
+  EXPECT_EQ(own.ShowModal(), mrYes);
+  EXPECT_EQ(clicks, 2);
 }
 
 TEST_F(WindowsTest, RealMessageBoxGivesTheClickedButtonOrTheEscapeAnswer) {
