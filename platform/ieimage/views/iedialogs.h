@@ -107,9 +107,3 @@ QString IEPdfPrinterName();
 // it was. False when nothing was written, with the reason in *error.
 bool IEWritePrintPdf(const TIEBitmap& bitmap, const TIEPrintParams& params, const QPageSize& page,
                      const QString& path, QString* error = nullptr);
-
-// Scanning: no scanning service is reachable on this platform, so there is never a device;
-// the caller shows its "no scanner" message.
-int IEScannerCount();
-// False: no picture was acquired (the bitmap is left unchanged).
-bool IEAcquireFromScanner(TIEBitmap& bitmap);
