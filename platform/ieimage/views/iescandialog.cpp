@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -141,7 +142,7 @@ TScanDialog::TScanDialog(TScanSession& session, const QString& deviceTitle, QWid
 
   scroll_ = new QScrollArea(this);
   scroll_->setWidgetResizable(true);
-  scroll_->setMinimumWidth(380);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setFrameShape(QFrame::NoFrame);
   body->addWidget(scroll_, 1);
 
@@ -170,7 +171,6 @@ TScanDialog::TScanDialog(TScanSession& session, const QString& deviceTitle, QWid
   outer->addLayout(buttons);
 
   Rebuild();
-  resize(760, 520);
 }
 
 QWidget* TScanDialog::OptionControl(const QString& name) const {
@@ -254,6 +254,11 @@ void TScanDialog::Rebuild() {
     controls_[o.name] = control;
   }
   scroll_->setWidget(content);
+  // Wide enough that nothing needs scrolling sideways; as tall as the options need, up to a
+  // height that fits a small screen (the rest scrolls).
+  const QSize hint = content->sizeHint();
+  scroll_->setMinimumSize(hint.width() + scroll_->verticalScrollBar()->sizeHint().width() + 4,
+                          std::min(hint.height(), 620));
   ShowArea();
 }
 
