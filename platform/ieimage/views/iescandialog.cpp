@@ -1,8 +1,10 @@
 #include "platform/ieimage/views/iescandialog.h"
 
+#include "platform/forms/cursors.h"
 #include "platform/forms/modal.h"
 #include "platform/forms/platformtexts.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -148,7 +150,7 @@ TScanDialog::TScanDialog(TScanSession& session, const QString& deviceTitle, QWid
 
   auto* side = new QVBoxLayout;
   picture_ = new TScanPreview(this);
-  picture_->OnAreaDrawn = [this](const QRectF& r) { AreaDrawn(r); };
+  picture_->OnAreaDrawn = [this](const QRectF& r) { Guarded([&] { AreaDrawn(r); }); };
   side->addWidget(picture_);
   preview_ = new QPushButton(PlatformText("sc_Preview", "Preview"), this);
   preview_->setObjectName(QStringLiteral("PreviewBtn"));
@@ -179,6 +181,11 @@ QWidget* TScanDialog::OptionControl(const QString& name) const {
 }
 
 void TScanDialog::Rebuild() {
+  // The new controls keep the scroll position and the focus of the old ones.
+  const int scrolled = scroll_->verticalScrollBar()->value();
+  QString focused;
+  for (const auto& [name, control] : controls_)
+    if (QWidget* f = QApplication::focusWidget(); f && (f == control || control->isAncestorOf(f))) focused = name;
   options_ = session_.Options();
   controls_.clear();
   // The old controls may be the sender of the change that led here: they go once the
@@ -259,16 +266,22 @@ void TScanDialog::Rebuild() {
   const QSize hint = content->sizeHint();
   scroll_->setMinimumSize(hint.width() + scroll_->verticalScrollBar()->sizeHint().width() + 4,
                           std::min(hint.height(), 620));
+  // The scroll range follows the new contents once they are laid out.
+  QScrollBar* bar = scroll_->verticalScrollBar();
+  bar->setValue(scrolled);
+  QTimer::singleShot(0, bar, [bar, scrolled] { bar->setValue(scrolled); });
+  if (QWidget* again = OptionControl(focused)) again->setFocus();
   ShowArea();
 }
 
 void TScanDialog::Apply(const TScanOption& option, const TScanValue& value) {
-  bool reload = false;
-  QString error;
-  if (!session_.SetValue(option, value, &reload, &error))
-    ShowErrorMessage(PlatformText("mt_ScanFailed", "The scan failed:") + QLatin1Char('\n') + error);
-  // Always show what the device took (it may have rounded, or refused).
-  Rebuild();
+  Guarded([&] {
+    QString error;
+    if (!session_.SetValue(option, value, nullptr, &error))
+      ShowErrorMessage(PlatformText("mt_ScanFailed", "The scan failed:") + QLatin1Char('\n') + error);
+    // Always show what the device took (it may have rounded, or refused, or changed others).
+    Rebuild();
+  });
 }
 
 void TScanDialog::ShowArea() {
@@ -380,6 +393,16 @@ TScanStatus IERunScan(TScanSession& session, TIEBitmap& bitmap, QString* error) 
 }
 
 TScanOutcome IEAcquireFromScanner(TIEBitmap& bitmap, QString* error) {
+  // Finding the devices may take SANE a few seconds (network scanners answer late).
+  struct TBusy {
+    TBusy() { SetScreenCursor(crHourGlass); }
+    ~TBusy() { Done(); }
+    void Done() {
+      if (on) SetScreenCursor(crDefault);
+      on = false;
+    }
+    bool on = true;
+  } busy;
   TScanSession session;
   if (!session.Started()) return TScanOutcome::NoScanner;
   const std::vector<TScanDeviceInfo> devices = session.Devices();
@@ -389,6 +412,7 @@ TScanOutcome IEAcquireFromScanner(TIEBitmap& bitmap, QString* error) {
     if (error) *error = reason;
     return TScanOutcome::Failed;
   }
+  busy.Done();
   {
     TScanDialog dialog(session, devices.front().title);
     if (dialog.ShowModal() != mrOk) return TScanOutcome::Cancelled;
