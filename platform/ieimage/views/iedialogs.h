@@ -1,5 +1,5 @@
-// The picture dialogs: open and save with the picture formats' filter lists, the print
-// preview, and the scanner stand-in. Every one goes through the modal service
+// The picture dialogs: open and save with the picture formats' filter lists and the print
+// preview (scanning is in iescandialog.h). Every one goes through the modal service
 // (platform/forms/modal.h), so tests answer them from a script.
 #pragma once
 
