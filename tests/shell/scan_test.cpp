@@ -16,7 +16,16 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdlib>
+
 namespace {
+
+// CTest points SANE at the test backend's configuration; a run by hand does the same, so
+// it never reaches a real scanner.
+[[maybe_unused]] const bool kSaneConfigured = [] {
+  setenv("SANE_CONFIG_DIR", LUMEREL_TEST_DATA_DIR "/sane/test", 0);
+  return true;
+}();
 
 // A 64 x 48 photo.
 void WritePhoto(const QString& path) {

@@ -4,10 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <atomic>
 #include <set>
 
 namespace {
+
+// CTest points SANE at the test backend's configuration; a run by hand does the same, so
+// it never reaches a real scanner.
+[[maybe_unused]] const bool kSaneConfigured = [] {
+  setenv("SANE_CONFIG_DIR", LUMEREL_TEST_DATA_DIR "/sane/test", 0);
+  return true;
+}();
 
 class Sane : public ::testing::Test {
 protected:
