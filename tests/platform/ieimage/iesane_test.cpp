@@ -195,3 +195,19 @@ TEST_F(Sane, CancellingStopsTheScanMidway) {
   EXPECT_EQ(session_.Acquire(picture, cancel_), TScanStatus::Done);
   EXPECT_EQ(picture.Width(), 100);
 }
+
+TEST_F(Sane, PaddedLinesKeepTheirPixelsInPlace) {
+  // The backend pads each line with three unused pixels: the grid must not shear.
+  Set("test-picture", QString("Grid"));
+  SmallArea();
+  TIEBitmap plain, padded;
+  ASSERT_EQ(session_.Acquire(plain, cancel_), TScanStatus::Done);
+  Set("ppl-loss", 3.0);
+  ASSERT_EQ(session_.Acquire(padded, cancel_), TScanStatus::Done);
+  ASSERT_EQ(padded.Width(), 97);
+  ASSERT_EQ(padded.Height(), plain.Height());
+  bool same = true;
+  for (int y = 0; y < padded.Height(); ++y)
+    for (int x = 0; x < padded.Width(); ++x) same = same && padded.RGBLine(y)[x] == plain.RGBLine(y)[x];
+  EXPECT_TRUE(same);
+}
