@@ -38,11 +38,20 @@ function(lumerel_library name)
   endif()
 endfunction()
 
-# lumerel_test(name SOURCES ... LIBS ...)
+# lumerel_test(name [SCANNER] SOURCES ... LIBS ...)
 # A GoogleTest executable registered with CTest. Every test runs with the offscreen Qt
 # platform and its own temporary XDG folders, so no test touches the user's settings.
+# SANE reads its configuration from tests/data/sane: no backend at all, so scanning finds
+# no device, or with SCANNER only SANE's "test" backend and its virtual devices. No test
+# ever reaches a real scanner or the network. (SANE keeps the folder it read first for the
+# life of a process, so the choice is made per executable.)
 function(lumerel_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SCANNER" "" "SOURCES;LIBS" ${ARGN})
+  if(ARG_SCANNER)
+    set(sane_config ${CMAKE_SOURCE_DIR}/tests/data/sane/test)
+  else()
+    set(sane_config ${CMAKE_SOURCE_DIR}/tests/data/sane/none)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
@@ -62,6 +71,7 @@ function(lumerel_test name)
       XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config
       XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data
       XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-cache
+      SANE_CONFIG_DIR=${sane_config}
       ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1
       UBSAN_OPTIONS=print_stacktrace=1)
   gtest_discover_tests(${name}

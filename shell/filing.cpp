@@ -6,6 +6,7 @@
 #include "platform/gr32/resamplers.h"
 #include "platform/ieimage/ieio.h"
 #include "platform/ieimage/views/iedialogs.h"
+#include "platform/ieimage/views/iescandialog.h"
 #include "platform/ieimage/views/imageenview.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/sysutils.h"
@@ -320,12 +321,15 @@ void TMainForm::N22Click(QObject*) {
 }
 
 void TMainForm::N70Click(QObject*) {
-  if (IEScannerCount() == 0) {
-    ShowMessage(Messages("mt_NoScan"));
-    return;
-  }
   TIEBitmap scanned;
-  if (!IEAcquireFromScanner(scanned) || scanned.IsEmpty()) return;
+  QString reason;
+  switch (IEAcquireFromScanner(scanned, &reason)) {
+    case TScanOutcome::NoScanner: ShowMessage(Messages("mt_NoScan")); return;
+    case TScanOutcome::Failed: ShowErrorMessage(Messages("mt_ScanFailed") + "\n" + reason); return;
+    case TScanOutcome::Cancelled: return;
+    case TScanOutcome::Acquired: break;
+  }
+  if (scanned.IsEmpty()) return;
   TBitmap32 doc;
   IEAs24(scanned).AssignTo(doc, false);
   TakeNewDocument(doc, Messages("nd_NewScan"), true);

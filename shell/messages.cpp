@@ -234,6 +234,13 @@ const std::vector<MessageEntry>& BuiltInMessages() {
       {"pp_Inch", "дюйм."},
       {"pp_SaveAsPdf", "Сохранить как PDF"},
       {"pp_PdfFailed", "Не удалось записать файл PDF:"},
+      // A scanner that failed, and the scanner's acquisition dialog and progress window.
+      {"mt_ScanFailed", "Не удалось отсканировать изображение:"},
+      {"sc_Title", "Сканирование"},
+      {"sc_Scan", "Сканировать"},
+      {"sc_Cancel", "Отмена"},
+      {"sc_Preview", "Просмотр"},
+      {"sc_Scanning", "Идёт сканирование..."},
   };
   // The colour lists' names.
   static const std::vector<MessageEntry> full = [] {

@@ -53,6 +53,9 @@ void ShellTest::SetUp() {
   SetProgramFolder(folder_.path());
   oldConfig_ = qgetenv("XDG_CONFIG_HOME");
   qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
+  // CTest names SANE's configuration for each test executable; a test run by hand still
+  // reaches no real scanner.
+  if (qEnvironmentVariableIsEmpty("SANE_CONFIG_DIR")) qputenv("SANE_CONFIG_DIR", LUMEREL_TEST_DATA_DIR "/sane/none");
   script_ = std::make_unique<TScopedModalScript>();
   script_->OnUnexpected = [](const QString& d) { ADD_FAILURE() << d.toStdString(); };
   WebPageOpener() = [this](const QUrl& u) {

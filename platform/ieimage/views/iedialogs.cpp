@@ -502,7 +502,3 @@ TModalResult IEPrintPreview(const TIEBitmap& bitmap, const TIEPrintParams& initi
   delete printer;
   return result;
 }
-
-int IEScannerCount() { return 0; }
-
-bool IEAcquireFromScanner(TIEBitmap&) { return false; }

@@ -1,5 +1,5 @@
-// The picture dialogs: open and save with the picture formats' filter lists, the print
-// preview, and the scanner stand-in. Every one goes through the modal service
+// The picture dialogs: open and save with the picture formats' filter lists and the print
+// preview (scanning is in iescandialog.h). Every one goes through the modal service
 // (platform/forms/modal.h), so tests answer them from a script.
 #pragma once
 
@@ -107,9 +107,3 @@ QString IEPdfPrinterName();
 // it was. False when nothing was written, with the reason in *error.
 bool IEWritePrintPdf(const TIEBitmap& bitmap, const TIEPrintParams& params, const QPageSize& page,
                      const QString& path, QString* error = nullptr);
-
-// Scanning: no scanning service is reachable on this platform, so there is never a device;
-// the caller shows its "no scanner" message.
-int IEScannerCount();
-// False: no picture was acquired (the bitmap is left unchanged).
-bool IEAcquireFromScanner(TIEBitmap& bitmap);
