@@ -96,6 +96,11 @@ private:
   // The received colour of slot k, reading pushers' colours from `colourOf`.
   template <class F>
   TColor32 ResolveSlot(int row, int column, int k, const F& colourOf) const;
+  // Mixes row y of the chunk of rows start..end-1 in place; ring keeps the pre-mix colours
+  // of the chunk's rows above y, and neighbourEdge(0, i) / neighbourEdge(1, i) give the pre-mix
+  // row i of the next chunk's first rows / of the previous chunk's last HeightPaper rows.
+  template <class F>
+  void MixRow(int y, int start, int end, std::vector<TColor32>& ring, const F& neighbourEdge, bool keepArrivals);
 
   int FWidth, FHeight;
   TWaterSetting FSetting;

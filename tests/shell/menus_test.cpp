@@ -422,8 +422,8 @@ TEST_F(Menus, SlowCommandsTakeTheirWaitNoticesDownAfterwards) {
   EXPECT_FALSE(MainForm->Waita->isVisibleTo(MainForm));
   EXPECT_EQ(ScreenCursor(), crDefault);
 
-  // Blur, noise removal (through the work view) and the shadow: after each one no wait
-  // window, bar or hourglass stays, and the step is there.
+  // Blur, noise removal (through the work view), the shadow and the watercolor: after each
+  // one no wait window, bar or hourglass stays, and the step is there.
   ASSERT_NE(WaitForm, nullptr);
   int shown = 0;
   const TNotifyEvent placing = WaitForm->OnShow;
@@ -431,7 +431,7 @@ TEST_F(Menus, SlowCommandsTakeTheirWaitNoticesDownAfterwards) {
     if (placing) placing(sender);
     ++shown;
   };
-  for (TMenuItem* item : {MainForm->N156, MainForm->N82, MainForm->N166}) {
+  for (TMenuItem* item : {MainForm->N156, MainForm->N82, MainForm->N166, MainForm->N175}) {
     const int steps = MainForm->HList->ItemCount();
     shown = 0;
     item->Click();
