@@ -1,10 +1,15 @@
 // The waits a user sees: every command of the main menu that changes the photo, the side
 // panels' previews and OKs and the effects catalogue's hand-back, each run on a 24-megapixel
 // photo through the same calls the main window makes (offscreen), with the repaint that
-// follows. Prints one table of wall seconds, the median of the runs of each row.
-//   driver_user_waits [--runs N] [--size WxH] [--only TEXT]
+// follows. Prints one table: wall seconds and the process's CPU seconds (all threads, user and
+// system), each the median of the runs of a row. On a machine shared with other work the CPU
+// seconds are the steadier figure.
+//   driver_user_waits [--runs N] [--size WxH] [--only TEXT] [--folder PROGRAM_FOLDER]
 // The photo is the benchmarks' test picture (6000 x 4000 unless --size says otherwise).
 // Before each run the photo is put back and the history started afresh; that is not timed.
+// LUMEREL_THREADS=N runs the pixel work on N threads (unset: every processor).
+#include <sys/resource.h>
+
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
@@ -17,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ppm_io.h"
 #include "bench/test_picture.h"
 #include "effects/catsidewindows.h"
 #include "effects/curvesdlg.h"
@@ -41,11 +47,23 @@ struct TRow {
   std::function<void()> run;     // timed, with the repaint after it
 };
 
-double Seconds(const std::function<void()>& f) {
+// The process's CPU seconds (user and system, every thread) so far.
+double CpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+struct TTimes {
+  double wall, cpu;
+};
+
+TTimes Seconds(const std::function<void()>& f) {
+  const double cpu0 = CpuSeconds();
   const auto t0 = std::chrono::steady_clock::now();
   f();
   QCoreApplication::processEvents();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), CpuSeconds() - cpu0};
 }
 
 TBitmap32 TestPhoto(int w, int h) {
@@ -211,12 +229,14 @@ std::vector<TRow> Rows() {
 int main(int argc, char** argv) {
   int runs = 3, w = 6000, h = 4000;
   std::string only;
+  QString folder = QString::fromUtf8(LUMEREL_BIN_DIR);
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
     else if (!std::strcmp(argv[i], "--size") && i + 1 < argc && std::sscanf(argv[++i], "%dx%d", &w, &h) == 2) {
     } else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) only = argv[++i];
+    else if (!std::strcmp(argv[i], "--folder") && i + 1 < argc) folder = QString::fromLocal8Bit(argv[++i]);
     else {
-      std::fprintf(stderr, "usage: driver_user_waits [--runs N] [--size WxH] [--only TEXT]\n");
+      std::fprintf(stderr, "usage: driver_user_waits [--runs N] [--size WxH] [--only TEXT] [--folder DIR]\n");
       return 2;
     }
   }
@@ -224,7 +244,7 @@ int main(int argc, char** argv) {
   QTemporaryDir config;
   setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
   TApplication app(argc, argv);
-  SetProgramFolder(QString::fromUtf8(LUMEREL_BIN_DIR));
+  SetProgramFolder(folder);
   TScopedModalScript script;  // every question is answered from the rows' queues
   gScript = &script;
   CreateForms();
@@ -234,10 +254,11 @@ int main(int argc, char** argv) {
   QCoreApplication::processEvents();
 
   const TBitmap32 original = TestPhoto(w, h);
-  std::printf("| command (%d x %d, median of %d) | seconds |\n|---|---|\n", w, h, runs);
+  std::printf("| command (%d x %d, %d threads, median of %d) | wall s | CPU s |\n|---|---|---|\n", w, h,
+              bench_io::kThreads, runs);
   for (const TRow& row : Rows()) {
     if (!only.empty() && std::string(row.name).find(only) == std::string::npos) continue;
-    std::vector<double> times;
+    std::vector<double> times, cpu;
     for (int r = 0; r < runs; ++r) {
       MainForm->HideSidePanels();
       MainForm->ImgView->Bitmap().Assign(original);
@@ -246,10 +267,13 @@ int main(int argc, char** argv) {
       QCoreApplication::processEvents();
       row.before();
       QCoreApplication::processEvents();
-      times.push_back(Seconds(row.run));
+      const TTimes t = Seconds(row.run);
+      times.push_back(t.wall);
+      cpu.push_back(t.cpu);
     }
     std::sort(times.begin(), times.end());
-    std::printf("| %s | %.2f |\n", row.name, times[times.size() / 2]);
+    std::sort(cpu.begin(), cpu.end());
+    std::printf("| %s | %.2f | %.2f |\n", row.name, times[times.size() / 2], cpu[cpu.size() / 2]);
     std::fflush(stdout);
   }
   MainForm->IsModified = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/forms/modal.h"
 #include "platform/rtl/parallel.h"
@@ -88,10 +89,19 @@ TColor32 MinColor(const TColor32 c[4]) { return std::min(std::min(c[0], c[1]), s
 TWaterGrid::TWaterGrid(int width, int height, const TWaterSetting& setting)
     : FWidth(std::max(width, 0)), FHeight(std::max(height, 0)), FSetting(setting) {
   FSetting.HeightPaper = uint8_t(std::clamp<int>(FSetting.HeightPaper, 0, 15));
-  const size_t n = size_t(FWidth) * size_t(FHeight);
-  FColour.assign(n, 0);
-  FMixed.assign(n, 0);
-  FMeta.assign(n, TMeta{});
+  FColour.Reset(FWidth, FHeight);
+  FMixed.Reset(FWidth, FHeight);
+  FMeta.Reset(FWidth, FHeight);
+}
+
+template <class T> void TWaterGrid::TArray<T>::Reset(int width, int height) {
+  static_assert(std::is_trivially_default_constructible_v<T> && std::is_trivially_copyable_v<T>);
+  const size_t w = size_t(width);
+  p_ = std::make_unique_for_overwrite<T[]>(std::max<size_t>(w * size_t(height), 1));
+  T* p = p_.get();
+  ParallelRows(height, width, [&](int first, int last) {
+    std::memset(static_cast<void*>(p + size_t(first) * w), 0, size_t(last - first) * w * sizeof(T));
+  });
 }
 
 void TWaterGrid::SetSteps(int row, int column, int k, int s) {

@@ -231,6 +231,9 @@ TEST_F(EffectStepsTest, ReplayShowsTheStepsDoneOnTheBarAndLeavesItResting) {
   TImageEnView work;
   TIEBitmap document = Photo(40, 26);
   ASSERT_TRUE(ReplayEffectSteps(work, document, steps, {}, bar));
+  // The positions shown before each step (the bar's rest comes after them).
+  ASSERT_GE(bar.seenBeforeSteps.size(), 3u);
+  bar.seenBeforeSteps.resize(3);
   EXPECT_EQ(bar.seenBeforeSteps,
             (std::vector<std::tuple<bool, int, int>>{{true, 3, 0}, {true, 3, 1}, {true, 3, 2}}));
   EXPECT_FALSE(bar.visible);
