@@ -59,7 +59,10 @@ void TMainForm::N175Click(QObject*) {
 
 void TMainForm::ApplyLens(float power) {
   if (DocumentEmpty()) return;
-  LensTransform32(ImgView->Bitmap(), power);
+  {
+    TWaitShown wait(this);
+    LensTransform32(ImgView->Bitmap(), power);
+  }
   ImgView->Bitmap().Changed();
   CommitHistoryStep(Messages("sm_Effect"));
 }
