@@ -427,6 +427,12 @@ if [ -n "$doc" ]; then
     echo "bench/driver_memory opens the ${width} x ${height} JPEG through the main window's code"
     echo "(offscreen) and makes seven history steps (quarter turns): peak resident size $peak MB"
     echo "(median of 3; the goal is under 900 MB)."
+    # The user-wait table comes from bench/driver_user_waits, run on its own (it takes
+    # minutes): a regeneration keeps that section as it stands.
+    if [ -f "$doc" ] && grep -q '^## User waits' "$doc"; then
+      echo
+      awk '/^## /{keep = ($0 ~ /^## User waits/)} keep' "$doc"
+    fi
   } >"$doc.tmp"
   mv "$doc.tmp" "$doc"
   echo "Wrote $doc"

@@ -234,7 +234,13 @@ TStepResult ReplayEffectSteps(TImageEnView& view, TIEBitmap& document, const TEf
   if (!document.IsEmpty()) view.Layers(0).Bitmap.SetPixelFormat(ie24RGB);
   view.Update();
   TStepResult result;
+  // The bar shows the steps done; a routine that steps the bar itself takes it over for its
+  // own run. It comes down on every way out.
+  TEffectProgressReset rest(progress);
   for (int n = 1; n <= steps.Count(); ++n) {
+    progress.SetVisible(true);
+    progress.SetMax(steps.Count());
+    progress.SetPosition(n - 1);
     if (processMessages) processMessages();
     const TStepResult r = RunEffectStep(view, steps.Step(n), progress);
     if (!r) {

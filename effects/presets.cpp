@@ -7,6 +7,7 @@
 #include "imageops/imageenproc.h"
 #include "imageops/pixel_filters.h"
 #include "platform/gr32/transforms.h"
+#include "platform/rtl/parallel.h"
 #include "platform/rtl/sysutils.h"
 
 namespace {
@@ -55,34 +56,37 @@ void ResampleWrapped(TIEBitmap& bitmap, TRowProgress& progress, F&& source) {
   const TIEBitmap original(bitmap);
   const int W = bitmap.Width(), H = bitmap.Height();
   const float lastX = float(W - 1), lastY = float(H - 1);
-  for (int y = 0; y < H; ++y) {
-    progress.Row(y);
-    uint8_t* row = bitmap.ScanLine(y);
-    for (int x = 0; x < W; ++x) {
-      float sx, sy;
-      source(x, y, sx, sy);
-      uint8_t* out = row + size_t(x) * 3;
-      if (!(sx >= 0 && sy >= 0 && sx < lastX && sy < lastY)) {
-        SampleWrapped(original, sx, sy, out);
-        continue;
-      }
-      // Inside: the same weights and sums as SampleWrapped without its wrapping.
-      const int ix = int(sx), iy = int(sy);
-      const float fx = sx - float(ix), fy = sy - float(iy);
-      const float cw[2] = {1.0f - fx, fx}, rw[2] = {1.0f - fy, fy};
-      float sum[3] = {0, 0, 0};
-      for (int j = 0; j < 2; ++j) {
-        const uint8_t* p = original.ScanLine(iy + j) + size_t(ix) * 3;
-        for (int i = 0; i < 2; ++i, p += 3) {
-          const float w = cw[i] * rw[j];
-          sum[0] += float(p[0]) * w;
-          sum[1] += float(p[1]) * w;
-          sum[2] += float(p[2]) * w;
+  // Each output row depends only on the untouched original: rows go to the cores in bands,
+  // and the progress still sees every row in order.
+  ParallelRows(H, W, [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      uint8_t* row = bitmap.ScanLine(y);
+      for (int x = 0; x < W; ++x) {
+        float sx, sy;
+        source(x, y, sx, sy);
+        uint8_t* out = row + size_t(x) * 3;
+        if (!(sx >= 0 && sy >= 0 && sx < lastX && sy < lastY)) {
+          SampleWrapped(original, sx, sy, out);
+          continue;
         }
+        // Inside: the same weights and sums as SampleWrapped without its wrapping.
+        const int ix = int(sx), iy = int(sy);
+        const float fx = sx - float(ix), fy = sy - float(iy);
+        const float cw[2] = {1.0f - fx, fx}, rw[2] = {1.0f - fy, fy};
+        float sum[3] = {0, 0, 0};
+        for (int j = 0; j < 2; ++j) {
+          const uint8_t* p = original.ScanLine(iy + j) + size_t(ix) * 3;
+          for (int i = 0; i < 2; ++i, p += 3) {
+            const float w = cw[i] * rw[j];
+            sum[0] += float(p[0]) * w;
+            sum[1] += float(p[1]) * w;
+            sum[2] += float(p[2]) * w;
+          }
+        }
+        for (int c = 0; c < 3; ++c) out[c] = ClampByte(int(std::nearbyint(sum[c])));
       }
-      for (int c = 0; c < 3; ++c) out[c] = ClampByte(int(std::nearbyint(sum[c])));
     }
-  }
+  }, [&](int y) { progress.Row(y); });
 }
 
 constexpr float kPi = 3.14159265358979323846f;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/forms/modal.h"
+#include "platform/rtl/parallel.h"
 #include "platform/rtl/random.h"
 #include "platform/rtl/sysutils.h"
 
@@ -87,10 +89,19 @@ TColor32 MinColor(const TColor32 c[4]) { return std::min(std::min(c[0], c[1]), s
 TWaterGrid::TWaterGrid(int width, int height, const TWaterSetting& setting)
     : FWidth(std::max(width, 0)), FHeight(std::max(height, 0)), FSetting(setting) {
   FSetting.HeightPaper = uint8_t(std::clamp<int>(FSetting.HeightPaper, 0, 15));
-  const size_t n = size_t(FWidth) * size_t(FHeight);
-  FColour.assign(n, 0);
-  FMixed.assign(n, 0);
-  FMeta.assign(n, TMeta{});
+  FColour.Reset(FWidth, FHeight);
+  FMixed.Reset(FWidth, FHeight);
+  FMeta.Reset(FWidth, FHeight);
+}
+
+template <class T> void TWaterGrid::TArray<T>::Reset(int width, int height) {
+  static_assert(std::is_trivially_default_constructible_v<T> && std::is_trivially_copyable_v<T>);
+  const size_t w = size_t(width);
+  p_ = std::make_unique_for_overwrite<T[]>(std::max<size_t>(w * size_t(height), 1));
+  T* p = p_.get();
+  ParallelRows(height, width, [&](int first, int last) {
+    std::memset(static_cast<void*>(p + size_t(first) * w), 0, size_t(last - first) * w * sizeof(T));
+  });
 }
 
 void TWaterGrid::SetSteps(int row, int column, int k, int s) {
@@ -120,19 +131,48 @@ void TWaterGrid::FillWaterAndPigment(TRandomGen& random) {
   }
 }
 
+namespace {
+
+// The generator's state after `n` more draws from `seed`: the step seed * a + 1 composed with
+// itself by squaring, so a band of pixels can start its own copy of the sequence where a
+// single loop over the picture would have it.
+uint32_t SeedAfter(uint32_t seed, uint64_t n) {
+  uint32_t a = 134775813u, c = 1u;        // one step: x * a + c
+  uint32_t totalA = 1u, totalC = 0u;      // n steps so far: x * totalA + totalC
+  for (; n; n >>= 1) {
+    if (n & 1) {
+      totalA *= a;
+      totalC = totalC * a + c;
+    }
+    c = c * a + c;  // two steps: (x * a + c) * a + c
+    a *= a;
+  }
+  return seed * totalA + totalC;
+}
+
+}  // namespace
+
 void TWaterGrid::LoadColours(const TBitmap32& picture, TRandomGen& random) {
   const int h = FSetting.HeightPaper;
-  for (int y = 0; y < FHeight; ++y) {
-    const TColor32* src = picture.ScanLine(y);
-    for (int x = 0; x < FWidth; ++x) {
-      const size_t i = Index(y, x);
-      FColour[i] = FMixed[i] = src[x];
-      FMeta[i].Arrivals = 0;
-      uint16_t steps = 0;
-      for (int k = 0; k < 4; ++k) steps |= uint16_t((FSetting.RandomPaper ? random.Random(h + 1) : h) << (4 * k));
-      FMeta[i].Steps = steps;
+  // Four draws a pixel, rows top to bottom: each band of rows starts its own generator where
+  // the sequence stands at its first pixel, so the steps do not depend on the banding.
+  const uint64_t drawsPerRow = FSetting.RandomPaper ? 4 * uint64_t(FWidth) : 0;
+  const uint32_t seed = random.Seed();
+  ParallelRows(FHeight, FWidth, [&](int first, int last) {
+    TRandomGen band(SeedAfter(seed, drawsPerRow * uint64_t(first)));
+    for (int y = first; y < last; ++y) {
+      const TColor32* src = picture.ScanLine(y);
+      for (int x = 0; x < FWidth; ++x) {
+        const size_t i = Index(y, x);
+        FColour[i] = FMixed[i] = src[x];
+        FMeta[i].Arrivals = 0;
+        uint16_t steps = 0;
+        for (int k = 0; k < 4; ++k) steps |= uint16_t((FSetting.RandomPaper ? band.Random(h + 1) : h) << (4 * k));
+        FMeta[i].Steps = steps;
+      }
     }
-  }
+  });
+  random.SetSeed(SeedAfter(seed, drawsPerRow * uint64_t(FHeight)));
 }
 
 void TWaterGrid::MoveParticle(int row, int column, int k, TColor32 c) {
@@ -164,30 +204,34 @@ void TWaterGrid::MovePhase() {
     auto one = [](const TMeta& p, int k) {
       return unsigned(p.Water > 0) & unsigned(((p.Steps >> (4 * k)) & 15u) == 1u);
     };
-    for (int y = 0; y < FHeight; ++y)
-      for (int x = 0; x < FWidth; ++x) {
-        if (h == 1 && y > 0 && x > 0 && y + 1 < FHeight && x + 1 < FWidth) {
-          // Inside, with steps of at most 1: the four diagonal neighbours, unchecked.
-          const TMeta* up = &FMeta[Index(y - 1, x)];
-          const TMeta* down = &FMeta[Index(y + 1, x)];
-          FMeta[Index(y, x)].Arrivals = uint16_t(one(down[1], 0) | one(up[1], 1) << 4 | one(up[-1], 2) << 8 |
-                                                 one(down[-1], 3) << 12);
-          continue;
-        }
-        unsigned arrivals = 0;
-        for (int k = 0; k < 4; ++k) {
-          unsigned best = 0;
-          for (int sd = 1; sd <= h; ++sd) {
-            const int sr = y - kRowStep[k] * sd, sc = x - kColumnStep[k] * sd;
-            if (sr < 0 || sc < 0 || sr >= FHeight || sc >= FWidth) continue;
-            const TMeta& p = FMeta[Index(sr, sc)];
-            const bool pushes = p.Water > 0 && ((p.Steps >> (4 * k)) & 15u) == unsigned(sd);
-            if (pushes && (kRowStep[k] < 0 || best == 0)) best = unsigned(sd);
+    // Each pixel writes only its own arrivals and reads only steps and water, which this
+    // phase leaves alone: rows go to the cores in bands.
+    ParallelRows(FHeight, FWidth, [&](int firstRow, int lastRow) {
+      for (int y = firstRow; y < lastRow; ++y)
+        for (int x = 0; x < FWidth; ++x) {
+          if (h == 1 && y > 0 && x > 0 && y + 1 < FHeight && x + 1 < FWidth) {
+            // Inside, with steps of at most 1: the four diagonal neighbours, unchecked.
+            const TMeta* up = &FMeta[Index(y - 1, x)];
+            const TMeta* down = &FMeta[Index(y + 1, x)];
+            FMeta[Index(y, x)].Arrivals = uint16_t(one(down[1], 0) | one(up[1], 1) << 4 | one(up[-1], 2) << 8 |
+                                                   one(down[-1], 3) << 12);
+            continue;
           }
-          arrivals |= best << (4 * k);
+          unsigned arrivals = 0;
+          for (int k = 0; k < 4; ++k) {
+            unsigned best = 0;
+            for (int sd = 1; sd <= h; ++sd) {
+              const int sr = y - kRowStep[k] * sd, sc = x - kColumnStep[k] * sd;
+              if (sr < 0 || sc < 0 || sr >= FHeight || sc >= FWidth) continue;
+              const TMeta& p = FMeta[Index(sr, sc)];
+              const bool pushes = p.Water > 0 && ((p.Steps >> (4 * k)) & 15u) == unsigned(sd);
+              if (pushes && (kRowStep[k] < 0 || best == 0)) best = unsigned(sd);
+            }
+            arrivals |= best << (4 * k);
+          }
+          FMeta[Index(y, x)].Arrivals = uint16_t(arrivals);
         }
-        FMeta[Index(y, x)].Arrivals = uint16_t(arrivals);
-      }
+    });
     return;
   }
   for (int y = 0; y < FHeight; ++y)
@@ -215,78 +259,110 @@ TColor32 TWaterGrid::Received(int row, int column, int k) const {
 void TWaterGrid::MixPhase() { MixPhase(false); }
 
 void TWaterGrid::MixPhase(bool keepArrivals) {
-  // A pusher's colour is its colour before this phase. Rows above the current one have been
-  // mixed already, so their earlier colours are kept in a ring of HeightPaper + 1 rows.
+  // A pusher's colour is its colour before this phase. The rows are mixed in place in chunks
+  // of consecutive rows, several chunks at a time. Within a chunk, rows above the current one
+  // have been mixed already, so their earlier colours are kept in a ring of HeightPaper + 1
+  // rows; the rows a chunk reads from its neighbour chunks are copied before any is mixed.
   const int h = FSetting.HeightPaper;
   const int ringRows = h + 1;
   const size_t w = size_t(FWidth);
-  std::vector<TColor32> ring(size_t(ringRows) * w);
+  const int chunkRows = std::max(64, h);  // at least h: a chunk reads only its two neighbours
+  const int chunks = (FHeight + chunkRows - 1) / chunkRows;
+  // Per chunk: the pre-mix copies of its first h rows, then of its last h rows.
+  std::vector<TColor32> edges(size_t(chunks) * 2 * size_t(h) * w);
+  auto edgeRow = [&](int chunk, int part, int i) { return &edges[((size_t(chunk) * 2 + size_t(part)) * size_t(h) + size_t(i)) * w]; };
+  for (int c = 0; c < chunks; ++c) {
+    const int start = c * chunkRows, end = std::min(FHeight, start + chunkRows);
+    for (int i = 0; i < h; ++i) {
+      if (start + i < end) std::memcpy(edgeRow(c, 0, i), &FColour[Index(start + i, 0)], w * sizeof(TColor32));
+      if (end - h + i >= start) std::memcpy(edgeRow(c, 1, i), &FColour[Index(end - h + i, 0)], w * sizeof(TColor32));
+    }
+  }
+  ParallelRows(chunks, int64_t(chunkRows) * FWidth, [&](int firstChunk, int lastChunk) {
+    std::vector<TColor32> ring(size_t(ringRows) * w);
+    for (int c = firstChunk; c < lastChunk; ++c) {
+      const int start = c * chunkRows, end = std::min(FHeight, start + chunkRows);
+      for (int y = start; y < end; ++y) MixRow(y, start, end, ring, [&](int part, int i) {
+        return edgeRow(c + (part == 0 ? 1 : -1), part, i);
+      }, keepArrivals);
+    }
+  });
+}
+
+template <class F>
+void TWaterGrid::MixRow(int y, int start, int end, std::vector<TColor32>& ring, const F& neighbourEdge,
+                        bool keepArrivals) {
+  const int h = FSetting.HeightPaper;
+  const int ringRows = h + 1;
+  const size_t w = size_t(FWidth);
+  TColor32* colour = &FColour[Index(y, 0)];
+  TColor32* mixed = &FMixed[Index(y, 0)];
+  TMeta* meta = &FMeta[Index(y, 0)];
+  std::memcpy(&ring[size_t(y % ringRows) * w], colour, w * sizeof(TColor32));
   const TColor32* rowAt[31] = {};  // rowAt[15 + d]: the pre-mix colours of row y + d
-  for (int y = 0; y < FHeight; ++y) {
-    TColor32* colour = &FColour[Index(y, 0)];
-    TColor32* mixed = &FMixed[Index(y, 0)];
-    TMeta* meta = &FMeta[Index(y, 0)];
-    std::memcpy(&ring[size_t(y % ringRows) * w], colour, w * sizeof(TColor32));
-    for (int d = -h; d <= h; ++d) {
-      const int r = y + d;
-      rowAt[15 + d] = r < 0 || r >= FHeight ? nullptr
-                      : d < 0              ? &ring[size_t(r % ringRows) * w]
-                                           : &FColour[Index(r, 0)];
+  for (int d = -h; d <= h; ++d) {
+    const int r = y + d;
+    rowAt[15 + d] = r < 0 || r >= FHeight ? nullptr
+                    : r < start          ? neighbourEdge(1, r - (start - h))  // the chunk above's last rows
+                    : r < y              ? &ring[size_t(r % ringRows) * w]
+                    : r < end            ? &FColour[Index(r, 0)]
+                                         : neighbourEdge(0, r - end);  // the chunk below's first rows
+  }
+  // For slot k holding pusher distance s: the row to read and the column offset. Distance 0
+  // reads the pixel's own mix value. Rows outside the picture are never named by a push.
+  const TColor32* rows[4][16];
+  int offsets[4][16];
+  for (int k = 0; k < 4; ++k)
+    for (int sd = 0; sd < 16; ++sd) {
+      const TColor32* r = sd == 0 || sd > h ? nullptr : rowAt[15 - kRowStep[k] * sd];
+      rows[k][sd] = r ? r : mixed;
+      offsets[k][sd] = r ? -kColumnStep[k] * sd : 0;
     }
-    // For slot k holding pusher distance s: the row to read and the column offset. Distance 0
-    // reads the pixel's own mix value. Rows outside the picture are never named by a push.
-    const TColor32* rows[4][16];
-    int offsets[4][16];
-    for (int k = 0; k < 4; ++k)
-      for (int sd = 0; sd < 16; ++sd) {
-        const TColor32* r = sd == 0 || sd > h ? nullptr : rowAt[15 - kRowStep[k] * sd];
-        rows[k][sd] = r ? r : mixed;
-        offsets[k][sd] = r ? -kColumnStep[k] * sd : 0;
-      }
-    for (int x = 0; x < FWidth; ++x) {
-      TMeta& m = meta[x];
-      const bool smallest = FSetting.DifferenceColor && m.Water < m.Pigment;
-      const unsigned a = m.Arrivals;
-      const unsigned s0 = a & 15u, s1 = (a >> 4) & 15u, s2 = (a >> 8) & 15u, s3 = (a >> 12) & 15u;
-      const TColor32 r0 = rows[0][s0][x + offsets[0][s0]], r1 = rows[1][s1][x + offsets[1][s1]];
-      const TColor32 r2 = rows[2][s2][x + offsets[2][s2]], r3 = rows[3][s3][x + offsets[3][s3]];
-      const TColor32 hi = std::max(std::max(r0, r1), std::max(r2, r3));
-      const TColor32 lo = std::min(std::min(r0, r1), std::min(r2, r3));
-      const TColor32 g = smallest ? lo : hi;
-      const TColor32 c = colour[x];
-      colour[x] = smallest ? std::min(c, g) : std::max(c, g);
-      mixed[x] = g;
-      if (!keepArrivals) m.Arrivals = 0;
-    }
+  for (int x = 0; x < FWidth; ++x) {
+    TMeta& m = meta[x];
+    const bool smallest = FSetting.DifferenceColor && m.Water < m.Pigment;
+    const unsigned a = m.Arrivals;
+    const unsigned s0 = a & 15u, s1 = (a >> 4) & 15u, s2 = (a >> 8) & 15u, s3 = (a >> 12) & 15u;
+    const TColor32 r0 = rows[0][s0][x + offsets[0][s0]], r1 = rows[1][s1][x + offsets[1][s1]];
+    const TColor32 r2 = rows[2][s2][x + offsets[2][s2]], r3 = rows[3][s3][x + offsets[3][s3]];
+    const TColor32 hi = std::max(std::max(r0, r1), std::max(r2, r3));
+    const TColor32 lo = std::min(std::min(r0, r1), std::min(r2, r3));
+    const TColor32 g = smallest ? lo : hi;
+    const TColor32 c = colour[x];
+    colour[x] = smallest ? std::min(c, g) : std::max(c, g);
+    mixed[x] = g;
+    if (!keepArrivals) m.Arrivals = 0;
   }
 }
 
 void NeighbourhoodMax(const TColor32* colours, int width, int height, TColor32* out) {
   const size_t w = size_t(width);
-  for (int y = 0; y < height; ++y) {
-    const bool innerRow = y > 0 && y + 1 < height;
-    for (int x = 0; x < width; ++x) {
-      if (innerRow && x > 0 && x + 1 < width) {
-        const TColor32* c = colours + size_t(y) * w + size_t(x);
-        const TColor32 a = std::max(std::max(c[-w - 1], c[-w]), std::max(c[-w + 1], c[-1]));
-        const TColor32 b = std::max(std::max(c[1], c[w - 1]), std::max(c[w], c[w + 1]));
-        out[size_t(y) * w + size_t(x)] = std::max(a, b);
-        continue;
-      }
-      TColor32 m = 0;
-      for (int dy = -1; dy <= 1; ++dy) {
-        const int yy = y + dy;
-        if (yy < 0 || yy >= height) continue;
-        const TColor32* row = colours + size_t(yy) * w;
-        for (int dx = -1; dx <= 1; ++dx) {
-          const int xx = x + dx;
-          if ((dx == 0 && dy == 0) || xx < 0 || xx >= width) continue;
-          m = std::max(m, row[xx]);
+  ParallelRows(height, width, [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      const bool innerRow = y > 0 && y + 1 < height;
+      for (int x = 0; x < width; ++x) {
+        if (innerRow && x > 0 && x + 1 < width) {
+          const TColor32* c = colours + size_t(y) * w + size_t(x);
+          const TColor32 a = std::max(std::max(c[-w - 1], c[-w]), std::max(c[-w + 1], c[-1]));
+          const TColor32 b = std::max(std::max(c[1], c[w - 1]), std::max(c[w], c[w + 1]));
+          out[size_t(y) * w + size_t(x)] = std::max(a, b);
+          continue;
         }
+        TColor32 m = 0;
+        for (int dy = -1; dy <= 1; ++dy) {
+          const int yy = y + dy;
+          if (yy < 0 || yy >= height) continue;
+          const TColor32* row = colours + size_t(yy) * w;
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int xx = x + dx;
+            if ((dx == 0 && dy == 0) || xx < 0 || xx >= width) continue;
+            m = std::max(m, row[xx]);
+          }
+        }
+        out[size_t(y) * w + size_t(x)] = m;
       }
-      out[size_t(y) * w + size_t(x)] = m;
     }
-  }
+  });
 }
 
 TColor32 SmoothPixel(const TColor32* nm, int width, int height, int x, int y, TColor32 own) {
@@ -317,35 +393,37 @@ void TWaterGrid::Finish(TBitmap32& picture) {
   NeighbourhoodMax(FColour.data(), FWidth, FHeight, FMixed.data());
   const TColor32* nm = FMixed.data();
   const size_t w = size_t(FWidth);
-  for (int y = 0; y < FHeight; ++y) {
-    TColor32* out = picture.ScanLine(y);
-    const bool innerRow = y > 0 && y + 1 < FHeight;
-    for (int x = 0; x < FWidth; ++x) {
-      if (!innerRow || x == 0 || x + 1 == FWidth) {
-        out[x] = SmoothPixel(nm, FWidth, FHeight, x, y, FColour[Index(y, x)]);
-        continue;
+  ParallelRows(FHeight, FWidth, [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      TColor32* out = picture.ScanLine(y);
+      const bool innerRow = y > 0 && y + 1 < FHeight;
+      for (int x = 0; x < FWidth; ++x) {
+        if (!innerRow || x == 0 || x + 1 == FWidth) {
+          out[x] = SmoothPixel(nm, FWidth, FHeight, x, y, FColour[Index(y, x)]);
+          continue;
+        }
+        // An inner pixel: its 8 neighbours without bounds checks.
+        const TColor32* c = nm + size_t(y) * w + size_t(x);
+        const TColor32 mine = *c;
+        const TColor32 v[8] = {c[-w - 1], c[-w], c[-w + 1], c[-1], c[1], c[w - 1], c[w], c[w + 1]};
+        int equal = 0;
+        for (TColor32 n : v) equal += n == mine;
+        if (equal >= 2) {
+          out[x] = mine;
+          continue;
+        }
+        uint32_t r = 0, g = 0, b = 0;
+        for (TColor32 n : v) {
+          r += (n >> 16) & 0xFF;
+          g += (n >> 8) & 0xFF;
+          b += n & 0xFF;
+        }
+        // Halves to even of sum / 8: (sum + 3 + ((sum >> 3) & 1)) >> 3.
+        auto mean = [](uint32_t sum) { return (sum + 3 + ((sum >> 3) & 1)) >> 3; };
+        out[x] = 0xFF000000u | mean(r) << 16 | mean(g) << 8 | mean(b);
       }
-      // An inner pixel: its 8 neighbours without bounds checks.
-      const TColor32* c = nm + size_t(y) * w + size_t(x);
-      const TColor32 mine = *c;
-      const TColor32 v[8] = {c[-w - 1], c[-w], c[-w + 1], c[-1], c[1], c[w - 1], c[w], c[w + 1]};
-      int equal = 0;
-      for (TColor32 n : v) equal += n == mine;
-      if (equal >= 2) {
-        out[x] = mine;
-        continue;
-      }
-      uint32_t r = 0, g = 0, b = 0;
-      for (TColor32 n : v) {
-        r += (n >> 16) & 0xFF;
-        g += (n >> 8) & 0xFF;
-        b += n & 0xFF;
-      }
-      // Halves to even of sum / 8: (sum + 3 + ((sum >> 3) & 1)) >> 3.
-      auto mean = [](uint32_t sum) { return (sum + 3 + ((sum >> 3) & 1)) >> 3; };
-      out[x] = 0xFF000000u | mean(r) << 16 | mean(g) << 8 | mean(b);
     }
-  }
+  });
 }
 
 void Watercolor(TBitmap32& picture, const TWaterSetting& setting, int iterations, TRandomGen& random) {

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/gr32/bitmap32.h"
@@ -86,22 +87,40 @@ public:
 
 private:
   struct TMeta {
-    uint16_t Steps = 0;     // 4 bits per direction
-    uint16_t Arrivals = 0;  // 4 bits per direction: distance of the pusher, 0 = the mix value
-    uint8_t Water = 0;
-    uint8_t Pigment = 0;
+    uint16_t Steps;     // 4 bits per direction
+    uint16_t Arrivals;  // 4 bits per direction: distance of the pusher, 0 = the mix value
+    uint8_t Water;
+    uint8_t Pigment;
   };
   static_assert(sizeof(TMeta) == 6);
+  // A zero-filled array of width x height items. A 24-megapixel grid takes hundreds of
+  // megabytes: its rows are zeroed (and their pages first touched) on every core.
+  template <class T> class TArray {
+  public:
+    void Reset(int width, int height);
+    T& operator[](size_t i) { return p_[i]; }
+    const T& operator[](size_t i) const { return p_[i]; }
+    T* data() { return p_.get(); }
+    const T* data() const { return p_.get(); }
+
+  private:
+    std::unique_ptr<T[]> p_;
+  };
   size_t Index(int row, int column) const { return size_t(row) * size_t(FWidth) + size_t(column); }
   // The received colour of slot k, reading pushers' colours from `colourOf`.
   template <class F>
   TColor32 ResolveSlot(int row, int column, int k, const F& colourOf) const;
+  // Mixes row y of the chunk of rows start..end-1 in place; ring keeps the pre-mix colours
+  // of the chunk's rows above y, and neighbourEdge(0, i) / neighbourEdge(1, i) give the pre-mix
+  // row i of the next chunk's first rows / of the previous chunk's last HeightPaper rows.
+  template <class F>
+  void MixRow(int y, int start, int end, std::vector<TColor32>& ring, const F& neighbourEdge, bool keepArrivals);
 
   int FWidth, FHeight;
   TWaterSetting FSetting;
-  std::vector<TColor32> FColour;
-  std::vector<TColor32> FMixed;  // the value all four received colours held after the last mix
-  std::vector<TMeta> FMeta;
+  TArray<TColor32> FColour;
+  TArray<TColor32> FMixed;  // the value all four received colours held after the last mix
+  TArray<TMeta> FMeta;
 };
 
 // NeighbourMax of every pixel: the largest colour among its inside 8 neighbours (0 when it has

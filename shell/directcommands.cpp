@@ -135,10 +135,13 @@ void TMainForm::SharpenPhoto(float alpha) {
   // Under 3 x 3 every pixel lies on the border the 3 x 3 sharpening keeps: the photo is
   // sharpened as it is, and no step is recorded for it.
   if (Photo().Width() < 3 || Photo().Height() < 3) return;
-  TIEBitmap work;
-  work.Assign(Photo(), false);
-  Sharpen3x3(work, alpha);
-  work.AssignTo(Photo(), false);
+  {
+    TBusy busy;
+    TIEBitmap work;
+    work.Assign(Photo(), false);
+    Sharpen3x3(work, alpha);
+    work.AssignTo(Photo(), false);
+  }
   PhotoChanged(Messages("sm_Sharp"));
 }
 
@@ -205,16 +208,22 @@ void TMainForm::N160Click(QObject*) {
 }
 
 void TMainForm::N161Click(QObject*) {
-  TImaBest().AutoContrast(Photo());
-  PanelBackup->Assign(Photo());
-  HLSCorrect(*PanelBackup, Photo(), 0, 100, 0);
+  {
+    TBusy busy;
+    TImaBest().AutoContrast(Photo());
+    PanelBackup->Assign(Photo());
+    HLSCorrect(*PanelBackup, Photo(), 0, 100, 0);
+  }
   PhotoChanged(Messages("sm_Hue"));
 }
 
 void TMainForm::N164Click(QObject*) {
-  TBitmap32 copy;
-  copy.Assign(Photo());
-  UnsharpMask32(Photo(), copy, 0, 3.0f);
+  {
+    TBusy busy;
+    TBitmap32 copy;
+    copy.Assign(Photo());
+    UnsharpMask32(Photo(), copy, 0, 3.0f);
+  }
   PhotoChanged(Messages("sm_UnsharpMask"));
 }
 
@@ -242,10 +251,13 @@ void TMainForm::N166Click(QObject*) {
 }
 
 void TMainForm::N173Click(QObject* sender) {
-  TEmbossFilter filter;
-  if (sender == N178) filter.EmbossMode = 0;  // "Цветной рельеф": bump map, the colours shaded
-  filter.Execute(Photo());
-  TImaBest().AutoContrast(Photo());
+  {
+    TBusy busy;
+    TEmbossFilter filter;
+    if (sender == N178) filter.EmbossMode = 0;  // "Цветной рельеф": bump map, the colours shaded
+    filter.Execute(Photo());
+    TImaBest().AutoContrast(Photo());
+  }
   PhotoChanged(Messages("sm_Effect"));
 }
 
@@ -284,9 +296,12 @@ void TMainForm::N174Click(QObject* sender) {
 }
 
 void TMainForm::N177Click(QObject*) {
-  TRandomGen random;
-  random.Randomize();
-  ScatterPixels(Photo(), int(std::nearbyint(Photo().Width() / 200.0)), random);
+  {
+    TBusy busy;
+    TRandomGen random;
+    random.Randomize();
+    ScatterPixels(Photo(), int(std::nearbyint(Photo().Width() / 200.0)), random);
+  }
   PhotoChanged(Messages("sm_Effect"));
 }
 
@@ -334,10 +349,13 @@ void TMainForm::N216Click(QObject*) {
 void TMainForm::Fade1Click(QObject*) {
   const int i = HList->ItemIndex();
   if (!BmpManager || i < 1) return;
-  TBitmap32 previous;
-  if (!BmpManager->RestoreTo(i - 1, previous)) return;
-  FadeWithPrevious(previous, Photo());
-  BmpManager->GetBitmap(i);  // state i is the manager's current one again
+  {
+    TBusy busy;
+    TBitmap32 previous;
+    if (!BmpManager->RestoreTo(i - 1, previous)) return;
+    FadeWithPrevious(previous, Photo());
+    BmpManager->GetBitmap(i);  // state i is the manager's current one again
+  }
   PhotoChanged(Messages("sm_Fade"));
 }
 

@@ -2,9 +2,8 @@
 // the watercolor ("Художественные › Акварель") and the five lens commands ("Эффекты оптики").
 #include "shell/mainform.h"
 
-#include <QApplication>
-#include <QCursor>
 
+#include "effects/catsidewindows.h"
 #include "effects/mainwarp.h"
 #include "effects/presets.h"
 #include "effects/watercolor.h"
@@ -50,11 +49,8 @@ void TMainForm::N175Click(QObject*) {
   TBitmap32& photo = ImgView->Bitmap();
   ArtDet->SetPosition(WatercolorDetail(photo.Width()));
   MainWater->Bitmap().Assign(photo);
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  QApplication::processEvents();
-  struct RestoreCursor {
-    ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
-  } restore;
+  // The wait window with the hourglass while the engine runs, taken down on every path out.
+  TWaitShown wait(this);
   MainWater->RunClick(this);
   HLSCorrect(MainWater->Bitmap(), photo, 0, 150, 0);
   photo.Changed();
@@ -63,7 +59,10 @@ void TMainForm::N175Click(QObject*) {
 
 void TMainForm::ApplyLens(float power) {
   if (DocumentEmpty()) return;
-  LensTransform32(ImgView->Bitmap(), power);
+  {
+    TWaitShown wait(this);
+    LensTransform32(ImgView->Bitmap(), power);
+  }
   ImgView->Bitmap().Changed();
   CommitHistoryStep(Messages("sm_Effect"));
 }

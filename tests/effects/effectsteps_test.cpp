@@ -4,6 +4,9 @@
 
 #include "imageops/resample.h"
 
+#include <tuple>
+#include <vector>
+
 #include "tests/effects/catalogue_fixture.h"
 
 using namespace catalogue_test;
@@ -203,6 +206,39 @@ TEST_F(EffectStepsTest, ReplayAppliesTheStepsInOrder) {
   document = photo;
   ASSERT_TRUE(ReplayEffectSteps(work, document, steps, {}, NoEffectProgress()));
   EXPECT_TRUE(SameBytes(document, photo));
+}
+
+TEST_F(EffectStepsTest, ReplayShowsTheStepsDoneOnTheBarAndLeavesItResting) {
+  // Routines that do not step the bar: the replay shows which step of how many runs.
+  struct TBar : TEffectProgress {
+    bool visible = false;
+    int max = 100, position = 0;
+    std::vector<std::tuple<bool, int, int>> seenBeforeSteps;
+    void SetVisible(bool v) override { visible = v; }
+    void SetMax(int m) override { max = m; }
+    void SetPosition(int p) override {
+      position = p;
+      if (visible) seenBeforeSteps.emplace_back(visible, max, p);
+    }
+  } bar;
+  TEffectSteps steps;
+  steps.Open();
+  ASSERT_TRUE(steps.Record(StepOf({0, 0, 3})));
+  ASSERT_TRUE(steps.SaveForCombination());
+  ASSERT_TRUE(steps.Record(StepOf({3, 0, 5})));
+  ASSERT_TRUE(steps.SaveForCombination());
+  ASSERT_TRUE(steps.Record(StepOf({0, 3, 2})));
+  TImageEnView work;
+  TIEBitmap document = Photo(40, 26);
+  ASSERT_TRUE(ReplayEffectSteps(work, document, steps, {}, bar));
+  // The positions shown before each step (the bar's rest comes after them).
+  ASSERT_GE(bar.seenBeforeSteps.size(), 3u);
+  bar.seenBeforeSteps.resize(3);
+  EXPECT_EQ(bar.seenBeforeSteps,
+            (std::vector<std::tuple<bool, int, int>>{{true, 3, 0}, {true, 3, 1}, {true, 3, 2}}));
+  EXPECT_FALSE(bar.visible);
+  EXPECT_EQ(bar.max, 100);
+  EXPECT_EQ(bar.position, 0);
 }
 
 TEST_F(EffectStepsTest, PanelSettingsAndSeedsAreReplayedAsRecorded) {

@@ -250,3 +250,62 @@ TEST(Watercolor, FastPathsGiveTheSameBytes) {
         << preset;
   }
 }
+
+TEST(Watercolor, MixPhaseOverManyRowChunksMatchesTheRule) {
+  // Pictures tall enough to be mixed in several chunks of rows: every pixel must still see
+  // its pushers' colours from before the phase, also across the seams between chunks.
+  const int w = 41, h = 203;
+  TBitmap32 picture(w, h);
+  TRandomGen fill(77);
+  for (int i = 0; i < w * h; ++i) picture.Bits()[i] = 0xFF000000u | uint32_t(fill.Random(1 << 24));
+  TWaterSetting tall = kWaterPresets[1];
+  tall.HeightPaper = 7;
+  TWaterSetting fixed = kWaterPresets[0];
+  fixed.RandomPaper = false;
+  fixed.HeightPaper = 2;
+  for (const TWaterSetting& setting : {kWaterPresets[0], tall, fixed, kWaterPresets[3]}) {
+    TRandomGen r(3);
+    TWaterGrid grid(w, h, setting);
+    grid.FillWaterAndPigment(r);
+    grid.LoadColours(picture, r);
+    for (int iteration = 0; iteration < 3; ++iteration) {
+      grid.MovePhase();
+      std::vector<TColor32> expected(size_t(w) * h), before(size_t(w) * h);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          TColor32 received[4];
+          for (int k = 0; k < 4; ++k) received[k] = grid.Received(y, x, k);
+          const TColor32 c = grid.Colour(y, x);
+          before[size_t(y) * w + size_t(x)] = c;
+          const bool smallest = setting.DifferenceColor && grid.WaterCount(y, x) < grid.PigmentCount(y, x);
+          expected[size_t(y) * w + size_t(x)] =
+              smallest ? std::min(c, MinColor(received)) : std::max(c, MaxColor(received));
+        }
+      grid.MixPhase();
+      std::vector<TColor32> got(size_t(w) * h);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) got[size_t(y) * w + size_t(x)] = grid.Colour(y, x);
+      ASSERT_EQ(got, expected) << "height " << int(setting.HeightPaper) << ", iteration " << iteration;
+      ASSERT_NE(got, before);
+    }
+  }
+}
+
+TEST(Watercolor, RandomStepsFollowOneSequenceAndLeaveTheGeneratorAfterIt) {
+  // The steps are drawn four a pixel, rows top to bottom, from the caller's generator, which
+  // ends where a plain loop over the picture would leave it.
+  const int w = 613, h = 509;  // enough pixels to be split across threads
+  TBitmap32 picture(w, h);
+  picture.Clear(0xFF102030u);
+  const TWaterSetting setting = kWaterPresets[0];
+  TRandomGen r(12345);
+  TWaterGrid grid(w, h, setting);
+  grid.LoadColours(picture, r);
+  TRandomGen plain(12345);
+  bool same = true;
+  for (int y = 0; y < h && same; ++y)
+    for (int x = 0; x < w && same; ++x)
+      for (int k = 0; k < 4; ++k) same = same && grid.Steps(y, x, k) == plain.Random(setting.HeightPaper + 1);
+  EXPECT_TRUE(same);
+  EXPECT_EQ(r.Seed(), plain.Seed());
+}

@@ -418,8 +418,9 @@ TEST_F(Menus, SlowCommandsTakeTheirWaitNoticesDownAfterwards) {
   EXPECT_FALSE(MainForm->Waita->isVisibleTo(MainForm));
   EXPECT_EQ(ScreenCursor(), crDefault);
 
-  // Blur, noise removal (through the work view) and the shadow: after each one no wait
-  // window, bar or hourglass stays, and the step is there.
+  // Blur, fading it, noise removal (through the work view), the shadow, the watercolor, the
+  // sharpenings, pale colours, emboss, scatter and a lens: each shows the wait window while it
+  // works; after each one no wait window, bar or hourglass stays, and the step is there.
   ASSERT_NE(WaitForm, nullptr);
   int shown = 0;
   const TNotifyEvent placing = WaitForm->OnShow;
@@ -427,7 +428,11 @@ TEST_F(Menus, SlowCommandsTakeTheirWaitNoticesDownAfterwards) {
     if (placing) placing(sender);
     ++shown;
   };
-  for (TMenuItem* item : {MainForm->N156, MainForm->N82, MainForm->N166}) {
+  for (TMenuItem* item : {MainForm->N156, MainForm->Fade1, MainForm->N82, MainForm->N166, MainForm->N175,
+                          MainForm->N155, MainForm->N164, MainForm->N161, MainForm->N173, MainForm->N177,
+                          MainForm->N195}) {
+    MainForm->StartHistory();  // a fresh list: the history keeps only so many states
+    if (item == MainForm->Fade1) MainForm->N152->Click();  // fading needs an earlier state
     const int steps = MainForm->HList->ItemCount();
     shown = 0;
     item->Click();
