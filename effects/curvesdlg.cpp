@@ -26,6 +26,8 @@ TImage32* FixedImage(QWidget* parent, const char* name, int w, int h) {
 
 TCurvesMod::TCurvesMod() : TForm("CurvesMod") {
   SetCaption(QString::fromUtf8("Кривые"));
+  Position = TPosition::ScreenCenter;
+  SetDialogClientSize(483, 376);
   auto* outer = new QHBoxLayout(this);
   auto* graphArea = new QGridLayout;
   graphArea->setSpacing(2);

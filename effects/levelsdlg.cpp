@@ -35,6 +35,8 @@ TColor32 ButtonFace(const QWidget* w) {
 
 TLevelsMod::TLevelsMod() : TForm("LevelsMod") {
   SetCaption(QString::fromUtf8("Уровни"));
+  Position = TPosition::ScreenCenter;
+  SetDialogClientSize(525, 313);
   setWindowFlag(Qt::WindowStaysOnTopHint, true);
   auto* outer = new QHBoxLayout(this);
   auto* left = new QVBoxLayout;

@@ -35,7 +35,7 @@ const TLightingGauges& LightingPresetGauges(int preset) {
 TSveMod::TSveMod() : TForm("SveMod") {
   SetCaption(QString::fromUtf8("Коррекция освещения"));
   Position = TPosition::MainFormCenter;
-  resize(871, 572);
+  SetDialogClientSize(871, 572);
   auto* outer = new QHBoxLayout(this);
   ImgMain = new TImage32(this);
   ImgMain->setObjectName("ImgMain");

@@ -4,6 +4,7 @@
 #include "platform/forms/gradient.h"
 
 #include <QGridLayout>
+#include <algorithm>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -18,10 +19,12 @@
 #include "projects/calendarpresets.h"
 #include "projects/calendarwindows.h"
 #include "shell/langfile.h"
+#include "shell/sidepanel.h"
 #include "shell/options.h"
 
 namespace {
 
+constexpr int kPanelTop = 450;
 constexpr int kPanelHeight = 410;
 constexpr int kPanelCollapsed = 29;
 
@@ -74,9 +77,8 @@ void TMainForm::SetUpCalendar() {
   }
   HolidayFont.Color = 0xFFFF0000u;
 
-  CalendarPan = new TPanel(this, "CalendarPan", Workspace);
+  CalendarPan = new TPanel(this, "CalendarPan", SidePanel);
   CalendarPan->setFrameShape(QFrame::StyledPanel);
-  CalendarPan->setFixedWidth(370);
   auto* pan = new QVBoxLayout(CalendarPan);
   pan->setContentsMargins(2, 2, 2, 2);
   pan->setSpacing(4);
@@ -302,8 +304,6 @@ void TMainForm::SetUpCalendar() {
   buttons->addWidget(Button41);
   pan->addLayout(buttons);
   CalendarPan->SetVisible(false);
-  // The panel stands beside the document until the side panel takes the editor's panels.
-  workLayout_->insertWidget(workLayout_->indexOf(ImgView) + 1, CalendarPan);
 
   Cndmake = new TTimer(this, "Cndmake", 100, false);
   Cndmake->OnTimer = [this](QObject* s) { CndmakeTimer(s); };
@@ -482,15 +482,27 @@ void TMainForm::DSimpleClick(QObject*) {
 }
 
 void TMainForm::HeaderControl2SectionClick(int section) {
-  if (section == 0) {
-    CalendarTabs->SetVisible(true);
-    CalendarPan->setMaximumHeight(QWIDGETSIZE_MAX);
-    CalendarPan->setMinimumHeight(kPanelHeight);
-  } else if (section == 1) {
-    CalendarTabs->SetVisible(false);
-    CalendarPan->setMinimumHeight(0);
-    CalendarPan->setMaximumHeight(kPanelCollapsed + 40);
-  }
+  if (section != 0 && section != 1) return;
+  // Folded, only the header shows.
+  const bool open = section == 0;
+  CalendarTabs->SetVisible(open);
+  for (TButton* b : {Button1, Button40, Button41}) b->SetVisible(open);
+  PinSidePanel(CalendarPan, kPanelTop, open ? kPanelHeight : kPanelCollapsed);
+}
+
+void TMainForm::ShowCalendarPanel() {
+  // The side panel widens to the calendar's controls while the calendar is made.
+  CalendarPan->SetVisible(true);
+  SidePanel->setFixedWidth(std::max(kSidePanelWidth, CalendarPan->minimumSizeHint().width() + 4));
+  HeaderControl2SectionClick(0);
+  // Room for the panel: the history folds to its header when the side panel is too low.
+  if (SidePanel->height() < kPanelTop + kPinnedPanelRoom) SetPanelHeight(Imagos, kHistoryFoldedHeight);
+}
+
+void TMainForm::HideCalendarPanel() {
+  CalendarPan->SetVisible(false);
+  SidePanel->setFixedWidth(kSidePanelWidth);
+  SetPanelHeight(Imagos, kHistoryOpenHeight);
 }
 
 // ---- fonts ----

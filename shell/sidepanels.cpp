@@ -70,6 +70,15 @@ TPanel* MakePanel(TMainForm* owner, QWidget* parent, const char* name, THeaderCo
   return panel;
 }
 
+void PinSidePanel(TPanel* panel, int top, int height) {
+  QWidget* side = panel->parentWidget();
+  if (!side) return;
+  if (QLayout* layout = side->layout()) layout->removeWidget(panel);
+  SetPanelHeight(panel, height);
+  panel->setGeometry(2, top, side->width() - 4, height);
+  panel->raise();
+}
+
 void SetPanelHeight(TPanel* panel, int height) {
   panel->setFixedHeight(height);
   if (auto* body = panel->findChild<QWidget*>(QStringLiteral("body"), Qt::FindDirectChildrenOnly))
@@ -80,7 +89,7 @@ void SetPanelHeight(TPanel* panel, int height) {
 void TMainForm::SetUpSidePanels() {
   SidePanel = new TPanel(this, "SidePanel", Workspace);
   SidePanel->setFrameShape(QFrame::NoFrame);
-  SidePanel->setFixedWidth(230);
+  SidePanel->setFixedWidth(kSidePanelWidth);
   auto* side = new QVBoxLayout(SidePanel);
   side->setContentsMargins(2, 2, 2, 2);
   side->setSpacing(3);
@@ -302,8 +311,6 @@ void TMainForm::N40Click(QObject*) {
 void TMainForm::N45Click(QObject*) {
   if (!AboutLumerel) return;
   AboutLumerel->ApplyLanguage(LanguageIndex);
-  // Centred on this window.
-  AboutLumerel->move(geometry().center() - AboutLumerel->rect().center());
   AboutLumerel->ShowModal();
 }
 
@@ -314,8 +321,9 @@ void TMainForm::ShowColorPick() {
   ImgView->SetCursorId(crCross);
   STC->Apply = [this](TColor c) { ApplyPickedColor(c); };
   STC->Finish = [this] { ImgView->SetCursorId(crDefault); };
+  // 340 pixels left of the frame's right edge (one past its last pixel).
   const QRect g = frameGeometry();
-  STC->move(g.right() - 340, g.top() + 60);
+  STC->move(g.x() + g.width() - 340, g.top() + 60);
   STC->Show();
 }
 

@@ -159,6 +159,10 @@ TEST_F(DecorPanels, CompositionWaitsForAThumbnailAndItsMasks) {
   MainForm->SidePanel->setFixedHeight(700);
   MainForm->N3D1Click(MainForm->N3D1);
   EXPECT_EQ(MainForm->PersPanel->height(), 416);
+  // It stands at its own top in the side panel, whatever the panels above it.
+  EXPECT_EQ(MainForm->PersPanel->parentWidget(), MainForm->SidePanel);
+  EXPECT_EQ(MainForm->PersPanel->geometry().top(), 400);
+  EXPECT_EQ(MainForm->PersPanel->width(), MainForm->SidePanel->width() - 4);
   EXPECT_EQ(MainForm->Imagos->height(), 29);  // folded to make room
   MainForm->HideSidePanels();
   EXPECT_EQ(MainForm->Imagos->height(), 150);
