@@ -29,6 +29,8 @@ TCurvesMod::TCurvesMod() : TForm("CurvesMod") {
   Position = TPosition::ScreenCenter;
   SetDialogClientSize(483, 376);
   auto* outer = new QHBoxLayout(this);
+  // Narrow margins: the controls fill the fixed client area.
+  outer->setContentsMargins(6, 6, 6, 6);
   auto* graphArea = new QGridLayout;
   graphArea->setSpacing(2);
   Panel1 = new TPanel(this, "Panel1", this);

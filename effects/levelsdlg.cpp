@@ -39,6 +39,8 @@ TLevelsMod::TLevelsMod() : TForm("LevelsMod") {
   SetDialogClientSize(525, 313);
   setWindowFlag(Qt::WindowStaysOnTopHint, true);
   auto* outer = new QHBoxLayout(this);
+  // Narrow margins: the controls fill the fixed client area.
+  outer->setContentsMargins(6, 6, 6, 6);
   auto* left = new QVBoxLayout;
   auto* channelRow = new QHBoxLayout;
   Label1 = new TLabel(this, "Label1", this);

@@ -37,6 +37,8 @@ TSveMod::TSveMod() : TForm("SveMod") {
   Position = TPosition::MainFormCenter;
   SetDialogClientSize(871, 572);
   auto* outer = new QHBoxLayout(this);
+  // Narrow margins: the controls fill the fixed client area.
+  outer->setContentsMargins(6, 6, 6, 6);
   ImgMain = new TImage32(this);
   ImgMain->setObjectName("ImgMain");
   ImgMain->setFixedSize(625, 553);

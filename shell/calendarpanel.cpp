@@ -469,8 +469,12 @@ void TMainForm::Button4Click(QObject*) {
 
 void TMainForm::AddDFrameClick(QObject*) {
   if (!Frama) return;
-  Frama->move(pos().x() + width() - 332, pos().y() + 150);
-  Frama->resize(Frama->width(), 460);
+  // The frame picker's frame: 150 below this frame's top, 332 left of its right edge, 460
+  // high.
+  const QRect outer = frameGeometry();
+  const QMargins m = Frama->FrameMargins();
+  Frama->move(outer.x() + outer.width() - 332, outer.y() + 150);
+  Frama->resize(Frama->width(), std::max(1, 460 - m.top() - m.bottom()));
   Frama->SetCaption(QString::fromUtf8("Выбор рамки"));
   if (Frama->ShowModal() == mrOk && CalendarPan->Visible()) Button1Click(this);
 }

@@ -184,6 +184,19 @@ QRect TForm::PlacementArea() const {
   return screen ? screen->availableGeometry() : QRect();
 }
 
+QMargins TForm::FrameMargins() const {
+  const QRect frame = frameGeometry(), client = geometry();
+  if (frame != client || (windowFlags() & Qt::FramelessWindowHint)) {
+    return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                    frame.bottom() - client.bottom());
+  }
+  TApplication* app = Application();
+  const TForm* main = app ? app->MainForm() : nullptr;
+  if (!main || main == this || !main->isVisible()) return QMargins();
+  const QRect mf = main->frameGeometry(), mc = main->geometry();
+  return QMargins(mc.left() - mf.left(), mc.top() - mf.top(), mf.right() - mc.right(), mf.bottom() - mc.bottom());
+}
+
 void TForm::SizeForShowing() {
   // A maximised or full-screen window takes the screen whatever its rule.
   if (Position == TPosition::Designed || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) return;
@@ -207,14 +220,9 @@ void TForm::PlaceForShowing() {
   const QWidget* over = PlacementOwner();
   const QRect target = over ? over->frameGeometry() : room;
   if (target.isEmpty()) return;
-  // The frame is centred. Until the window system has framed the window once its frame is
-  // not known: the main window's frame stands in for it (the same window manager draws both).
-  QSize frame = frameGeometry().size();
-  TApplication* app = Application();
-  const TForm* main = app ? app->MainForm() : nullptr;
-  if (frame == size() && !(windowFlags() & Qt::FramelessWindowHint) && main && main != this && main->isVisible())
-    frame += main->frameGeometry().size() - main->size();
-  QRect placed(QPoint(0, 0), frame);
+  // The frame is centred.
+  const QMargins m = FrameMargins();
+  QRect placed(QPoint(0, 0), size().grownBy(m));
   placed.moveCenter(target.center());
   if (!room.isEmpty()) {
     placed.moveLeft(std::clamp(placed.left(), room.left(), std::max(room.left(), room.right() - placed.width() + 1)));

@@ -105,6 +105,10 @@ public:
   // The window a centred showing is placed over (null for the screen), and the screen area
   // it must lie in; what PlaceForShowing uses.
   QWidget* PlacementOwner() const;
+  // What the window system's frame adds around the client area on each side; before the
+  // window was first framed, the main window's frame stands in for it (the same window
+  // manager draws both).
+  QMargins FrameMargins() const;
   QRect PlacementArea() const;
 
   TNotifyEvent OnShow;

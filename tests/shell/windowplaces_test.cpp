@@ -108,14 +108,21 @@ protected:
     MainForm->show();
     WritePhoto(Path("p.png"));
     ASSERT_TRUE(MainForm->LoadPhoto(Path("p.png")));
+    // The calendar's crop window opens on the calendar's photo.
+    MainForm->ConnectCalendarWindows();
+    MainForm->AddFilename->SetText(Path("p.png"));
   }
 
   QRect Room() const { return QGuiApplication::primaryScreen()->availableGeometry(); }
 
-  // Shows the window modally through the script and returns where its frame stood.
-  QRect Shown(TForm& form) {
+  // Shows the window modally through the script and returns where its frame stood (and
+  // the window's state in `state`).
+  QRect Shown(TForm& form, Qt::WindowStates* state = nullptr) {
     QRect seen;
-    script_->QueueModal(form.Name(), mrCancel, [&](TForm& f) { seen = f.frameGeometry(); });
+    script_->QueueModal(form.Name(), mrCancel, [&](TForm& f) {
+      seen = f.frameGeometry();
+      if (state) *state = f.windowState();
+    });
     form.ShowModal();
     return seen;
   }
@@ -128,7 +135,8 @@ TEST_F(WindowPlacesTest, EveryWindowOpensWhereItsRuleSaysInsideTheScreen) {
       CopyShipped("English.ini");
       MainForm->SelectLanguage(1);
     }
-    ASSERT_EQ(MainForm->frameGeometry(), kMainWindow);
+    ASSERT_EQ(MainForm->geometry(), kMainWindow);
+    const QRect main = MainForm->frameGeometry();
     for (TForm* form : Screen().Forms()) {
       const QString name = form->Name();
       SCOPED_TRACE(name.toStdString());
@@ -137,59 +145,65 @@ TEST_F(WindowPlacesTest, EveryWindowOpensWhereItsRuleSaysInsideTheScreen) {
       ASSERT_NE(row, WindowPlaces().end()) << "no place decided for this window";
       if (row->second != Place::MainCentre && row->second != Place::ScreenCentre && row->second != Place::WholeScreen)
         continue;
-      const QRect seen = Shown(*form);
+      Qt::WindowStates state;
+      const QRect seen = Shown(*form, &state);
       ASSERT_FALSE(seen.isEmpty());
+      // The window manager gives a maximised or full-screen window the screen.
+      if (row->second == Place::WholeScreen) {
+        EXPECT_TRUE(state & (Qt::WindowMaximized | Qt::WindowFullScreen));
+        continue;
+      }
       EXPECT_TRUE(Room().contains(seen)) << Describe(seen);
       if (row->second == Place::MainCentre)
-        EXPECT_TRUE(SameCentre(seen, kMainWindow)) << Describe(seen);
-      else if (row->second == Place::ScreenCentre)
-        EXPECT_TRUE(SameCentre(seen, Room())) << Describe(seen);
+        EXPECT_TRUE(SameCentre(seen, main)) << Describe(seen);
       else
-        EXPECT_EQ(seen, Room());
+        EXPECT_TRUE(SameCentre(seen, Room())) << Describe(seen);
     }
   }
 }
 
 TEST_F(WindowPlacesTest, WindowsOverTheirOwnerFollowTheOwner) {
   // The slideshow options open from the browser, wherever the browser stands.
-  const QRect browser(60, 90, 700, 560);
-  QRect options;
+  QRect browser, options;
   script_->QueueModal("Form1", mrCancel, [&](TForm& f) {
     f.showNormal();
-    f.setGeometry(browser);
+    f.setGeometry(60, 90, 1100, 700);
+    browser = f.frameGeometry();
     options = Shown(*SlideOpt);
   });
   Form1->ShowModal();
   EXPECT_TRUE(SameCentre(options, browser)) << Describe(options);
 
   // The wait window over the effects catalogue, and over the main window when shown alone.
-  QRect wait;
-  const QRect catalogue(40, 30, 941, 630);
+  QRect wait, catalogue;
   script_->QueueModal("FormEffect", mrCancel, [&](TForm& f) {
-    f.move(catalogue.topLeft());
+    f.move(40, 30);
+    catalogue = f.frameGeometry();
     TWaitShown shown;
     wait = WaitForm->frameGeometry();
   });
   FormEffect->ShowModal();
-  EXPECT_EQ(FormEffect->frameGeometry(), catalogue);
+  EXPECT_EQ(catalogue.topLeft(), QPoint(40, 30));
   EXPECT_TRUE(SameCentre(wait, catalogue)) << Describe(wait);
   {
     TWaitShown shown;
-    EXPECT_TRUE(SameCentre(WaitForm->frameGeometry(), kMainWindow)) << Describe(WaitForm->frameGeometry());
+    EXPECT_TRUE(SameCentre(WaitForm->frameGeometry(), MainForm->frameGeometry())) << Describe(WaitForm->frameGeometry());
   }
 }
 
 TEST_F(WindowPlacesTest, WindowsPlacedByTheirOpener) {
   // The colour pick: 60 pixels below the main window's top, 340 left of its right edge.
+  const QRect main = MainForm->frameGeometry();
+  ASSERT_NE(main, MainForm->geometry()) << "the offscreen windows have no frame to tell edges apart";
   MainForm->ShowColorPick();
-  EXPECT_EQ(STC->frameGeometry().topLeft(), QPoint(kMainWindow.x() + kMainWindow.width() - 340, kMainWindow.y() + 60));
+  EXPECT_EQ(STC->frameGeometry().topLeft(), QPoint(main.x() + main.width() - 340, main.y() + 60));
   STC->Hide();
 
   // The calendar's frame picker: 150 below the top, 332 left of the right edge, 460 high.
   QRect frame;
   script_->QueueModal("Frama", mrCancel, [&](TForm& f) { frame = f.frameGeometry(); });
   MainForm->AddDFrameClick(MainForm);
-  EXPECT_EQ(frame.topLeft(), QPoint(kMainWindow.x() + kMainWindow.width() - 332, kMainWindow.y() + 150));
+  EXPECT_EQ(frame.topLeft(), QPoint(main.x() + main.width() - 332, main.y() + 150));
   EXPECT_EQ(frame.height(), 460);
 }
 
@@ -200,7 +214,7 @@ TEST_F(WindowPlacesTest, ACentredWindowStaysOnTheScreen) {
     MainForm->setGeometry(main);
     const QRect seen = Shown(*FormEffect);
     EXPECT_TRUE(Room().contains(seen)) << Describe(seen);
-    EXPECT_EQ(seen.size(), QSize(941, 630));
+    EXPECT_EQ(FormEffect->size(), QSize(941, 630));
   }
 }
 
