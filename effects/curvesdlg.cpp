@@ -45,6 +45,8 @@ TCurvesMod::TCurvesMod() : TForm("CurvesMod") {
   graphArea->addWidget(img32YRange, 0, 0);
   graphArea->addWidget(Panel1, 0, 1);
   graphArea->addWidget(img32XRange, 1, 1);
+  // Spare height goes below the graph and its scales, which stay together.
+  graphArea->setRowStretch(2, 1);
   outer->addLayout(graphArea);
 
   auto* side = new QVBoxLayout;

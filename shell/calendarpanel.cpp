@@ -498,9 +498,9 @@ void TMainForm::ShowCalendarPanel() {
   // The side panel widens to the calendar's controls while the calendar is made.
   CalendarPan->SetVisible(true);
   SidePanel->setFixedWidth(std::max(kSidePanelWidth, CalendarPan->minimumSizeHint().width() + 4));
-  HeaderControl2SectionClick(0);
   // Room for the panel: the history folds to its header when the side panel is too low.
   if (SidePanel->height() < kPanelTop + kPinnedPanelRoom) SetPanelHeight(Imagos, kHistoryFoldedHeight);
+  HeaderControl2SectionClick(0);
 }
 
 void TMainForm::HideCalendarPanel() {

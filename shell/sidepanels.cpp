@@ -15,7 +15,10 @@
 #include "shell/sizing.h"
 #include "shell/smallwins.h"
 
+#include <QEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -70,13 +73,54 @@ TPanel* MakePanel(TMainForm* owner, QWidget* parent, const char* name, THeaderCo
   return panel;
 }
 
+namespace {
+
+constexpr const char* kPinnedTop = "lumerelPinnedTop";
+constexpr const char* kPinnedKeeper = "lumerelPinnedKeeper";
+
+// Where a pinned panel stands: at its own top when the side panel has room for it below
+// that top, else as high as its whole height needs, but never over the stacked panels.
+void PlacePinned(QWidget* side, QWidget* panel) {
+  int stackBottom = 0;
+  if (QLayout* layout = side->layout()) {
+    layout->activate();
+    for (int i = 0; i < layout->count(); ++i)
+      if (QWidget* w = layout->itemAt(i)->widget(); w && w->isVisibleTo(side))
+        stackBottom = std::max(stackBottom, w->geometry().bottom() + 1 + layout->spacing());
+  }
+  const int wanted = panel->property(kPinnedTop).toInt();
+  const int top = std::max(stackBottom, std::min(wanted, side->height() - panel->height()));
+  panel->setGeometry(2, top, side->width() - 4, panel->height());
+  panel->raise();
+}
+
+// Places the pinned panels again whenever the side panel changes its size.
+class TPinnedPanelsKeeper : public QObject {
+public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize)
+      if (auto* side = qobject_cast<QWidget*>(watched))
+        for (QWidget* w : side->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+          if (w->property(kPinnedTop).isValid() && w->isVisibleTo(side)) PlacePinned(side, w);
+    return false;
+  }
+};
+
+}  // namespace
+
 void PinSidePanel(TPanel* panel, int top, int height) {
   QWidget* side = panel->parentWidget();
   if (!side) return;
   if (QLayout* layout = side->layout()) layout->removeWidget(panel);
+  if (!side->findChild<QObject*>(QString::fromLatin1(kPinnedKeeper), Qt::FindDirectChildrenOnly)) {
+    auto* keeper = new TPinnedPanelsKeeper(side);
+    keeper->setObjectName(QString::fromLatin1(kPinnedKeeper));
+    side->installEventFilter(keeper);
+  }
+  panel->setProperty(kPinnedTop, top);
   SetPanelHeight(panel, height);
-  panel->setGeometry(2, top, side->width() - 4, height);
-  panel->raise();
+  PlacePinned(side, panel);
 }
 
 void SetPanelHeight(TPanel* panel, int height) {

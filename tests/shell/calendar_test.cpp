@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QProgressBar>
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -226,7 +227,8 @@ TEST_F(Calendar, StartPreviewAndCommit) {
 }
 
 // The panel stands in the side panel at top 450, 410 high, with the history folded to its
-// header when the side panel is too low for both; closing it puts the history back.
+// header when the side panel is too low for both (and, lower still, it rises so that its
+// buttons stay in reach); closing it puts the history back.
 TEST_F(Calendar, PanelStandsInTheSidePanelAndFoldsTheHistoryForRoom) {
   OpenPhoto();
   struct Case {
@@ -242,8 +244,11 @@ TEST_F(Calendar, PanelStandsInTheSidePanelAndFoldsTheHistoryForRoom) {
     F().N17Click(nullptr);
     ASSERT_TRUE(F().CalendarPan->Visible());
     EXPECT_EQ(F().CalendarPan->parentWidget(), F().SidePanel);
-    EXPECT_EQ(F().CalendarPan->geometry().top(), 450);
+    const int top = std::min(450, F().SidePanel->height() - 410);
+    EXPECT_EQ(F().CalendarPan->geometry().top(), top);
     EXPECT_EQ(F().CalendarPan->height(), 410);
+    EXPECT_LE(F().CalendarPan->geometry().bottom(), F().SidePanel->height());
+    EXPECT_GT(top, F().Imagos->geometry().bottom());
     EXPECT_GE(F().CalendarPan->width(), F().CalendarPan->minimumSizeHint().width());
     EXPECT_LE(F().CalendarPan->geometry().right(), F().SidePanel->width());
     EXPECT_EQ(F().Imagos->height(), c.folds ? 29 : 150);
@@ -253,7 +258,7 @@ TEST_F(Calendar, PanelStandsInTheSidePanelAndFoldsTheHistoryForRoom) {
     EXPECT_FALSE(F().Button40->isVisibleTo(F().CalendarPan));
     F().HeaderControl2SectionClick(0);
     EXPECT_EQ(F().CalendarPan->height(), 410);
-    EXPECT_EQ(F().CalendarPan->geometry().top(), 450);
+    EXPECT_EQ(F().CalendarPan->geometry().top(), top);
     F().Button41Click(nullptr);
     EXPECT_FALSE(F().CalendarPan->Visible());
     EXPECT_EQ(F().Imagos->height(), 150);
