@@ -87,13 +87,21 @@ TLevelsMod::TLevelsMod() : TForm("LevelsMod") {
     row->addWidget(edit);
     row->addWidget(up);
   };
-  auto* inputs = new QHBoxLayout;
+  // The value boxes stand under the ends and the middle of their bar.
+  auto valueRow = [this, left] {
+    auto* holder = new QWidget(this);
+    holder->setFixedWidth(kBarWidth + 4);
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    left->addWidget(holder);
+    return row;
+  };
+  auto* inputs = valueRow();
   valueBox("edtLevelsLowInput", "updwnLevelsLowInput", edtLevelsLowInput, updwnLevelsLowInput, 0, 255, inputs);
   inputs->addStretch(1);
   valueBox("edtLevelsGamma", "updwnLevelsGamma", edtLevelsGamma, updwnLevelsGamma, 1, 100, inputs);
   inputs->addStretch(1);
   valueBox("edtLevelsHighInput", "updwnLevelsHighInput", edtLevelsHighInput, updwnLevelsHighInput, 0, 255, inputs);
-  left->addLayout(inputs);
 
   Label3 = new TLabel(this, "Label3", this);
   Label3->SetCaption(QString::fromUtf8("Уровни на выходе"));
@@ -105,12 +113,11 @@ TLevelsMod::TLevelsMod() : TForm("LevelsMod") {
   imgOutputBar = BarImage(pnlOutputArea, "imgOutputBar", kBarWidth, 20);
   outArea->addWidget(imgOutputBar);
   left->addWidget(pnlOutputArea);
-  auto* outputs = new QHBoxLayout;
+  auto* outputs = valueRow();
   valueBox("edtLevelsLowOutput", "updwnLevelsLowOutput", edtLevelsLowOutput, updwnLevelsLowOutput, 0, 255, outputs);
   outputs->addStretch(1);
   valueBox("edtLevelsHighOutput", "updwnLevelsHighOutput", edtLevelsHighOutput, updwnLevelsHighOutput, 0, 255,
            outputs);
-  left->addLayout(outputs);
   outer->addLayout(left);
 
   auto* right = new QVBoxLayout;
