@@ -18,6 +18,7 @@ QString U(const char* s) { return QString::fromUtf8(s); }
 }  // namespace
 
 TBatList::TBatList() : TForm("BatList") {
+  Position = TPosition::MainFormCenter;
   SetCaption(U("Сохранённые пакеты"));
   resize(360, 320);
   auto* layout = new QVBoxLayout(this);
@@ -56,6 +57,7 @@ void TBatList::Button1Click(QObject*) {
 }
 
 TOpenDir::TOpenDir() : TForm("OpenDir") {
+  Position = TPosition::MainFormCenter;
   SetCaption(U("Открыть папку"));
   resize(380, 480);
   auto* layout = new QVBoxLayout(this);
@@ -70,6 +72,7 @@ TOpenDir::TOpenDir() : TForm("OpenDir") {
 }
 
 TFinaBatch::TFinaBatch() : TForm("FinaBatch") {
+  Position = TPosition::MainFormCenter;
   SetCaption(U("Обработка завершена"));
   auto* layout = new QVBoxLayout(this);
   Label1 = new TLabel(this, "Label1", this);

@@ -27,6 +27,8 @@ QString U(const char* s) { return QString::fromUtf8(s); }
 
 TSlideOpt::TSlideOpt() : TForm("SlideOpt") {
   SetCaption(U("Настройки слайд-шоу"));
+  Position = TPosition::OwnerFormCenter;
+  setWindowFlag(Qt::Dialog);
   auto* layout = new QVBoxLayout(this);
   GroupBox1 = new TGroupBox(this, "GroupBox1", this);
   GroupBox1->SetCaption(U("Эффекты перехода"));

@@ -33,6 +33,7 @@ QString JpegTargetName(const QString& chosen) {
 }
 
 TVisualJPEG::TVisualJPEG() : TForm("VisualJPEG") {
+  Position = TPosition::MainFormCenter;
   SetCaption(U("JPEG - оптимизация"));
   resize(1000, 640);
   auto* layout = new QVBoxLayout(this);

@@ -24,11 +24,6 @@ namespace {
 
 QString U(const char* s) { return QString::fromUtf8(s); }
 
-QWidget* MainWidget() {
-  TEditorHost* host = EditorHost();
-  return host ? host->MainWindow() : nullptr;
-}
-
 // A dialog border: the window keeps the client size it is given.
 void DialogSize(TForm* form, int w, int h) {
   form->setFixedSize(w, h);
@@ -37,15 +32,10 @@ void DialogSize(TForm* form, int w, int h) {
 
 }  // namespace
 
-void CentreOn(QWidget* window, QWidget* over) {
-  if (!window || !over) return;
-  const QRect r = over->frameGeometry();
-  window->move(r.center() - QPoint(window->width() / 2, window->height() / 2));
-}
-
 // ---- TBrowseEffect ----
 
 TBrowseEffect::TBrowseEffect() : TForm("BrowseEffect") {
+  Position = TPosition::MainFormCenter;
   SetCaption(U("Каталог эффектов"));
   setWindowFlag(Qt::Dialog);
   auto* column = new QVBoxLayout(this);
@@ -68,7 +58,6 @@ TBrowseEffect::TBrowseEffect() : TForm("BrowseEffect") {
     Choice = bcNone;
     adjustSize();
     setFixedSize(size());
-    CentreOn(this, MainWidget());
   };
 }
 
@@ -88,6 +77,7 @@ void TBrowseEffect::Choose(int choice) { Choice = choice; }
 // ---- TTexturesCat ----
 
 TTexturesCat::TTexturesCat() : TForm("TexturesCat") {
+  Position = TPosition::MainFormCenter;
   SetCaption(U("Каталог текстур"));
   DialogSize(this, 497, 328);
   auto* outer = new QVBoxLayout(this);
@@ -114,7 +104,6 @@ TTexturesCat::TTexturesCat() : TForm("TexturesCat") {
   row->addWidget(ButNo);
   outer->addLayout(row);
   MV1->OnDblClick = [this](TImageEnMView*) { SetModalResult(mrOk); };
-  OnShow = [this](QObject*) { CentreOn(this, MainWidget()); };
   FormCreate();
 }
 
@@ -133,6 +122,7 @@ QString TTexturesCat::SelectedTexture() const {
 // ---- TSelectMix ----
 
 TSelectMix::TSelectMix() : TForm("SelectMix") {
+  Position = TPosition::MainFormCenter;
   SetCaption(U("Выбор изображения"));
   DialogSize(this, 545, 328);
   auto* outer = new QVBoxLayout(this);
@@ -152,7 +142,6 @@ TSelectMix::TSelectMix() : TForm("SelectMix") {
   row->addWidget(sButton6);
   outer->addLayout(row);
   MV1->OnDblClick = [this](TImageEnMView*) { SetModalResult(mrOk); };
-  OnShow = [this](QObject*) { CentreOn(this, MainWidget()); };
   FormCreate();
 }
 
@@ -171,6 +160,7 @@ QString TSelectMix::SelectedPicture() const {
 // ---- TFilterSetupForm ----
 
 TFilterSetupForm::TFilterSetupForm() : TForm("FilterSetup") {
+  Position = TPosition::MainFormCenter;
   SetCaption(U("Настройки эффекта"));
   setWindowFlag(Qt::Dialog);
   auto* grid = new QGridLayout(this);
@@ -198,6 +188,7 @@ void TFilterSetupForm::FormCreate() { SvetMode->SetItemIndex(1); }
 // ---- TWaitForm ----
 
 TWaitForm::TWaitForm() : TForm("WaitForm") {
+  Position = TPosition::OwnerFormCenter;
   SetCaption(U("Применение эффекта"));
   DialogSize(this, 291, 67);
   auto* row = new QHBoxLayout(this);
@@ -216,7 +207,7 @@ TWaitForm::TWaitForm() : TForm("WaitForm") {
 }
 
 void TWaitForm::ShowOver(QWidget* owner) {
-  CentreOn(this, owner ? owner : MainWidget());
+  ShowingOwner = owner;
   Show();
   raise();
   if (!FCursorSet) {
@@ -245,6 +236,7 @@ TWaitShown::~TWaitShown() {
 // ---- TFilterGalery ----
 
 TFilterGalery::TFilterGalery() : TForm("FilterGalery") {
+  Position = TPosition::MainFormCenter;
   SetCaption(U("Каталог эффектов"));
   DialogSize(this, 794, 613);
   auto* grid = new QGridLayout(this);
@@ -271,5 +263,4 @@ TFilterGalery::TFilterGalery() : TForm("FilterGalery") {
   grid->addWidget(ImageEnView1, 0, 2, 4, 1);
   grid->setColumnStretch(2, 1);
   grid->setRowStretch(3, 1);
-  OnShow = [this](QObject*) { CentreOn(this, MainWidget()); };
 }

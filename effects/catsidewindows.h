@@ -10,9 +10,6 @@
 class TImageEnMView;
 class TImageEnView;
 
-// Centres a window on another (the main window); nothing when either is missing.
-void CentreOn(QWidget* window, QWidget* over);
-
 // ---- The category browser ("Каталог эффектов") -----------------------------------------
 // Nine buttons in a column; each closes the window with modal result 1 and leaves the
 // button pressed in Choice, which the catalogue reads.
@@ -93,7 +90,8 @@ extern TFilterSetupForm* FilterSetup;
 class TWaitForm : public TForm {
 public:
   TWaitForm();
-  // Shows the window without modality over `owner` (the main window when null) with the
+  // Shows the window without modality, centred over `owner` (when null: the window in a
+  // modal showing, else the main window), with the
   // wait cursor, and lets the message loop run once so it is painted before the work.
   void ShowOver(QWidget* owner = nullptr);
   // Hides it and puts the cursor back.

@@ -27,7 +27,11 @@ TImage32* FixedImage(QWidget* parent, const char* name, int w, int h) {
 
 TCurvesMod::TCurvesMod() : TForm("CurvesMod") {
   SetCaption(QString::fromUtf8("Кривые"));
+  Position = TPosition::ScreenCenter;
+  SetDialogClientSize(483, 376);
   auto* outer = new QHBoxLayout(this);
+  // Narrow margins: the controls fill the fixed client area.
+  outer->setContentsMargins(6, 6, 6, 6);
   auto* graphArea = new QGridLayout;
   graphArea->setSpacing(2);
   Panel1 = new TPanel(this, "Panel1", this);
@@ -42,6 +46,8 @@ TCurvesMod::TCurvesMod() : TForm("CurvesMod") {
   graphArea->addWidget(img32YRange, 0, 0);
   graphArea->addWidget(Panel1, 0, 1);
   graphArea->addWidget(img32XRange, 1, 1);
+  // Spare height goes below the graph and its scales, which stay together.
+  graphArea->setRowStretch(2, 1);
   outer->addLayout(graphArea);
 
   auto* side = new QVBoxLayout;

@@ -36,8 +36,12 @@ TColor32 ButtonFace(const QWidget* w) {
 
 TLevelsMod::TLevelsMod() : TForm("LevelsMod") {
   SetCaption(QString::fromUtf8("Уровни"));
+  Position = TPosition::ScreenCenter;
+  SetDialogClientSize(525, 313);
   setWindowFlag(Qt::WindowStaysOnTopHint, true);
   auto* outer = new QHBoxLayout(this);
+  // Narrow margins: the controls fill the fixed client area.
+  outer->setContentsMargins(6, 6, 6, 6);
   auto* left = new QVBoxLayout;
   auto* channelRow = new QHBoxLayout;
   Label1 = new TLabel(this, "Label1", this);
@@ -84,7 +88,16 @@ TLevelsMod::TLevelsMod() : TForm("LevelsMod") {
     row->addWidget(edit);
     row->addWidget(up);
   };
-  auto* inputs = new QHBoxLayout;
+  // The value boxes stand under the ends and the middle of their bar.
+  auto valueRow = [this, left] {
+    auto* holder = new QWidget(this);
+    holder->setFixedWidth(kBarWidth + 4);
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    left->addWidget(holder);
+    return row;
+  };
+  auto* inputs = valueRow();
   valueBox("edtLevelsLowInput", "updwnLevelsLowInput", edtLevelsLowInput, updwnLevelsLowInput, 0, 255, inputs);
   inputs->addStretch(1);
   valueBox("edtLevelsGamma", "updwnLevelsGamma", edtLevelsGamma, updwnLevelsGamma, 1, 100, inputs);
@@ -93,7 +106,6 @@ TLevelsMod::TLevelsMod() : TForm("LevelsMod") {
   updwnLevelsGamma->SetAssociate(nullptr);
   inputs->addStretch(1);
   valueBox("edtLevelsHighInput", "updwnLevelsHighInput", edtLevelsHighInput, updwnLevelsHighInput, 0, 255, inputs);
-  left->addLayout(inputs);
 
   Label3 = new TLabel(this, "Label3", this);
   Label3->SetCaption(QString::fromUtf8("Уровни на выходе"));
@@ -105,12 +117,11 @@ TLevelsMod::TLevelsMod() : TForm("LevelsMod") {
   imgOutputBar = BarImage(pnlOutputArea, "imgOutputBar", kBarWidth, 20);
   outArea->addWidget(imgOutputBar);
   left->addWidget(pnlOutputArea);
-  auto* outputs = new QHBoxLayout;
+  auto* outputs = valueRow();
   valueBox("edtLevelsLowOutput", "updwnLevelsLowOutput", edtLevelsLowOutput, updwnLevelsLowOutput, 0, 255, outputs);
   outputs->addStretch(1);
   valueBox("edtLevelsHighOutput", "updwnLevelsHighOutput", edtLevelsHighOutput, updwnLevelsHighOutput, 0, 255,
            outputs);
-  left->addLayout(outputs);
   outer->addLayout(left);
 
   auto* right = new QVBoxLayout;

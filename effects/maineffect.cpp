@@ -55,6 +55,7 @@ void TWaitBar::SetPosition(int position) { FBar->setValue(position); }
 // ---- construction ----
 
 TFormEffect::TFormEffect() : TForm("FormEffect") {
+  Position = TPosition::MainFormCenter;
   SetCaption(U("Каталог эффектов"));
   setWindowFlag(Qt::Dialog);
   setFixedSize(941, 630);
@@ -123,9 +124,6 @@ TFormEffect::TFormEffect() : TForm("FormEffect") {
   OnActivate = [this](QObject*) { FormActivate(); };
   OnCloseQuery = [this](QObject*, bool& canClose) { FormCloseQuery(canClose); };
   OnHide = [this](QObject*) { FormClose(); };
-  OnShow = [this](QObject*) {
-    if (TEditorHost* host = EditorHost()) CentreOn(this, host->MainWindow());
-  };
   // The random patterns (cubism, noise, the old photograph's grain) differ from one run of
   // the program to the next; tests set a seed of their own.
   Random.Randomize();

@@ -36,8 +36,10 @@ const TLightingGauges& LightingPresetGauges(int preset) {
 TSveMod::TSveMod() : TForm("SveMod") {
   SetCaption(QString::fromUtf8("Коррекция освещения"));
   Position = TPosition::MainFormCenter;
-  resize(871, 572);
+  SetDialogClientSize(871, 572);
   auto* outer = new QHBoxLayout(this);
+  // Narrow margins: the controls fill the fixed client area.
+  outer->setContentsMargins(6, 6, 6, 6);
   ImgMain = new TImage32(this);
   ImgMain->setObjectName("ImgMain");
   ImgMain->setFixedSize(625, 553);

@@ -71,6 +71,7 @@ bool DrawAlbumBackground(TBitmap32& page, const TBitmap32& back, const TBitmap32
 }
 
 TAlbum::TAlbum(QWidget* parent) : TForm("Album", parent) {
+  Position = TPosition::MainFormCenter;
   SetCaption(Text("Каталог фоновых изображений"));
   resize(640, 560);
   auto* layout = new QVBoxLayout(this);

@@ -58,6 +58,7 @@ void LoadPictureFile(const QString& path, TBitmap32& out) {
 // TTemplas
 
 TTemplas::TTemplas(QWidget* parent) : TForm("Templas", parent) {
+  Position = TPosition::MainFormCenter;
   SetCaption("Создание календаря");
   resize(600, 520);
   auto* layout = new QVBoxLayout(this);
@@ -210,6 +211,7 @@ QStringList CalendarFontFamilies() {
 }
 
 TFontBrowser::TFontBrowser(QWidget* parent) : TForm("FontBrowser", parent) {
+  Position = TPosition::MainFormCenter;
   SetCaption("Выбор шрифта");
   auto* layout = new QHBoxLayout(this);
   RealFont = new TListBox(this, "RealFont", this);
@@ -312,6 +314,7 @@ void TFontBrowser::ShowSample() {
 // TKindBrowser
 
 TKindBrowser::TKindBrowser(QWidget* parent) : TForm("KindBrowser", parent) {
+  Position = TPosition::MainFormCenter;
   SetCaption("Выбор стиля");
   auto* layout = new QVBoxLayout(this);
   auto* grid = new QGridLayout;
@@ -363,6 +366,7 @@ TFloatRect CropClamp(const TFloatRect& r, int width, int height) {
 }
 
 TCropLa::TCropLa(QWidget* parent) : TForm("CropLa", parent) {
+  Position = TPosition::MainFormCenter;
   SetCaption("Кадрирование слоя");
   resize(760, 600);
   auto* layout = new QVBoxLayout(this);
@@ -574,6 +578,7 @@ void TFrama::Button2Click(QObject*) {
 }
 
 TMaska::TMaska(QWidget* parent) : TForm("Maska", parent) {
+  Position = TPosition::MainFormCenter;
   SetCaption("Маска");
   auto* layout = new QVBoxLayout(this);
   MaskFile = new TEdit(this, "MaskFile", this);

@@ -84,6 +84,7 @@ TRect PagePreviewRect(int width, int height) {
 // ---------------------------------------------------------------------------------------
 
 TTemplates::TTemplates(QWidget* parent) : TForm("Templates", parent) {
+  Position = TPosition::MainFormCenter;
   SetCaption(QString::fromUtf8("Новый проект"));
   setFixedSize(641, 372);
   auto label = [this](const char* name, const char* text, int x, int y, int w = 120) {

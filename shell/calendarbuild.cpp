@@ -71,14 +71,13 @@ void TMainForm::N17Click(QObject*) {
 bool TMainForm::OpenCalendarPanel() {
   mtArrow->click();
   HideSidePanels();
-  CalendarPan->SetVisible(true);
-  HeaderControl2SectionClick(0);
+  ShowCalendarPanel();
   if (TApplication* app = Application()) app->ProcessMessages();
   // The photo as it stands now is the calendar's photo.
   const QString path = WritePath(kCalendarPhotoFile, TFileKind::Scratch);
   PrepareImageForWriting();
   if (!WriteImage(path)) {
-    CalendarPan->SetVisible(false);
+    HideCalendarPanel();
     return false;
   }
   AddFilename->SetText(path);
@@ -225,7 +224,7 @@ void TMainForm::Button40Click(QObject*) {
   CommitHistoryStep(Messages("sm_Calend"));
   // The page is no longer the photo: saving it must not replace the photo's file.
   DetachFromFile(QStringLiteral("-calendar"));
-  CalendarPan->SetVisible(false);
+  HideCalendarPanel();
   mnFlattenClick(this);
   WaitBar()->setMaximum(100);
 }
@@ -235,7 +234,7 @@ void TMainForm::Button41Click(QObject*) {
   mnFlattenClick(this);
   RestoreCurrentState();
   N10Click(this);
-  CalendarPan->SetVisible(false);
+  HideCalendarPanel();
   WaitBar()->setMaximum(100);
 }
 

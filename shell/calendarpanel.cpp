@@ -4,6 +4,7 @@
 #include "platform/forms/gradient.h"
 
 #include <QGridLayout>
+#include <algorithm>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -18,10 +19,12 @@
 #include "projects/calendarpresets.h"
 #include "projects/calendarwindows.h"
 #include "shell/langfile.h"
+#include "shell/sidepanel.h"
 #include "shell/options.h"
 
 namespace {
 
+constexpr int kPanelTop = 450;
 constexpr int kPanelHeight = 410;
 constexpr int kPanelCollapsed = 29;
 
@@ -74,11 +77,10 @@ void TMainForm::SetUpCalendar() {
   }
   HolidayFont.Color = 0xFFFF0000u;
 
-  CalendarPan = new TPanel(this, "CalendarPan", Workspace);
+  CalendarPan = new TPanel(this, "CalendarPan", SidePanel);
   // A calendar still being composed is cancelled.
   RegisterSidePanel(CalendarPan, TPanelPreview::None, [this] { Button41Click(this); });
   CalendarPan->setFrameShape(QFrame::StyledPanel);
-  CalendarPan->setFixedWidth(370);
   auto* pan = new QVBoxLayout(CalendarPan);
   pan->setContentsMargins(2, 2, 2, 2);
   pan->setSpacing(4);
@@ -304,8 +306,6 @@ void TMainForm::SetUpCalendar() {
   buttons->addWidget(Button41);
   pan->addLayout(buttons);
   CalendarPan->SetVisible(false);
-  // The panel stands beside the document until the side panel takes the editor's panels.
-  workLayout_->insertWidget(workLayout_->indexOf(ImgView) + 1, CalendarPan);
 
   Cndmake = new TTimer(this, "Cndmake", 100, false);
   Cndmake->OnTimer = [this](QObject* s) { CndmakeTimer(s); };
@@ -471,8 +471,12 @@ void TMainForm::Button4Click(QObject*) {
 
 void TMainForm::AddDFrameClick(QObject*) {
   if (!Frama) return;
-  Frama->move(pos().x() + width() - 332, pos().y() + 150);
-  Frama->resize(Frama->width(), 460);
+  // The frame picker's frame: 150 below this frame's top, 332 left of its right edge, 460
+  // high.
+  const QRect outer = frameGeometry();
+  const QMargins m = Frama->FrameMargins();
+  Frama->move(outer.x() + outer.width() - 332, outer.y() + 150);
+  Frama->resize(Frama->width(), std::max(1, 460 - m.top() - m.bottom()));
   Frama->SetCaption(QString::fromUtf8("Выбор рамки"));
   if (Frama->ShowModal() == mrOk && CalendarPan->Visible()) Button1Click(this);
 }
@@ -484,15 +488,27 @@ void TMainForm::DSimpleClick(QObject*) {
 }
 
 void TMainForm::HeaderControl2SectionClick(int section) {
-  if (section == 0) {
-    CalendarTabs->SetVisible(true);
-    CalendarPan->setMaximumHeight(QWIDGETSIZE_MAX);
-    CalendarPan->setMinimumHeight(kPanelHeight);
-  } else if (section == 1) {
-    CalendarTabs->SetVisible(false);
-    CalendarPan->setMinimumHeight(0);
-    CalendarPan->setMaximumHeight(kPanelCollapsed + 40);
-  }
+  if (section != 0 && section != 1) return;
+  // Folded, only the header shows.
+  const bool open = section == 0;
+  CalendarTabs->SetVisible(open);
+  for (TButton* b : {Button1, Button40, Button41}) b->SetVisible(open);
+  PinSidePanel(CalendarPan, kPanelTop, open ? kPanelHeight : kPanelCollapsed);
+}
+
+void TMainForm::ShowCalendarPanel() {
+  // The side panel widens to the calendar's controls while the calendar is made.
+  CalendarPan->SetVisible(true);
+  SidePanel->setFixedWidth(std::max(kSidePanelWidth, CalendarPan->minimumSizeHint().width() + 4));
+  // Room for the panel: the history folds to its header when the side panel is too low.
+  if (SidePanel->height() < kPanelTop + kPinnedPanelRoom) SetPanelHeight(Imagos, kHistoryFoldedHeight);
+  HeaderControl2SectionClick(0);
+}
+
+void TMainForm::HideCalendarPanel() {
+  CalendarPan->SetVisible(false);
+  SidePanel->setFixedWidth(kSidePanelWidth);
+  SetPanelHeight(Imagos, kHistoryOpenHeight);
 }
 
 // ---- fonts ----

@@ -98,6 +98,7 @@ TCollageTexts CollageTexts() {
 // TSetupCollage
 
 TSetupCollage::TSetupCollage() : TForm("SetupCollage") {
+  Position = TPosition::MainFormCenter;
   SetCaption(Text("Настройки коллажа"));
   auto* grid = new QGridLayout(this);
   int row = 0;
@@ -186,6 +187,7 @@ void TSetupCollage::SetSettings(const TCollageSettings& s) {
 // TGenWait and TFavor
 
 TGenWait::TGenWait() : TForm("GenWait") {
+  Position = TPosition::MainFormCenter;
   SetCaption(Text("Идёт построение коллажа...."));
   auto* layout = new QVBoxLayout(this);
   PRB = new TProgressBar(this, "PRB", this);
@@ -194,6 +196,7 @@ TGenWait::TGenWait() : TForm("GenWait") {
 }
 
 TFavor::TFavor() : TForm("Favor") {
+  Position = TPosition::MainFormCenter;
   SetCaption(Text("Избранные папки"));
   resize(420, 300);
   auto* layout = new QVBoxLayout(this);
@@ -212,6 +215,7 @@ TFavor::TFavor() : TForm("Favor") {
 // TAddSome
 
 TAddSome::TAddSome() : TForm("AddSome") {
+  Position = TPosition::MainFormCenter;
   SetCaption(Text("Создание коллажа"));
   resize(900, 640);
   auto* layout = new QVBoxLayout(this);

@@ -547,9 +547,9 @@ void TMainForm::Button42Click(QObject*) {
 
 void TMainForm::N3D1Click(QObject*) {
   OpenDecorPanel(PersPanel, kPersHeight);
-  // Room for the panel below the others: the history folds to its header when the side
-  // panel is too low.
-  if (SidePanel->height() < kPersTop + 439) SetPanelHeight(Imagos, kHistoryCollapsed);
+  // Room for the panel: the history folds to its header when the side panel is too low.
+  if (SidePanel->height() < kPersTop + kPinnedPanelRoom) SetPanelHeight(Imagos, kHistoryCollapsed);
+  PinSidePanel(PersPanel, kPersTop, kPersHeight);
 }
 
 void TMainForm::PRoundClick(QObject*) { SvechP->SetEnabled(!PRound->Checked() && !ShadP->Checked()); }

@@ -503,6 +503,10 @@ public:
   void CadrosClick(QObject* sender);
   void Button4Click(QObject* sender);
   void AddDFrameClick(QObject* sender);
+  // The calendar panel stands in the side panel at its own top, the history folded when
+  // room is short; hiding it puts the side panel and the history back.
+  void ShowCalendarPanel();
+  void HideCalendarPanel();
   void DSimpleClick(QObject* sender);
   void HeaderControl2SectionClick(int section);
   // The four font buttons: the font window for one of the calendar fonts.

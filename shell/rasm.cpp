@@ -28,6 +28,7 @@ TSpinEdit* Spin(TRasm* owner, const char* name, int min, int max, int value, QWi
 }  // namespace
 
 TRasm::TRasm() : TForm(QStringLiteral("Rasm")) {
+  Position = TPosition::MainFormCenter;
   SetCaption(QString::fromUtf8("Размер изображения"));
   setWindowFlags(Qt::Dialog);
   setMinimumWidth(380);  // the caption reads whole
@@ -212,9 +213,6 @@ void TRasm::ForSmDPI() {
 
 void TMainForm::N89Click(QObject*) {
   if (DocumentEmpty() || !Rasm) return;
-  // Centred on this window.
-  Rasm->adjustSize();
-  Rasm->move(geometry().center() - Rasm->rect().center());
   if (Rasm->ShowModal() != mrOk) return;
   TBitmap32& doc = ImgView->Bitmap();
   const int newW = Rasm->PxWidth->Value(), newH = Rasm->PxHeight->Value();

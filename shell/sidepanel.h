@@ -11,4 +11,16 @@ TPanel* MakePanel(TMainForm* owner, QWidget* parent, const char* name, THeaderCo
                   const char* title, QWidget*& body);
 // The panel's height; at the header's height the body is hidden.
 void SetPanelHeight(TPanel* panel, int height);
+// Puts a panel of the side panel at a fixed top, out of the stack of the other panels (which
+// run from the side panel's top), across the side panel's width. When the side panel is too
+// low for the whole panel below that top, the panel rises as far as it must (never over
+// the stacked panels), so its buttons stay in reach; it follows the side panel's size.
+void PinSidePanel(TPanel* panel, int top, int height);
+// The side panel's width.
+constexpr int kSidePanelWidth = 230;
+// The heights of the history panel, open and folded to its header.
+constexpr int kHistoryOpenHeight = 150;
+constexpr int kHistoryFoldedHeight = 29;
+// Room a pinned panel wants below its top before the history folds to make room for it.
+constexpr int kPinnedPanelRoom = 439;
 

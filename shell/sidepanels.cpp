@@ -15,7 +15,10 @@
 #include "shell/sizing.h"
 #include "shell/smallwins.h"
 
+#include <QEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -66,6 +69,56 @@ TPanel* MakePanel(TMainForm* owner, QWidget* parent, const char* name, THeaderCo
   return panel;
 }
 
+namespace {
+
+constexpr const char* kPinnedTop = "lumerelPinnedTop";
+constexpr const char* kPinnedKeeper = "lumerelPinnedKeeper";
+
+// Where a pinned panel stands: at its own top when the side panel has room for it below
+// that top, else as high as its whole height needs, but never over the stacked panels.
+void PlacePinned(QWidget* side, QWidget* panel) {
+  int stackBottom = 0;
+  if (QLayout* layout = side->layout()) {
+    layout->activate();
+    for (int i = 0; i < layout->count(); ++i)
+      if (QWidget* w = layout->itemAt(i)->widget(); w && w->isVisibleTo(side))
+        stackBottom = std::max(stackBottom, w->geometry().bottom() + 1 + layout->spacing());
+  }
+  const int wanted = panel->property(kPinnedTop).toInt();
+  const int top = std::max(stackBottom, std::min(wanted, side->height() - panel->height()));
+  panel->setGeometry(2, top, side->width() - 4, panel->height());
+  panel->raise();
+}
+
+// Places the pinned panels again whenever the side panel changes its size.
+class TPinnedPanelsKeeper : public QObject {
+public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize)
+      if (auto* side = qobject_cast<QWidget*>(watched))
+        for (QWidget* w : side->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+          if (w->property(kPinnedTop).isValid() && w->isVisibleTo(side)) PlacePinned(side, w);
+    return false;
+  }
+};
+
+}  // namespace
+
+void PinSidePanel(TPanel* panel, int top, int height) {
+  QWidget* side = panel->parentWidget();
+  if (!side) return;
+  if (QLayout* layout = side->layout()) layout->removeWidget(panel);
+  if (!side->findChild<QObject*>(QString::fromLatin1(kPinnedKeeper), Qt::FindDirectChildrenOnly)) {
+    auto* keeper = new TPinnedPanelsKeeper(side);
+    keeper->setObjectName(QString::fromLatin1(kPinnedKeeper));
+    side->installEventFilter(keeper);
+  }
+  panel->setProperty(kPinnedTop, top);
+  SetPanelHeight(panel, height);
+  PlacePinned(side, panel);
+}
+
 void SetPanelHeight(TPanel* panel, int height) {
   panel->setFixedHeight(height);
   if (auto* body = panel->findChild<QWidget*>(QStringLiteral("body"), Qt::FindDirectChildrenOnly))
@@ -76,7 +129,7 @@ void SetPanelHeight(TPanel* panel, int height) {
 void TMainForm::SetUpSidePanels() {
   SidePanel = new TPanel(this, "SidePanel", Workspace);
   SidePanel->setFrameShape(QFrame::NoFrame);
-  SidePanel->setFixedWidth(230);
+  SidePanel->setFixedWidth(kSidePanelWidth);
   auto* side = new QVBoxLayout(SidePanel);
   side->setContentsMargins(2, 2, 2, 2);
   side->setSpacing(3);
@@ -292,8 +345,6 @@ void TMainForm::N40Click(QObject*) {
 void TMainForm::N45Click(QObject*) {
   if (!AboutLumerel) return;
   AboutLumerel->ApplyLanguage(LanguageIndex);
-  // Centred on this window.
-  AboutLumerel->move(geometry().center() - AboutLumerel->rect().center());
   AboutLumerel->ShowModal();
 }
 
@@ -304,8 +355,9 @@ void TMainForm::ShowColorPick() {
   ImgView->SetCursorId(crCross);
   STC->Apply = [this](TColor c) { ApplyPickedColor(c); };
   STC->Finish = [this] { ImgView->SetCursorId(crDefault); };
+  // 340 pixels left of the frame's right edge (one past its last pixel).
   const QRect g = frameGeometry();
-  STC->move(g.right() - 340, g.top() + 60);
+  STC->move(g.x() + g.width() - 340, g.top() + 60);
   STC->Show();
 }
 

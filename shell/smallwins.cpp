@@ -39,6 +39,7 @@ void LoadPicture(const QString& name, TBitmap32& into) {
 // ---- TAboutLumerel ----
 
 TAboutLumerel::TAboutLumerel() : TForm(QStringLiteral("AboutLumerel")) {
+  Position = TPosition::MainFormCenter;
   SetCaption(QStringLiteral("About"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(480, 300);

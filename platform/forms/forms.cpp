@@ -39,6 +39,16 @@ void HandleUnknownException() { ShowError(PlatformText("dlg_UnknownError", "Unkn
 
 // ---- TForm --------------------------------------------------------------------------
 
+namespace {
+
+// The windows in a modal showing, innermost last.
+std::vector<TForm*>& ModalStack() {
+  static std::vector<TForm*> stack;
+  return stack;
+}
+
+}  // namespace
+
 TForm::TForm(const QString& name, QWidget* parent)
     : QWidget(parent, Qt::Window), TComponent(this, nullptr, name) {
   Screen().forms_.push_back(this);
@@ -47,6 +57,7 @@ TForm::TForm(const QString& name, QWidget* parent)
 
 TForm::~TForm() {
   std::erase(Screen().forms_, this);
+  std::erase(ModalStack(), this);
   if (TApplication* app = Application(); app && app->mainForm_ == this) app->mainForm_ = nullptr;
 }
 
@@ -72,10 +83,12 @@ TCloseAction TForm::DoClose() {
 void TForm::BeginModal() {
   modalResult_ = mrNone;
   inModal_ = true;
+  ModalStack().push_back(this);
 }
 
 void TForm::EndModal() {
   inModal_ = false;
+  std::erase(ModalStack(), this);
   hide();
   setWindowModality(Qt::NonModal);
 }
@@ -132,10 +145,61 @@ std::optional<QString> TForm::GetStrProp(const QString& prop) const {
   return TComponent::GetStrProp(prop);
 }
 
-void TForm::PlaceForShowing() {
-  if (Position != TPosition::MainFormCenter) return;
+void TForm::SetDialogClientSize(int w, int h) {
+  setWindowFlag(Qt::Dialog);
+  setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+  setFixedSize(w, h);
+}
+
+QWidget* TForm::PlacementOwner() const {
   TApplication* app = Application();
   TForm* main = app ? app->MainForm() : nullptr;
+  QWidget* over = nullptr;
+  switch (Position) {
+    case TPosition::Designed:
+    case TPosition::ScreenCenter:
+      return nullptr;
+    case TPosition::MainFormCenter:
+      over = main;
+      break;
+    case TPosition::OwnerFormCenter: {
+      if (ShowingOwner && ShowingOwner->isVisible()) over = ShowingOwner->window();
+      const auto& stack = ModalStack();
+      for (auto it = stack.rbegin(); it != stack.rend() && !over; ++it)
+        if (*it != this && (*it)->isVisible()) over = *it;
+      if (!over) over = main;
+      break;
+    }
+  }
+  // A hidden owner (the main window during start-up) leaves the screen to centre on.
+  return over && over != this && over->isVisible() ? over : nullptr;
+}
+
+QRect TForm::PlacementArea() const {
+  const QWidget* over = PlacementOwner();
+  TApplication* app = Application();
+  const TForm* main = app ? app->MainForm() : nullptr;
+  const QScreen* screen = over ? over->screen() : (main && main != this ? main->screen() : this->screen());
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect();
+}
+
+QMargins TForm::FrameMargins() const {
+  const QRect frame = frameGeometry(), client = geometry();
+  if (frame != client || (windowFlags() & Qt::FramelessWindowHint)) {
+    return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                    frame.bottom() - client.bottom());
+  }
+  TApplication* app = Application();
+  const TForm* main = app ? app->MainForm() : nullptr;
+  if (!main || main == this || !main->isVisible()) return QMargins();
+  const QRect mf = main->frameGeometry(), mc = main->geometry();
+  return QMargins(mc.left() - mf.left(), mc.top() - mf.top(), mf.right() - mc.right(), mf.bottom() - mc.bottom());
+}
+
+void TForm::SizeForShowing() {
+  // A maximised or full-screen window takes the screen whatever its rule.
+  if (Position == TPosition::Designed || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) return;
   if (layout()) layout()->activate();
   QSize size = this->size().expandedTo(sizeHint()).expandedTo(minimumSizeHint());
   // The frame's title bar shows the caption (followed by the program's name, often in bold)
@@ -148,12 +212,19 @@ void TForm::PlaceForShowing() {
   bold.setBold(true);
   size.setWidth(std::max(size.width(), QFontMetrics(bold).horizontalAdvance(title) + kTitleButtons));
   resize(size.boundedTo(maximumSize()));
-  if (!main || main == this || !main->isVisible()) return;
-  const QRect over = main->frameGeometry();
-  QRect placed(QPoint(0, 0), frameGeometry().size());
-  placed.moveCenter(over.center());
-  if (const QScreen* screen = main->screen()) {
-    const QRect room = screen->availableGeometry();
+}
+
+void TForm::PlaceForShowing() {
+  if (Position == TPosition::Designed || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) return;
+  const QRect room = PlacementArea();
+  const QWidget* over = PlacementOwner();
+  const QRect target = over ? over->frameGeometry() : room;
+  if (target.isEmpty()) return;
+  // The frame is centred.
+  const QMargins m = FrameMargins();
+  QRect placed(QPoint(0, 0), size().grownBy(m));
+  placed.moveCenter(target.center());
+  if (!room.isEmpty()) {
     placed.moveLeft(std::clamp(placed.left(), room.left(), std::max(room.left(), room.right() - placed.width() + 1)));
     placed.moveTop(std::clamp(placed.top(), room.top(), std::max(room.top(), room.bottom() - placed.height() + 1)));
   }
@@ -164,8 +235,10 @@ void TForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // A spontaneous show is the window coming back from the task bar, not a new showing.
   if (event->spontaneous()) return;
-  PlaceForShowing();
+  SizeForShowing();
   Fire(OnShow, this);
+  SizeForShowing();
+  PlaceForShowing();
   Fire(OnActivate, this);
 }
 

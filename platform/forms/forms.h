@@ -13,6 +13,7 @@
 #include "platform/forms/component.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -88,11 +89,27 @@ public:
   // goes on with the result reset to mrNone). The application ending ends it with mrCancel.
   void SetModalResult(TModalResult result);
 
-  // Where the window appears at each showing: where the program put it (Designed), or
-  // centred on the application's main window, sized to its contents and wide enough for its
-  // title (MainFormCenter), kept on the main window's screen.
-  enum class TPosition { Designed, MainFormCenter };
+  // Where the window appears at each showing: where the program put it (Designed), or,
+  // once its size is final (sized to its contents and wide enough for its title), centred
+  // on the application's main window (MainFormCenter; on the screen while the main window
+  // is hidden), on the screen (ScreenCenter), or on its owner (OwnerFormCenter: the
+  // innermost other window in a modal showing, else the main window; an opener may name it
+  // in ShowingOwner). Whatever the rule,
+  // the window is kept inside the available area of the screen it centres on.
+  enum class TPosition { Designed, MainFormCenter, ScreenCenter, OwnerFormCenter };
   TPosition Position = TPosition::Designed;
+  QPointer<QWidget> ShowingOwner;
+  // A dialog border around a client area of exactly w x h pixels, which the user cannot
+  // resize.
+  void SetDialogClientSize(int w, int h);
+  // The window a centred showing is placed over (null for the screen), and the screen area
+  // it must lie in; what PlaceForShowing uses.
+  QWidget* PlacementOwner() const;
+  // What the window system's frame adds around the client area on each side; before the
+  // window was first framed, the main window's frame stands in for it (the same window
+  // manager draws both).
+  QMargins FrameMargins() const;
+  QRect PlacementArea() const;
 
   TNotifyEvent OnShow;
   TNotifyEvent OnHide;
@@ -127,7 +144,9 @@ protected:
   void keyPressEvent(QKeyEvent* event) override;
 
 private:
-  // Applies Position before the window appears.
+  // Applies Position: the size before OnShow, the place after it (OnShow may still change
+  // the size), both before the window appears.
+  void SizeForShowing();
   void PlaceForShowing();
   // OnClose; a handler that fails keeps the window open (caNone).
   TCloseAction DoClose();

@@ -8,10 +8,12 @@
 #include "projects/calendarwindows.h"
 #include "tests/shell/shell_fixture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProgressBar>
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -222,6 +224,46 @@ TEST_F(Calendar, StartPreviewAndCommit) {
   F().Button40Click(nullptr);
   EXPECT_FALSE(F().CalendarPan->Visible());
   EXPECT_EQ(F().HList->Items().last(), QString("Создание календаря"));
+}
+
+// The panel stands in the side panel at top 450, 410 high, with the history folded to its
+// header when the side panel is too low for both (and, lower still, it rises so that its
+// buttons stay in reach); closing it puts the history back.
+TEST_F(Calendar, PanelStandsInTheSidePanelAndFoldsTheHistoryForRoom) {
+  OpenPhoto();
+  struct Case {
+    int windowHeight;
+    bool folds;
+  };
+  for (const Case c : {Case{760, true}, Case{1200, false}}) {
+    SCOPED_TRACE(c.windowHeight);
+    F().resize(1000, c.windowHeight);
+    QApplication::processEvents();
+    ASSERT_EQ(F().SidePanel->height() < 450 + 439, c.folds);
+    script_->QueueModal("Templas", mrOk);
+    F().N17Click(nullptr);
+    ASSERT_TRUE(F().CalendarPan->Visible());
+    EXPECT_EQ(F().CalendarPan->parentWidget(), F().SidePanel);
+    const int top = std::min(450, F().SidePanel->height() - 410);
+    EXPECT_EQ(F().CalendarPan->geometry().top(), top);
+    EXPECT_EQ(F().CalendarPan->height(), 410);
+    EXPECT_LE(F().CalendarPan->geometry().bottom(), F().SidePanel->height());
+    EXPECT_GT(top, F().Imagos->geometry().bottom());
+    EXPECT_GE(F().CalendarPan->width(), F().CalendarPan->minimumSizeHint().width());
+    EXPECT_LE(F().CalendarPan->geometry().right(), F().SidePanel->width());
+    EXPECT_EQ(F().Imagos->height(), c.folds ? 29 : 150);
+    // The header folds the panel to itself and opens it again.
+    F().HeaderControl2SectionClick(1);
+    EXPECT_EQ(F().CalendarPan->height(), 29);
+    EXPECT_FALSE(F().Button40->isVisibleTo(F().CalendarPan));
+    F().HeaderControl2SectionClick(0);
+    EXPECT_EQ(F().CalendarPan->height(), 410);
+    EXPECT_EQ(F().CalendarPan->geometry().top(), top);
+    F().Button41Click(nullptr);
+    EXPECT_FALSE(F().CalendarPan->Visible());
+    EXPECT_EQ(F().Imagos->height(), 150);
+    EXPECT_EQ(F().SidePanel->width(), 230);
+  }
 }
 
 // Each preview of a page over 3200 pixels with a custom title takes a fifth off the title

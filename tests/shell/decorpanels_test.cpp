@@ -156,6 +156,15 @@ TEST_F(DecorPanels, CompositionWaitsForAThumbnailAndItsMasks) {
   MainForm->SidePanel->setFixedHeight(700);
   MainForm->N3D1Click(MainForm->N3D1);
   EXPECT_EQ(MainForm->PersPanel->height(), 416);
+  // It stands in the side panel, risen from its top of 400 just enough to show whole in the
+  // low side panel, under the stacked panels; with room it stands at 400.
+  EXPECT_EQ(MainForm->PersPanel->parentWidget(), MainForm->SidePanel);
+  EXPECT_EQ(MainForm->PersPanel->geometry().top(), 700 - 416);
+  EXPECT_GT(MainForm->PersPanel->geometry().top(), MainForm->Imagos->geometry().bottom());
+  EXPECT_EQ(MainForm->PersPanel->width(), MainForm->SidePanel->width() - 4);
+  MainForm->SidePanel->setFixedHeight(900);
+  EXPECT_EQ(MainForm->PersPanel->geometry().top(), 400);
+  MainForm->SidePanel->setFixedHeight(700);
   EXPECT_EQ(MainForm->Imagos->height(), 29);  // folded to make room
   MainForm->HideSidePanels();
   EXPECT_EQ(MainForm->Imagos->height(), 150);

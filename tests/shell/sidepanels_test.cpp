@@ -282,7 +282,7 @@ TEST_F(SidePanels, ColourPickShowsThePixelAndAppliesToTheTextPanel) {
   ASSERT_TRUE(STC->Visible());
   EXPECT_EQ(MainForm->ImgView->CursorId(), crCross);
   const QRect g = MainForm->frameGeometry();
-  EXPECT_EQ(STC->pos(), QPoint(g.right() - 340, g.top() + 60));
+  EXPECT_EQ(STC->pos(), QPoint(g.x() + g.width() - 340, g.top() + 60));
 
   const TPoint at = MainForm->ImgView->BitmapToControl(TPoint{20, 15});
   MainForm->ImgViewMouseMove(TShiftState(), at.X, at.Y);

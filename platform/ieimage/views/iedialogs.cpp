@@ -371,6 +371,7 @@ bool IEWritePrintPdf(const TIEBitmap& bitmap, const TIEPrintParams& params, cons
 TModalResult IEPrintPreview(const TIEBitmap& bitmap, const TIEPrintParams& initial, const QString& caption,
                             bool maximized) {
   TForm form(QStringLiteral("PrintPreview"));
+  form.Position = TForm::TPosition::MainFormCenter;
   const QString title = caption.isEmpty() ? PlatformText("pp_Print", "Print") : caption;
   form.SetCaption(title);
   TIEPrintParams params = initial;
