@@ -43,8 +43,9 @@
 #   Arguments are split on blanks and never go through a shell, so no quoting inside them.
 #   Leave out a peer that has no matching operation.
 #
-# The memory figure: bench/driver_memory opens {injpg} through the main window's own code
-# (offscreen), makes seven history steps and prints its peak resident size.
+# The memory figures: bench/driver_memory opens {injpg} through the main window's own code
+# (offscreen), makes seven history steps (quarter turns; then, in a second process, steps
+# through the tone dialogs and side panels) and prints its peak resident size.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -358,19 +359,24 @@ for mode in "${mode_list[@]}"; do
 done
 
 # ---- memory -----------------------------------------------------------------------------
-peak="-"
-if [ -x "$build/bench/driver_memory" ] && [ -s "$input_jpg" ]; then
-  peaks=()
-  for ((k = 0; k < 3; k++)); do
-    p="$(QT_QPA_PLATFORM=offscreen "$build/bench/driver_memory" "$input_jpg" 2>/dev/null |
-         awk '$1 == "peak_rss_mb" { print $2 }')"
-    [ -n "$p" ] && peaks+=("$p")
-  done
-  [ ${#peaks[@]} -gt 0 ] && peak="$(median "${peaks[@]}")"
-fi
+# The median peak of three runs of one row (turns or dialogs), "-" when none ran.
+memory_peak() {
+  local peaks=() p k
+  if [ -x "$build/bench/driver_memory" ] && [ -s "$input_jpg" ]; then
+    for ((k = 0; k < 3; k++)); do
+      p="$(QT_QPA_PLATFORM=offscreen "$build/bench/driver_memory" "$input_jpg" "$1" 2>/dev/null |
+           awk '$1 == "peak_rss_mb" { print $2 }')"
+      [ -n "$p" ] && peaks+=("$p")
+    done
+  fi
+  if [ ${#peaks[@]} -gt 0 ]; then median "${peaks[@]}"; else echo "-"; fi
+}
+peak="$(memory_peak turns)"
+peak_dialogs="$(memory_peak dialogs)"
 echo
 echo "Memory: opening the ${width} x ${height} JPEG in the document and making seven history steps"
-echo "peaks at $peak MB resident (median of 3; the goal is under 900 MB)."
+echo "peaks at $peak MB resident with quarter turns and at $peak_dialogs MB through the dialogs"
+echo "(medians of 3; the goal is under 750 MB)."
 load_end="$(cut -d' ' -f1-3 /proc/loadavg)"
 echo "Load average at the end: $load_end."
 
@@ -425,8 +431,13 @@ if [ -n "$doc" ]; then
     echo "## Memory"
     echo
     echo "bench/driver_memory opens the ${width} x ${height} JPEG through the main window's code"
-    echo "(offscreen) and makes seven history steps (quarter turns): peak resident size $peak MB"
-    echo "(median of 3; the goal is under 900 MB)."
+    echo "(offscreen) and makes seven history steps, each row in a process of its own (medians"
+    echo "of 3; the goal is under 750 MB for either):"
+    echo
+    echo "| seven steps | peak resident size |"
+    echo "|---|---|"
+    echo "| quarter turns | $peak MB |"
+    echo "| levels, curves, unsharp mask, brightness, colour balance, hue, levels (previewed, OK) | $peak_dialogs MB |"
     # The user-wait table comes from bench/driver_user_waits, run on its own (it takes
     # minutes): a regeneration keeps that section as it stands.
     if [ -f "$doc" ] && grep -q '^## User waits' "$doc"; then

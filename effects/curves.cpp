@@ -114,6 +114,15 @@ double TCurves::LutValue(int n, int k, double v) const {
 
 TGimpCurvesTool32::TGimpCurvesTool32(const TBitmap32& source) : FXRange(256, 12), FYRange(12, 256) {
   FSource.Assign(source);
+  Init();
+}
+
+TGimpCurvesTool32::TGimpCurvesTool32(TBitmap32&& source)
+    : FXRange(256, 12), FYRange(12, 256), FSource(std::move(source)) {
+  Init();
+}
+
+void TGimpCurvesTool32::Init() {
   FHistogram.Color = 0xFFBFBFBFu;
   FHistogram.BackgroundColor = 0xFFFFFFFFu;
   FHistogram.Calculate(FSource);

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 struct TCurvePoint {
   int x = -1;  // -1: the slot is empty
@@ -45,6 +46,9 @@ public:
   enum TUpdate : int { uXRange = 1, uYRange = 2, uGraph = 4, uAll = 7 };
 
   explicit TGimpCurvesTool32(const TBitmap32& source);
+  // Takes the source's pixels without a copy; TakeSource hands them back.
+  explicit TGimpCurvesTool32(TBitmap32&& source);
+  TBitmap32 TakeSource() { return std::move(FSource); }
 
   TCurves& Curves() { return FCurves; }
   const TCurves& Curves() const { return FCurves; }
@@ -79,6 +83,7 @@ public:
   bool WantsMoveCursor(int X, int Y, int W, int H) const;
 
 private:
+  void Init();  // the histogram of the source
   TGimpLut FLut;
   TGimpHistogram32 FHistogram;
   TGimpColorBar32 FColorBar;

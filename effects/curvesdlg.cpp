@@ -10,6 +10,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <utility>
+
 TCurvesMod* CurvesMod = nullptr;
 
 namespace {
@@ -106,13 +108,14 @@ TCurvesMod::~TCurvesMod() = default;
 void TCurvesMod::FormShow(QObject*) {
   FTool.reset();
   if (!CurvesSource) return;
-  FTool = std::make_unique<TGimpCurvesTool32>(*CurvesSource);
+  FTool = std::make_unique<TGimpCurvesTool32>(std::move(*CurvesSource));
   cmbbxCurvesChannel->SetItemIndex(0);
   spdbtnSmoothCurve->SetDown(true);
   UpdateViews(TGimpCurvesTool32::uAll);
 }
 
 void TCurvesMod::FormClose(QObject*) {
+  if (FTool && CurvesSource) *CurvesSource = FTool->TakeSource();
   FTool.reset();
   FDragging = false;
 }
@@ -124,10 +127,9 @@ void TCurvesMod::UpdateViews(int flags) {
 }
 
 void TCurvesMod::Preview() {
-  if (!FTool || !CurvesResult) return;
-  FTool->Map(*CurvesResult);
+  if (!FTool) return;
   if (TEditorHost* host = EditorHost()) {
-    host->DocumentBitmap().Assign(*CurvesResult);
+    FTool->Map(host->DocumentBitmap());
     host->DocumentChanged();
   }
 }

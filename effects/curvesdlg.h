@@ -17,10 +17,10 @@ public:
   TCurvesMod();
   ~TCurvesMod() override;
 
-  // The photo as it was before the dialog (the tool is built on it) and the bitmap each
-  // preview is written into; both owned by the main window while the dialog is shown.
+  // The photo as it was before the dialog, owned by the main window. The tool takes its
+  // pixels while the dialog is shown and gives them back when it hides; each preview is
+  // written straight into the document.
   TBitmap32* CurvesSource = nullptr;
-  TBitmap32* CurvesResult = nullptr;
 
   TPanel* Panel1;
   TImage32* img32Graph;

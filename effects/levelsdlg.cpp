@@ -143,7 +143,6 @@ TLevelsMod::TLevelsMod() : TForm("LevelsMod") {
   right->addStretch(1);
   outer->addLayout(right);
 
-  FResult = TBitmap32();
   OnShow = [this](QObject* s) { FormShow(s); };
   // Whatever ends the showing without "OK" (the close box too) acts as "Отмена".
   OnHide = [this](QObject* s) {
@@ -189,8 +188,7 @@ void TLevelsMod::FormShow(QObject*) {
   FFinished = false;
   TEditorHost* host = EditorHost();
   if (!host) return;
-  TBitmap32 source;
-  source.Assign(host->DocumentBitmap());
+  FMapped = false;
   FInputBarImage.SetSize(imgInputBar->Bitmap().Width() - 6, 12);
   FOutputBarImage.SetSize(imgOutputBar->Bitmap().Width() - 6, 12);
   FColorBar = TGimpColorBar32();
@@ -200,11 +198,13 @@ void TLevelsMod::FormShow(QObject*) {
     cmbbxChannel->SetItemIndex(0);
     FHandlersEnabled = was;
   }
-  FTool = std::make_unique<TGimpLevelsTool32>(source);
+  // The tool's copy is the only one kept of the photo as it was: previews go straight into
+  // the document.
+  FTool = std::make_unique<TGimpLevelsTool32>(host->DocumentBitmap());
   FTool->Channel = 0;
   FHistogram = std::make_unique<TGimpHistogram32>();
   FHistogram->Color = 0xFF000000u;
-  FHistogram->Calculate(source);
+  FHistogram->Calculate(FTool->Source());
   DrawHistogram();
   Refresh(rfAll);
 }
@@ -274,10 +274,10 @@ void TLevelsMod::Refresh(int flags) {
 
 void TLevelsMod::Preview() {
   if (!FTool) return;
-  FTool->Map(FResult);
+  FMapped = true;
   if (chckbxPreview->Checked()) {
     if (TEditorHost* host = EditorHost()) {
-      host->DocumentBitmap().Assign(FResult);
+      FTool->Map(host->DocumentBitmap());
       host->DocumentChanged();
     }
   }
@@ -402,22 +402,25 @@ void TLevelsMod::btnAutoAdjustmentClick(QObject*) {
 }
 
 void TLevelsMod::chckbxPreviewClick(QObject*) {
-  if (!chckbxPreview->Checked() || FResult.Empty()) return;
+  // The latest result: the tool's settings are those of the last preview.
+  if (!chckbxPreview->Checked() || !FMapped || !FTool) return;
   if (TEditorHost* host = EditorHost()) {
-    host->DocumentBitmap().Assign(FResult);
+    FTool->Map(host->DocumentBitmap());
     host->DocumentChanged();
   }
 }
 
 void TLevelsMod::btbtnOKClick(QObject*) {
   if (!FTool) return;
-  FTool->Map(FResult);
+  FFinished = true;
   if (TEditorHost* host = EditorHost()) {
-    host->DocumentBitmap().Assign(FResult);
+    FTool->Map(host->DocumentBitmap());
     host->DocumentChanged();
+    // The photo as it was is not needed any more: it goes before the history's copy is made.
+    FTool.reset();
+    FHistogram.reset();
     host->CommitHistoryStep(host->MessageText("sm_Levels"));
   }
-  FFinished = true;
   SetModalResult(mrOk);
 }
 

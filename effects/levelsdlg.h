@@ -72,7 +72,6 @@ public:
   void btbtnCancelClick(QObject* sender);
 
   TGimpLevelsTool32* Tool() { return FTool.get(); }
-  const TBitmap32& Result() const { return FResult; }
   // The level a pointer at x sets for the slider, with the scale the sliders are drawn at.
   static int PointerLevel(int x, int barWidth);
 
@@ -84,7 +83,7 @@ private:
   std::unique_ptr<TGimpLevelsTool32> FTool;
   std::unique_ptr<TGimpHistogram32> FHistogram;
   TGimpColorBar32 FColorBar;
-  TBitmap32 FResult;
+  bool FMapped = false;  // a preview has run since the dialog opened
   TBitmap32 FInputBarImage, FOutputBarImage;
   bool FDragging = false;
   bool FHandlersEnabled = true;

@@ -9,9 +9,9 @@ bool TBmpManager::Add(const TBitmap32& bitmap, const QString& caption) {
   // the copy is made: a big picture's history then never holds eight snapshots at once.
   // Should the copy fail, that state is gone all the same.
   if (FCount >= kMaxStates && FCurrent == FCount - 1) DropOldest();
-  std::unique_ptr<TIEBitmap> copy;
+  std::shared_ptr<TIEBitmap> copy;
   try {
-    copy = std::make_unique<TIEBitmap>();
+    copy = std::make_shared<TIEBitmap>();
     copy->Assign(bitmap, false);
   } catch (const std::exception&) {
     return false;
@@ -50,6 +50,10 @@ const TIEBitmap* TBmpManager::GetBitmap(int index) {
   if (!Valid(index) || !FItems[size_t(index)]) return nullptr;
   FCurrent = index;
   return FItems[size_t(index)].get();
+}
+
+std::shared_ptr<const TIEBitmap> TBmpManager::Snapshot(int index) const {
+  return Valid(index) ? FItems[size_t(index)] : nullptr;
 }
 
 bool TBmpManager::RestoreTo(int index, TBitmap32& dest) {

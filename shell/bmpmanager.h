@@ -31,6 +31,9 @@ public:
   bool LoadItem(int index);
   // The snapshot of a state (null for an invalid index); makes it current.
   const TIEBitmap* GetBitmap(int index);
+  // The snapshot of a state (null for an invalid index), shared with whoever keeps it beyond
+  // the history's own life of it; the current state stays as it is.
+  std::shared_ptr<const TIEBitmap> Snapshot(int index) const;
   // Copies a state into a 32-bit bitmap (opaque) and makes it current; false for an
   // invalid index, `dest` then unchanged.
   bool RestoreTo(int index, TBitmap32& dest);
@@ -45,7 +48,7 @@ public:
 private:
   bool Valid(int index) const { return index >= 0 && index < FCount; }
   void DropOldest();
-  std::array<std::unique_ptr<TIEBitmap>, kSlots> FItems;
+  std::array<std::shared_ptr<const TIEBitmap>, kSlots> FItems;
   std::array<QString, kSlots> FCaptions;
   std::array<bool, kSlots> FLoaded{};
   int FCount = 0;

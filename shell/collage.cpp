@@ -159,7 +159,7 @@ void TMainForm::N191Click(QObject*) {
     // Saving it proposes the first photo's name with a suffix, beside that photo.
     TakeNewDocument(page, Messages("nd_NewProject"), true,
                     DerivedPageName(readable.first(), QStringLiteral("-collage")));
-    SourceImage->Assign(ImgView->Bitmap());
+    KeepSourceImage();
   }
   if (!failed.isEmpty()) ShowMessage(NamedFiles(Messages("mt_CollageSkipped"), failed));
 }

@@ -165,11 +165,13 @@ bool TMainForm::LoadPhoto(const QString& path) {
   if (loaded.PixelFormat() == ie24RGB) loaded.AssignTo(ImgView->Bitmap(), false);
   else IEAs24(loaded).AssignTo(ImgView->Bitmap(), false);
   ImgView->Bitmap().Changed();
-  SourceImage->Assign(ImgView->Bitmap());
   IEN->IEBitmap().FreeImage();  // the parameters stay for the next save
 
+  // The old document's copies go before the new history copies the photo.
+  SourceImage->Clear();
+  PanelBackup->Clear();
   StartHistory();
-  PanelBackup->SetSize(0, 0);
+  KeepSourceImage();
   // The side panels first, so that the fit measures the view as it will be.
   Imagos->SetVisible(!DocumentEmpty());
   if (auto* nav = dynamic_cast<TControl*>(FindComponent("pnlImage"))) nav->SetVisible(!DocumentEmpty());
@@ -317,7 +319,7 @@ void TMainForm::N22Click(QObject*) {
   TBitmap32 pasted;
   FromQImage(img, pasted);
   TakeNewDocument(pasted, Messages("nd_NewProject"), false);
-  SourceImage->Assign(ImgView->Bitmap());
+  KeepSourceImage();
 }
 
 void TMainForm::N70Click(QObject*) {

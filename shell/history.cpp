@@ -31,6 +31,10 @@ void TMainForm::StartHistory() {
   StartHistory(std::move(history));
 }
 
+void TMainForm::KeepSourceImage() {
+  SourceImage->Share(ImgView->Bitmap(), BmpManager ? BmpManager->Snapshot(0) : nullptr);
+}
+
 void TMainForm::StartHistory(std::unique_ptr<TBmpManager> history) {
   BmpManager = std::move(history);
   HList->ClearItems();
@@ -72,7 +76,9 @@ void TMainForm::ShowUndoRedoCaptions(int line) {
 
 void TMainForm::CommitHistoryStep(const QString& caption) {
   if (!BmpManager) return;
-  PanelBackup->Assign(ImgView->Bitmap());
+  // The backup becomes the photo as recorded: it shares the new snapshot, so its old pixels
+  // go before the snapshot is copied. Without a snapshot it holds a copy of its own.
+  PanelBackup->Clear();
   int selW = -1, selH = -1;
   if (const TIEBitmap* sel = BmpManager->GetBitmap(HList->ItemIndex())) {
     selW = sel->Width();
@@ -80,6 +86,12 @@ void TMainForm::CommitHistoryStep(const QString& caption) {
   }
   SetUndoRedo(true, false);
   const bool added = BmpManager->Add(ImgView->Bitmap(), caption);
+  try {
+    PanelBackup->Share(ImgView->Bitmap(), added ? BmpManager->Snapshot(BmpManager->Current()) : nullptr);
+  } catch (const EBitmapAllocError&) {
+    // No room for a copy beside a failed step: the backup stays empty, which the panels
+    // treat as nothing to put back.
+  }
   HList->SetItems(BmpManager->GetCaptionList());  // a failed step may still drop the oldest
   if (!added) ShowErrorMessage(Messages("sm_HistoryFailed"));
   SelectLine(HList, HList->ItemCount() - 1);
@@ -107,7 +119,7 @@ void TMainForm::HListClick(QObject*) {
   ImgView->SetScale(1);
   if (!BmpManager->RestoreTo(line, ImgView->Bitmap())) return;
   ImgView->Bitmap().Changed();
-  PanelBackup->Assign(ImgView->Bitmap());
+  PanelBackup->Share(ImgView->Bitmap(), BmpManager->Snapshot(line));
   SetUndoRedo(line > 0, line < HList->ItemCount() - 1);
   QString undo, redo;
   BmpManager->GetUndoRedoCaptions(line, undo, redo);  // makes `line` the current state

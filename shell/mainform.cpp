@@ -373,8 +373,8 @@ void TMainForm::FormCreate(QObject*) {
   SetUpDecorPanels();
   SetUpTextTool();
   SetUpBrushTools();
-  SourceImage = std::make_unique<TBitmap32>();
-  PanelBackup = std::make_unique<TBitmap32>();
+  SourceImage = std::make_unique<TSharedPhoto>();
+  PanelBackup = std::make_unique<TSharedPhoto>();
   InstallEditorHost();
   // Errors reach the user in the language of the message table.
   SetExceptionTextHook([this](const std::exception& e) { return Messages.ErrorText(e); });

@@ -13,6 +13,7 @@
 #include "pixlode/pixlode.h"
 #include "shell/messages.h"
 #include "shell/options.h"
+#include "shell/sharedphoto.h"
 #include "platform/forms/header.h"
 #include "platform/forms/colorbox.h"
 #include "imageops/retouch_brushes.h"
@@ -145,6 +146,8 @@ public:
   // The same with a store that already holds the document as its first state.
   void StartHistory(std::unique_ptr<TBmpManager> history);
   void CommitHistoryStep(const QString& caption);
+  // SourceImage := the document, sharing the history's first state when that holds it.
+  void KeepSourceImage();
   void SaveExtSpec() { CommitHistoryStep(Messages("sm_Effect")); }
   void HListClick(QObject* sender);
   void N2_UndoMClick(QObject* sender);
@@ -222,8 +225,10 @@ public:
   bool IsModified = false;
   TMessageTable Messages;
   WebAddresses Web;
-  std::unique_ptr<TBitmap32> SourceImage;
-  std::unique_ptr<TBitmap32> PanelBackup;
+  // The photo as opened, and the photo before the open preview panel or at the last history
+  // step: each shares the history's snapshot while it equals one.
+  std::unique_ptr<TSharedPhoto> SourceImage;
+  std::unique_ptr<TSharedPhoto> PanelBackup;
   // Saves the document (mnSaveClick); true when it was saved. Set by the document; without
   // one nothing can be saved.
   std::function<bool()> SaveDocument;

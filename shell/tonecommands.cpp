@@ -90,17 +90,17 @@ void TMainForm::N141Click(QObject*) {
   if (!CurvesMod) return;
   // The dialog previews into the photo; its copy of the photo as it was comes back on
   // "Отмена" or the close box, and only "OK" makes a history step.
+  // That copy is the only one: the dialog's tool borrows its pixels and previews go straight
+  // into the photo.
   auto source = std::make_unique<TBitmap32>();
-  auto result = std::make_unique<TBitmap32>();
   source->Assign(Photo());
   CurvesMod->CurvesSource = source.get();
-  CurvesMod->CurvesResult = result.get();
   const TModalResult answer = CurvesMod->ShowModal();
   CurvesMod->CurvesSource = nullptr;
-  CurvesMod->CurvesResult = nullptr;
   if (answer == mrOk) {
+    source.reset();  // gone before the history copies the photo
     CommitHistoryStep(Messages("sm_Curves"));
-  } else if (answer == mrCancel) {
+  } else if (answer == mrCancel && !source->Empty()) {
     Photo().Assign(*source);
     Photo().Changed();
   }

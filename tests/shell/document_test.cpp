@@ -133,6 +133,36 @@ TEST_F(Document, HistoryKeepsSevenStatesAndDropsUndoneOnesOnANewStep) {
   EXPECT_EQ(MainForm->HList->ItemIndex(), 0);
 }
 
+// The photo as opened and the panels' backup share the history's snapshots: the opened
+// photo outlives its history line, and a picture with transparent pixels (which a snapshot
+// cannot keep) is backed up whole.
+TEST_F(Document, WorkingCopiesShareTheHistory) {
+  WritePhoto(Path("photo.png"), false);
+  Open(Path("photo.png"));
+  TBitmap32 opened;
+  opened.Assign(View().Bitmap());
+  EXPECT_TRUE(MainForm->SourceImage->Shared());
+  for (int i = 1; i <= 7; ++i) {
+    View().Bitmap().SetPixel(i, i, 0xFF0000FFu);
+    Step(QString("step %1").arg(i));
+    EXPECT_TRUE(MainForm->PanelBackup->Shared());
+  }
+  EXPECT_EQ(HistoryLines().first(), "step 1");
+  MainForm->N2_UndoMClick(nullptr);
+  EXPECT_TRUE(MainForm->PanelBackup->Shared());
+  EXPECT_TRUE(SamePixels(MainForm->PanelBackup->Bitmap(), View().Bitmap()));
+
+  MainForm->N71Click(nullptr);  // back to the photo as opened
+  EXPECT_TRUE(SamePixels(View().Bitmap(), opened));
+  EXPECT_EQ(HistoryLines().last(), "Исходное изображение");
+
+  View().Bitmap().SetPixel(2, 3, 0x40102030u);
+  MainForm->CommitHistoryStep("transparent");
+  EXPECT_FALSE(MainForm->PanelBackup->Shared());
+  EXPECT_EQ(MainForm->PanelBackup->Pixel(2, 3), 0x40102030u);
+  EXPECT_TRUE(SamePixels(MainForm->PanelBackup->Bitmap(), View().Bitmap()));
+}
+
 // A click on the line already selected restores that state and marks the document modified.
 TEST_F(Document, ClickOnTheSelectedHistoryLineRestoresIt) {
   WritePhoto(Path("photo.jpg"), false);

@@ -161,11 +161,10 @@ TEST_F(PageFrames, PageWithoutRoomForItsWorkingCopiesIsRefused) {
   EXPECT_EQ(HistoryLines(), 1);
   ASSERT_NE(MainForm->BmpManager->GetBitmap(0), nullptr);
   EXPECT_EQ(MainForm->BmpManager->GetBitmap(0)->Width(), 2000);
-  // The first step finds its backup ready: no new picture is needed for it.
-  const TColor32* backup = MainForm->PanelBackup->Bits();
+  // The first step needs no new picture for its backup: it shares the recorded state.
   MainForm->N152->Click();  // negative
   EXPECT_EQ(HistoryLines(), 2);
-  EXPECT_EQ(MainForm->PanelBackup->Bits(), backup);
+  EXPECT_TRUE(MainForm->PanelBackup->Shared());
   EXPECT_EQ(MainForm->PanelBackup->Pixel(0, 0), 0xFF000000u);
 }
 

@@ -69,6 +69,46 @@ TEST_F(ToneDialogs, LevelsOkUntouchedRecordsTheStepAndCancelPutsTheStateBack) {
   EXPECT_EQ(MainForm->HList->ItemCount(), 2);
 }
 
+// After "OK" the photo as it was is gone and the panels' backup is the recorded history
+// state itself, not a copy beside it.
+TEST_F(ToneDialogs, OkKeepsNoCopyBesideTheHistory) {
+  script_->QueueModal("LevelsMod", mrNone, [](TForm& f) {
+    auto& w = dynamic_cast<TLevelsMod&>(f);
+    w.Tool()->SetLowInput(90);
+    w.Preview();
+    w.btbtnOK->Click();
+  });
+  MainForm->N140->Click();
+  EXPECT_FALSE(PhotoUnchanged());
+  EXPECT_EQ(LevelsMod->Tool(), nullptr);
+  EXPECT_TRUE(MainForm->PanelBackup->Shared());
+  EXPECT_TRUE(MainForm->SourceImage->Shared());
+  const TBitmap32 levelled = [this] {
+    TBitmap32 b;
+    b.Assign(Photo());
+    return b;
+  }();
+  EXPECT_TRUE(SamePixels(MainForm->PanelBackup->Bitmap(), levelled));
+
+  script_->QueueModal("CurvesMod", mrOk, [](TForm& f) {
+    auto& w = dynamic_cast<TCurvesMod&>(f);
+    w.img32GraphMouseDown(131, 60);
+    w.img32GraphMouseUp();
+  });
+  MainForm->N141->Click();
+  EXPECT_FALSE(SamePixels(Photo(), levelled));
+  EXPECT_EQ(CurvesMod->Tool(), nullptr);
+  EXPECT_TRUE(MainForm->PanelBackup->Shared());
+  EXPECT_TRUE(SamePixels(MainForm->PanelBackup->Bitmap(), Photo()));
+
+  // Undo goes back to the levels state, the backup with it.
+  MainForm->N2_UndoMClick(nullptr);
+  EXPECT_TRUE(SamePixels(Photo(), levelled));
+  EXPECT_TRUE(MainForm->PanelBackup->Shared());
+  EXPECT_TRUE(SamePixels(MainForm->PanelBackup->Bitmap(), levelled));
+  EXPECT_TRUE(SamePixels(MainForm->SourceImage->Bitmap(), original_));
+}
+
 TEST_F(ToneDialogs, LevelsSlidersGammaAndPreview) {
   script_->QueueModal("LevelsMod", mrNone, [](TForm& f) {
     auto& w = dynamic_cast<TLevelsMod&>(f);
