@@ -1,13 +1,13 @@
 // Program entry: initialise the units, create the windows in start-up order, run the
 // message loop. The program takes no arguments; its own path gives the program folder.
-#include "shell/formtable.h"
+#include "shell/core/formtable.h"
 #include "platform/forms/cursors.h"
 #include "platform/forms/forms.h"
 #include "platform/formats/formats.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/fileio.h"
-#include "shell/langfile.h"
-#include "shell/messages.h"
+#include "shell/core/langfile.h"
+#include "shell/core/messages.h"
 
 #include <QIcon>
 

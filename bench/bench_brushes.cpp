@@ -14,7 +14,7 @@
 #include "bench/test_picture.h"
 #include "imageops/retouch_brushes.h"
 #include "platform/gr32/views/image32.h"
-#include "shell/brushshape.h"
+#include "shell/tools/brushshape.h"
 
 namespace {
 

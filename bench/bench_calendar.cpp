@@ -10,7 +10,7 @@
 #include "platform/ieimage/ieio.h"
 #include "platform/rtl/paths.h"
 #include "projects/calendargen.h"
-#include "shell/mainform.h"
+#include "shell/core/mainform.h"
 
 namespace {
 

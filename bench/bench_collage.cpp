@@ -13,8 +13,8 @@
 #include "platform/rtl/paths.h"
 #include "projects/album.h"
 #include "projects/calendarwindows.h"
-#include "shell/collagewindows.h"
-#include "shell/mainform.h"
+#include "shell/decor/collagewindows.h"
+#include "shell/core/mainform.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "bench/test_picture.h"
 #include "platform/gr32/resamplers.h"
 #include "platform/gr32/views/image32.h"
-#include "shell/sizing.h"
+#include "shell/panels/sizing.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "platform/forms/forms.h"
 #include "platform/rtl/paths.h"
-#include "shell/mainform.h"
+#include "shell/core/mainform.h"
 
 namespace {
 

@@ -21,11 +21,11 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/modal.h"
 #include "platform/rtl/paths.h"
-#include "shell/bmpmanager.h"
-#include "shell/jpegsimple.h"
-#include "shell/mainform.h"
-#include "shell/recents.h"
-#include "shell/setta.h"
+#include "shell/core/bmpmanager.h"
+#include "shell/core/jpegsimple.h"
+#include "shell/core/mainform.h"
+#include "shell/core/recents.h"
+#include "shell/core/setta.h"
 
 namespace {
 

@@ -33,9 +33,9 @@
 #include "platform/ieimage/views/imageenmview.h"
 #include "platform/ieimage/views/imageenview.h"
 #include "platform/rtl/paths.h"
-#include "shell/formtable.h"
-#include "shell/mainform.h"
-#include "shell/rasm.h"
+#include "shell/core/formtable.h"
+#include "shell/core/mainform.h"
+#include "shell/panels/rasm.h"
 
 namespace {
 

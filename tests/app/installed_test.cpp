@@ -15,9 +15,9 @@
 #include "platform/ieimage/ieio.h"
 #include "platform/rtl/paths.h"
 #include "projects/calendarwindows.h"
-#include "shell/cardwindows.h"
-#include "shell/formtable.h"
-#include "shell/mainform.h"
+#include "shell/decor/cardwindows.h"
+#include "shell/core/formtable.h"
+#include "shell/core/mainform.h"
 
 #include <gtest/gtest.h>
 

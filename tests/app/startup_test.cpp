@@ -1,8 +1,8 @@
-#include "shell/formtable.h"
+#include "shell/core/formtable.h"
 #include "platform/forms/forms.h"
 #include "platform/rtl/paths.h"
-#include "shell/mainform.h"
-#include "shell/setta.h"
+#include "shell/core/mainform.h"
+#include "shell/core/setta.h"
 
 #include <gtest/gtest.h>
 

@@ -10,10 +10,10 @@
 #include "platform/ieimage/ieio.h"
 #include "platform/rtl/inifiles.h"
 #include "platform/rtl/paths.h"
-#include "shell/jpegsimple.h"
-#include "shell/mainform.h"
-#include "shell/recents.h"
-#include "shell/setta.h"
+#include "shell/core/jpegsimple.h"
+#include "shell/core/mainform.h"
+#include "shell/core/recents.h"
+#include "shell/core/setta.h"
 #include "tests/shell/demo_support.h"
 
 #include <QDir>

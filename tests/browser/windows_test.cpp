@@ -7,8 +7,8 @@
 #include "platform/rtl/inifiles.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/random.h"
-#include "shell/langfile.h"
-#include "shell/mainform.h"
+#include "shell/core/langfile.h"
+#include "shell/core/mainform.h"
 
 #include <exiv2/exiv2.hpp>
 

@@ -2,7 +2,7 @@
 
 #include "platform/ieimage/ieio.h"
 #include "platform/rtl/paths.h"
-#include "shell/mainform.h"
+#include "shell/core/mainform.h"
 
 #include <QCoreApplication>
 #include <QDir>

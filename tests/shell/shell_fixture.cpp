@@ -1,15 +1,15 @@
 #include "tests/shell/shell_fixture.h"
 
-#include "shell/formtable.h"
+#include "shell/core/formtable.h"
 
-#include "shell/jpegsimple.h"
-#include "shell/recents.h"
+#include "shell/core/jpegsimple.h"
+#include "shell/core/recents.h"
 
 #include "platform/ieimage/ieio.h"
 #include "platform/rtl/inifiles.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/registry.h"
-#include "shell/langfile.h"
+#include "shell/core/langfile.h"
 
 #include <QDir>
 #include <QFile>

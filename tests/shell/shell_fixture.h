@@ -5,8 +5,8 @@
 #include "platform/forms/modal.h"
 #include "platform/gr32/pixelmem.h"
 #include "platform/ieimage/iebitmap.h"
-#include "shell/mainform.h"
-#include "shell/setta.h"
+#include "shell/core/mainform.h"
+#include "shell/core/setta.h"
 #include "effects/mainwarp.h"
 #include "effects/watercolor.h"
 
