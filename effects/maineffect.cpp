@@ -243,6 +243,8 @@ TColorSelector* TFormEffect::ColourBox(QWidget* parent, const QString& name, TCo
 void TFormEffect::BuildEffectsPage(QWidget* page) {
   auto* l = new QVBoxLayout(page);
   l->setContentsMargins(4, 4, 4, 4);
+  // Tight rows: the category names may take three rows of buttons in the fixed window.
+  l->setSpacing(4);
   sHeaderControl3 = new TLabel(this, "sHeaderControl3", page);
   sHeaderControl3->SetCaption(U(kEffectsHeader));
   sHeaderControl3->setFrameShape(QFrame::StyledPanel);

@@ -163,11 +163,14 @@ TEST_F(BrowserTest, AChosenFavouriteIsShownInTheFolderTree) {
   ASSERT_NE(model, nullptr);
   const QModelIndex parent = model->index(folder_.path());
   ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(parent) == 80; }, 10000));
-  QTest::qWait(300);  // the sort and the layout that follow the rows
+  // The sort and the layout that follow the rows come later, on a busy machine much later.
+  const auto inView = [&] {
+    return tree->viewport()->rect().contains(tree->visualRect(tree->currentIndex()).center());
+  };
+  const bool shown = QTest::qWaitFor(inView, 5000);
   EXPECT_EQ(tree->Path(), target);
   const QRect row = tree->visualRect(tree->currentIndex());
-  EXPECT_TRUE(tree->viewport()->rect().contains(row.center()))
-      << "row at " << row.y() << " in a view " << tree->viewport()->height() << " high";
+  EXPECT_TRUE(shown) << "row at " << row.y() << " in a view " << tree->viewport()->height() << " high";
 }
 
 // The windows that write on closing: a file that cannot be written (a folder stands where
