@@ -3,8 +3,10 @@
 // not multiples of any block or strip width.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "imageops/gaussian_blur.h"
 #include "imageops/geometry.h"
+#include "imageops/montage_filters.h"
 #include "imageops/auto_levels.h"
 #include "imageops/direct_filters.h"
 #include "imageops/edit_adjust.h"
@@ -20,6 +23,7 @@
 #include "imageops/proc_pixels.h"
 #include "imageops/resample.h"
 #include "pixlode/pixlode.h"
+#include "platform/ieimage/ieio.h"
 #include "platform/rtl/parallel.h"
 
 namespace {
@@ -244,13 +248,52 @@ std::vector<TOp> Resampling() {
       {"Resample Mitchell to 110 %", [](TProgress& pr) { return Resized(rfMitchell, 707, 463, pr); }},
       {"Resample bicubic (area) to 45 %", [](TProgress& pr) { return Resized(rfBicubic, 289, 189, pr); }},
       {"Resample bilinear (area) to 125 x 80 %", [](TProgress& pr) { return Resized(rfBilinear, 803, 337, pr); }},
+      {"Resample bilinear (area) to 170 x 160 %", [](TProgress& pr) { return Resized(rfBilinear, 1093, 674, pr); }},
       {"Resample fast linear to 70 x 130 %", [](TProgress& pr) { return Resized(rfFastLinear, 450, 547, pr); }},
   };
+}
+
+// The scroll overlay: a small noisy paper and a graded fade mask, both enlarged to the test
+// picture's size, the picture inset with faded edges and laid over the paper.
+std::vector<uint8_t> ScrollOverlaid() {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() /
+      ("lumerel_threads_scroll_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  std::filesystem::create_directories(dir);
+  auto save = [&](const char* name, int w, int h, auto colour) {
+    TIEBitmap b(w, h, ie24RGB);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) b.RGBLine(y)[x] = colour(x, y);
+    TImageEnIO io(&b);
+    const std::string path = (dir / name).string();
+    io.SaveToFile(path);
+    return path;
+  };
+  TScrollOverlaySettings s;
+  s.TextureFile = save("paper.bmp", 97, 61, [](int x, int y) {
+    return MakeRGB(uint8_t(x * 7 + y * 3), uint8_t((x * y) & 0xFF), uint8_t(200 - (x ^ y)));
+  });
+  s.FadeMaskFile = save("mask.bmp", 41, 29, [](int x, int y) {
+    const uint8_t v = uint8_t(std::min({x, y, 40 - x, 28 - y}) * 40);
+    return MakeRGB(v, v, v);
+  });
+  s.MarginPercent = 5;
+  s.FadeEdges = true;
+  s.LightMargin = true;
+  TIEBitmap photo, out;
+  photo.Assign(Picture32(), false);
+  const bool ok = TAIEffects().ScrollOverlay(photo, s, 100, out);
+  std::filesystem::remove_all(dir);
+  EXPECT_TRUE(ok);
+  std::vector<uint8_t> bytes;
+  for (int y = 0; y < out.Height(); ++y) bytes.insert(bytes.end(), out.ScanLine(y), out.ScanLine(y) + size_t(out.Width()) * 3);
+  return bytes;
 }
 
 // Drawing one bitmap onto another and transforming one into another, on 32-bit pictures.
 std::vector<TOp> DrawingAndTransforming() {
   return {
+      {"Scroll overlay", [](TProgress&) { return ScrollOverlaid(); }, false},
       {"Free rotation by 17 degrees",
        [](TProgress&) {
          TBitmap32 b = Picture32();
