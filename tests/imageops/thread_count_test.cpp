@@ -8,8 +8,10 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "imageops/gaussian_blur.h"
@@ -23,6 +25,7 @@
 #include "imageops/proc_pixels.h"
 #include "imageops/resample.h"
 #include "pixlode/pixlode.h"
+#include "platform/gr32/resamplers.h"
 #include "platform/ieimage/ieio.h"
 #include "platform/rtl/parallel.h"
 
@@ -290,9 +293,41 @@ std::vector<uint8_t> ScrollOverlaid() {
   return bytes;
 }
 
+// The test picture drawn stretched onto a rectangle of a backdrop that it partly leaves,
+// by the resampler `R` and in the given draw mode; then the mask's intensity as alpha.
+template <class R, class... Args>
+std::vector<uint8_t> Stretched(TDrawMode mode, int w, int h, Args&&... args) {
+  TBitmap32 src = Picture32();
+  src.NewResampler<R>(std::forward<Args>(args)...);
+  src.SetDrawMode(mode);
+  TBitmap32 b;
+  b.SetSize(w, h);
+  b.Clear(0x80336699u);
+  src.DrawTo(b, TRect{-7, 5, w - 11, h + 3});
+  return Bytes(b);
+}
+
 // Drawing one bitmap onto another and transforming one into another, on 32-bit pictures.
 std::vector<TOp> DrawingAndTransforming() {
   return {
+      {"Stretch, nearest, opaque, enlarged",
+       [](TProgress&) { return Stretched<TNearestResampler>(dmOpaque, 811, 533); }, false},
+      {"Stretch, draft, blended, enlarged",
+       [](TProgress&) { return Stretched<TDraftResampler>(dmBlend, 907, 613); }, false},
+      {"Stretch, draft, blended, reduced",
+       [](TProgress&) { return Stretched<TDraftResampler>(dmBlend, 523, 397); }, false},
+      {"Stretch, cubic kernel, opaque, wider and lower",
+       [](TProgress&) { return Stretched<TKernelResampler>(dmOpaque, 1201, 389, std::make_unique<TCubicKernel>()); },
+       false},
+      {"Intensity to alpha",
+       [](TProgress&) {
+         TBitmap32 b = Picture32();
+         TBitmap32 mask = Picture32();
+         mask.FlipVert();
+         IntensityToAlpha(b, mask);
+         return Bytes(b);
+       },
+       false},
       {"Scroll overlay", [](TProgress&) { return ScrollOverlaid(); }, false},
       {"Free rotation by 17 degrees",
        [](TProgress&) {
