@@ -319,6 +319,26 @@ std::vector<TOp> DrawingAndTransforming() {
       {"Stretch, cubic kernel, opaque, wider and lower",
        [](TProgress&) { return Stretched<TKernelResampler>(dmOpaque, 1201, 389, std::make_unique<TCubicKernel>()); },
        false},
+      {"Conversion to 24 bits with alpha, back to 32 bits, and from grey",
+       [](TProgress&) {
+         TIEBitmap t;
+         t.Assign(Picture32(), true);
+         std::vector<uint8_t> out;
+         for (int y = 0; y < kH; ++y) {
+           out.insert(out.end(), t.ScanLine(y), t.ScanLine(y) + size_t(kW) * 3);
+           out.insert(out.end(), t.AlphaChannel().ScanLine(y), t.AlphaChannel().ScanLine(y) + kW);
+         }
+         TBitmap32 back;
+         t.AssignTo(back, true);
+         const std::vector<uint8_t> b32 = Bytes(back);
+         out.insert(out.end(), b32.begin(), b32.end());
+         t.SetPixelFormat(ie8g);
+         t.AssignTo(back, false);
+         const std::vector<uint8_t> grey = Bytes(back);
+         out.insert(out.end(), grey.begin(), grey.end());
+         return out;
+       },
+       false},
       {"Intensity to alpha",
        [](TProgress&) {
          TBitmap32 b = Picture32();
