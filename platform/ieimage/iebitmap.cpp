@@ -309,12 +309,14 @@ void TIEBitmap::MergeAlphaOver(TRGB bg) {
   std::unique_ptr<TIEBitmap> alpha = std::move(FAlpha);
   if (FFormat != ie24RGB) SetPixelFormat(ie24RGB);
   auto mix = [](int c, int b, int a) { return uint8_t((c * a + b * (255 - a) + 127) / 255); };
-  for (int y = 0; y < FHeight; ++y) {
-    TRGB* row = RGBLine(y);
-    const uint8_t* a = alpha->ScanLine(y);
-    for (int x = 0; x < FWidth; ++x)
-      row[x] = MakeRGB(mix(row[x].r, bg.r, a[x]), mix(row[x].g, bg.g, a[x]), mix(row[x].b, bg.b, a[x]));
-  }
+  ParallelRows(FHeight, FWidth, [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      TRGB* row = RGBLine(y);
+      const uint8_t* a = alpha->ScanLine(y);
+      for (int x = 0; x < FWidth; ++x)
+        row[x] = MakeRGB(mix(row[x].r, bg.r, a[x]), mix(row[x].g, bg.g, a[x]), mix(row[x].b, bg.b, a[x]));
+    }
+  });
 }
 
 void TIEBitmap::SyncFull() {

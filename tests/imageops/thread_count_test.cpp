@@ -24,6 +24,7 @@
 #include "imageops/pixel_filters.h"
 #include "imageops/proc_pixels.h"
 #include "imageops/resample.h"
+#include "imageops/shadows_fills.h"
 #include "pixlode/pixlode.h"
 #include "platform/gr32/resamplers.h"
 #include "platform/ieimage/ieio.h"
@@ -339,6 +340,16 @@ std::vector<TOp> DrawingAndTransforming() {
          return out;
        },
        false},
+      {"Soft shadow on an enlarged canvas, merged over white",
+       [](TProgress& pr) {
+         TIEBitmap b;
+         b.Assign(Picture32(), false);
+         AddSoftShadowBitmap(b, 9, 9, 5.5, true, MakeRGB(20, 0, 60), 70, [&](int percent) { pr(percent); });
+         b.MergeAlphaOver(MakeRGB(255, 255, 255));
+         std::vector<uint8_t> out;
+         for (int y = 0; y < b.Height(); ++y) out.insert(out.end(), b.ScanLine(y), b.ScanLine(y) + size_t(b.Width()) * 3);
+         return out;
+       }},
       {"Intensity to alpha",
        [](TProgress&) {
          TBitmap32 b = Picture32();
