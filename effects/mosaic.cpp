@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/rtl/parallel.h"
 #include "platform/rtl/random.h"
 #include "platform/rtl/sysutils.h"
 
@@ -271,20 +272,45 @@ void PaintRegionAverages(int labelCount, const TIndexMask& index, const TPixels&
     uint64_t r = 0, g = 0, b = 0, n = 0;
     uint8_t ar = 0, ag = 0, ab = 0;
   };
-  std::vector<Cell> cells(size_t(std::max(labelCount, 0)) + 1);
+  const size_t cellCount = size_t(std::max(labelCount, 0)) + 1;
   const int w = index.Width, h = index.Height;
-  for (int y = 0; y < h; ++y) {
-    const int32_t* l = &index.Labels[size_t(y) * size_t(w)];
-    const uint8_t* p = source.Row(y * source.Scale);
-    for (int x = 0; x < w; ++x) {
-      if (l[x] < 1 || size_t(l[x]) >= cells.size()) continue;
-      Cell& c = cells[size_t(l[x])];
-      const uint8_t* q = p + size_t(x) * source.Scale * 3;
-      c.b += q[0];
-      c.g += q[1];
-      c.r += q[2];
-      ++c.n;
+  // The sums of the rows first..last-1 added into `cells`.
+  auto sumRows = [&](std::vector<Cell>& cells, int first, int last) {
+    for (int y = first; y < last; ++y) {
+      const int32_t* l = &index.Labels[size_t(y) * size_t(w)];
+      const uint8_t* p = source.Row(y * source.Scale);
+      for (int x = 0; x < w; ++x) {
+        if (l[x] < 1 || size_t(l[x]) >= cells.size()) continue;
+        Cell& c = cells[size_t(l[x])];
+        const uint8_t* q = p + size_t(x) * source.Scale * 3;
+        c.b += q[0];
+        c.g += q[1];
+        c.r += q[2];
+        ++c.n;
+      }
     }
+  };
+  std::vector<Cell> cells(cellCount);
+  // The sums are whole numbers, so adding the parts of a few row strips gives the very sums
+  // of one pass. Strips are taken only while their tables stay small beside the picture.
+  const int strips = std::min(ParallelThreads(), h);
+  if (strips > 1 && int64_t(cellCount) * strips * 8 <= int64_t(w) * h) {
+    std::vector<std::vector<Cell>> parts(static_cast<size_t>(strips));
+    ParallelRows(strips, int64_t(w) * (h / strips + 1), [&](int first, int last) {
+      for (int s = first; s < last; ++s) {
+        parts[size_t(s)].resize(cellCount);
+        sumRows(parts[size_t(s)], int(int64_t(h) * s / strips), int(int64_t(h) * (s + 1) / strips));
+      }
+    });
+    for (const std::vector<Cell>& part : parts)
+      for (size_t i = 0; i < part.size(); ++i) {
+        cells[i].r += part[i].r;
+        cells[i].g += part[i].g;
+        cells[i].b += part[i].b;
+        cells[i].n += part[i].n;
+      }
+  } else {
+    sumRows(cells, 0, h);
   }
   for (Cell& c : cells)
     if (c.n) {
@@ -292,14 +318,17 @@ void PaintRegionAverages(int labelCount, const TIndexMask& index, const TPixels&
       c.ag = uint8_t(c.g / c.n);
       c.ab = uint8_t(c.b / c.n);
     }
-  for (int y = 0; y < h; ++y) {
-    const int32_t* l = &index.Labels[size_t(y) * size_t(w)];
-    for (int x = 0; x < w; ++x) {
-      const size_t i = l[x] > 0 && size_t(l[x]) < cells.size() ? size_t(l[x]) : 0;
-      const Cell& c = cells[i];
-      target.SetPixel(x, y, c.ab, c.ag, c.ar);
+  // Each row paints only its own pixels (its Scale x Scale blocks).
+  ParallelRows(h, int64_t(w) * target.Scale * target.Scale, [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      const int32_t* l = &index.Labels[size_t(y) * size_t(w)];
+      for (int x = 0; x < w; ++x) {
+        const size_t i = l[x] > 0 && size_t(l[x]) < cells.size() ? size_t(l[x]) : 0;
+        const Cell& c = cells[i];
+        target.SetPixel(x, y, c.ab, c.ag, c.ar);
+      }
     }
-  }
+  });
 }
 
 // ---- The two effects -----------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "imageops/pixel_filters.h"
 #include "imageops/resample.h"
 #include "platform/ieimage/ieio.h"
+#include "platform/rtl/parallel.h"
 
 namespace {
 
@@ -160,11 +161,13 @@ bool TAIEffects::ScrollOverlay(const TIEBitmap& photo, const TScrollOverlaySetti
   TBitmap32 layer;
   photo.AssignTo(layer, false);
   if (settings.FadeEdges) {
-    for (int y = 0; y < H; ++y) {
-      const TRGB* m = mask.RGBLine(y);
-      TColor32* p = layer.ScanLine(y);
-      for (int x = 0; x < W; ++x) p[x] = (p[x] & 0x00FFFFFFu) | (TColor32(m[x].r) << 24);
-    }
+    ParallelRows(H, W, [&](int first, int last) {
+      for (int y = first; y < last; ++y) {
+        const TRGB* m = mask.RGBLine(y);
+        TColor32* p = layer.ScanLine(y);
+        for (int x = 0; x < W; ++x) p[x] = (p[x] & 0x00FFFFFFu) | (TColor32(m[x].r) << 24);
+      }
+    });
   }
   TBitmap32 composite(W, H);
   composite.Clear(settings.LightMargin ? 0xFFC0C0C0u : 0xFF808080u);
@@ -177,24 +180,26 @@ bool TAIEffects::ScrollOverlay(const TIEBitmap& photo, const TScrollOverlaySetti
   // The paper lightened or darkened around the composite's 180.
   const double x = amount / 100.0;
   const bool mono = settings.OverlayMode == 1;
-  for (int y = 0; y < H; ++y) {
-    const TColor32* v = composite.ScanLine(y);
-    TRGB* t = texture.RGBLine(y);
-    for (int i = 0; i < W; ++i) {
-      const int R = RedComponent(v[i]), G = GreenComponent(v[i]), B = BlueComponent(v[i]);
-      int dR, dG, dB;
-      if (mono) {
-        dR = dG = dB = SafeRound((R - 180) * x);
-      } else {
-        dR = SafeRound(x * (R - 180));
-        dG = SafeRound(x * (G - 180));
-        dB = SafeRound(x * (B - 180));
+  ParallelRows(H, W, [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      const TColor32* v = composite.ScanLine(y);
+      TRGB* t = texture.RGBLine(y);
+      for (int i = 0; i < W; ++i) {
+        const int R = RedComponent(v[i]), G = GreenComponent(v[i]), B = BlueComponent(v[i]);
+        int dR, dG, dB;
+        if (mono) {
+          dR = dG = dB = SafeRound((R - 180) * x);
+        } else {
+          dR = SafeRound(x * (R - 180));
+          dG = SafeRound(x * (G - 180));
+          dB = SafeRound(x * (B - 180));
+        }
+        t[i].r = uint8_t(ClampByte(t[i].r + dR));
+        t[i].g = uint8_t(ClampByte(t[i].g + dG));
+        t[i].b = uint8_t(ClampByte(t[i].b + dB));
       }
-      t[i].r = uint8_t(ClampByte(t[i].r + dR));
-      t[i].g = uint8_t(ClampByte(t[i].g + dG));
-      t[i].b = uint8_t(ClampByte(t[i].b + dB));
     }
-  }
+  });
   output = std::move(texture);
   return true;
 }

@@ -52,15 +52,6 @@ int ProgressPercent(TProgressKind kind, int row, const TRegion& r, int height) {
   return 0;
 }
 
-uint8_t RoundClampByte(double v) {
-  if (std::isnan(v) || v <= 0) return 0;
-  if (v >= 255) return 255;
-  // Adding and taking away 1.5 * 2^52 leaves v rounded to an integer, halves to even, in the
-  // default rounding mode: the same value as std::nearbyint without the library call.
-  constexpr double kMagic = 6755399441055744.0;
-  return uint8_t((v + kMagic) - kMagic);
-}
-
 uint8_t TruncClampByte(double v) {
   if (std::isnan(v) || v <= 0) return 0;
   if (v >= 255) return 255;

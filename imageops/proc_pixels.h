@@ -39,8 +39,16 @@ int ProgressRowScaled(int row, int height);           // row * (100 / height)
 
 // Limits to 0..255.
 inline uint8_t ClampByte(int64_t v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
-// Rounds (halves to even) and limits to 0..255; NaN gives 0.
-uint8_t RoundClampByte(double v);
+// Rounds (halves to even) and limits to 0..255; NaN gives 0. Inline: pixel loops call it
+// several times a pixel.
+inline uint8_t RoundClampByte(double v) {
+  if (!(v > 0)) return 0;  // NaN and v <= 0
+  if (v >= 255) return 255;
+  // Adding and taking away 1.5 * 2^52 leaves v rounded to an integer, halves to even, in the
+  // default rounding mode: the same value as std::nearbyint without the library call.
+  constexpr double kMagic = 6755399441055744.0;
+  return uint8_t((v + kMagic) - kMagic);
+}
 // Truncates toward zero and limits to 0..255; NaN gives 0.
 uint8_t TruncClampByte(double v);
 

@@ -780,74 +780,79 @@ void AreaBilinearEnlarge(const TPixView& src, const TPixView& dst, TProgress* pr
     x1[k] = std::clamp(p.Src + 1, 0, W - 1);
     fx[k] = p.Frac;
   }
-  // Horizontal interpolations of a few source rows, by row.
-  // Least recently used goes first: one destination row needs at most three source rows,
-  // all touched after any row it does not need.
-  struct TRowCache {
-    int Row = -1;
-    uint64_t Used = 0;
-    std::vector<double> V;
-  };
-  TRowCache cache[4];
-  uint64_t clock = 0;
-  auto rowOf = [&](int y) -> const double* {
-    ++clock;
-    for (TRowCache& c : cache)
-      if (c.Row == y) {
-        c.Used = clock;
-        return c.V.data();
-      }
-    TRowCache& c = *std::min_element(std::begin(cache), std::end(cache),
-                                     [](const TRowCache& a, const TRowCache& b) { return a.Used < b.Used; });
-    c.Row = y;
-    c.Used = clock;
-    c.V.resize(nx * size_t(CH));
-    const uint8_t* s = src.Row(y);
-    for (size_t k = 0; k < nx; ++k) {
-      const double f = fx[k];
-      const uint8_t* a = s + size_t(x0[k]) * CH;
-      const uint8_t* b = s + size_t(x1[k]) * CH;
-      for (int ch = 0; ch < CH; ++ch) c.V[k * size_t(CH) + size_t(ch)] = (1.0 - f) * a[ch] + f * b[ch];
-    }
-    return c.V.data();
-  };
-  std::vector<double> sums(size_t(W2) * size_t(CH));
-  for (int j = 0; j < H2; ++j) {
-    uint8_t* d = dst.Row(j);
-    const int py0 = ay.First[size_t(j)], py1 = ay.First[size_t(j) + 1];
-    // At most a few pieces per destination row when enlarging.
-    const double* top[4];
-    const double* bot[4];
-    double fy[4], leny[4];
-    const int npy = std::min(py1 - py0, 4);
-    for (int q = 0; q < npy; ++q) {
-      const TPiece& p = ay.Pieces[size_t(py0 + q)];
-      const int y = std::clamp(p.Src, 0, H - 1), y1 = std::clamp(p.Src + 1, 0, H - 1);
-      top[q] = rowOf(y);
-      bot[q] = rowOf(y1);
-      fy[q] = p.Frac;
-      leny[q] = p.Len;
-    }
-    for (int i = 0; i < W2; ++i) {
-      double sum[3] = {0.0, 0.0, 0.0};
-      const int px0 = ax.First[size_t(i)], px1 = ax.First[size_t(i) + 1];
-      for (int q = 0; q < npy; ++q) {
-        for (int k = px0; k < px1; ++k) {
-          const double a = ax.Pieces[size_t(k)].Len * leny[q];
-          const double* t = top[q] + size_t(k) * CH;
-          const double* b = bot[q] + size_t(k) * CH;
-          for (int ch = 0; ch < CH; ++ch) sum[ch] += a * ((1.0 - fy[q]) * t[ch] + fy[q] * b[ch]);
+  // Destination rows are independent: each band keeps its own cache of horizontally
+  // interpolated source rows (a row's values do not depend on which band computes them).
+  std::function<void(int)> report;
+  if (progress) report = [&](int j) { (*progress)(int(double(j + 1) / H2 * 100.0)); };
+  ParallelRows(H2, int64_t(W2) * 4, [&](int firstRow, int lastRow) {
+    // Horizontal interpolations of a few source rows, by row.
+    // Least recently used goes first: one destination row needs at most three source rows,
+    // all touched after any row it does not need.
+    struct TRowCache {
+      int Row = -1;
+      uint64_t Used = 0;
+      std::vector<double> V;
+    };
+    TRowCache cache[4];
+    uint64_t clock = 0;
+    auto rowOf = [&](int y) -> const double* {
+      ++clock;
+      for (TRowCache& c : cache)
+        if (c.Row == y) {
+          c.Used = clock;
+          return c.V.data();
         }
+      TRowCache& c = *std::min_element(std::begin(cache), std::end(cache),
+                                       [](const TRowCache& a, const TRowCache& b) { return a.Used < b.Used; });
+      c.Row = y;
+      c.Used = clock;
+      c.V.resize(nx * size_t(CH));
+      const uint8_t* s = src.Row(y);
+      for (size_t k = 0; k < nx; ++k) {
+        const double f = fx[k];
+        const uint8_t* a = s + size_t(x0[k]) * CH;
+        const uint8_t* b = s + size_t(x1[k]) * CH;
+        for (int ch = 0; ch < CH; ++ch) c.V[k * size_t(CH) + size_t(ch)] = (1.0 - f) * a[ch] + f * b[ch];
       }
-      for (int ch = 0; ch < CH; ++ch) sums[size_t(i) * CH + size_t(ch)] = sum[ch];
+      return c.V.data();
+    };
+    std::vector<double> sums(size_t(W2) * size_t(CH));
+    for (int j = firstRow; j < lastRow; ++j) {
+      uint8_t* d = dst.Row(j);
+      const int py0 = ay.First[size_t(j)], py1 = ay.First[size_t(j) + 1];
+      // At most a few pieces per destination row when enlarging.
+      const double* top[4];
+      const double* bot[4];
+      double fy[4], leny[4];
+      const int npy = std::min(py1 - py0, 4);
+      for (int q = 0; q < npy; ++q) {
+        const TPiece& p = ay.Pieces[size_t(py0 + q)];
+        const int y = std::clamp(p.Src, 0, H - 1), y1 = std::clamp(p.Src + 1, 0, H - 1);
+        top[q] = rowOf(y);
+        bot[q] = rowOf(y1);
+        fy[q] = p.Frac;
+        leny[q] = p.Len;
+      }
+      for (int i = 0; i < W2; ++i) {
+        double sum[3] = {0.0, 0.0, 0.0};
+        const int px0 = ax.First[size_t(i)], px1 = ax.First[size_t(i) + 1];
+        for (int q = 0; q < npy; ++q) {
+          for (int k = px0; k < px1; ++k) {
+            const double a = ax.Pieces[size_t(k)].Len * leny[q];
+            const double* t = top[q] + size_t(k) * CH;
+            const double* b = bot[q] + size_t(k) * CH;
+            for (int ch = 0; ch < CH; ++ch) sum[ch] += a * ((1.0 - fy[q]) * t[ch] + fy[q] * b[ch]);
+          }
+        }
+        for (int ch = 0; ch < CH; ++ch) sums[size_t(i) * CH + size_t(ch)] = sum[ch];
+      }
+      // The divisions of a whole row together (they vectorise; each lane divides exactly).
+      for (size_t k = 0; k < sums.size(); ++k) {
+        const int v = int(sums[k] / area + 1e-7);
+        d[k] = uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
+      }
     }
-    // The divisions of a whole row together (they vectorise; each lane divides exactly).
-    for (size_t k = 0; k < sums.size(); ++k) {
-      const int v = int(sums[k] / area + 1e-7);
-      d[k] = uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
-    }
-    if (progress) (*progress)(int(double(j + 1) / H2 * 100.0));
-  }
+  }, report);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "imageops/imageenproc.h"
 #include "imageops/neighbourhood.h"
+#include "platform/rtl/parallel.h"
 
 int64_t SoftShadowMargin(int dx, int dy, double sigma) {
   const int64_t off = std::max(std::llabs(int64_t(dx)), std::llabs(int64_t(dy)));
@@ -26,43 +27,48 @@ void SoftShadowApply(const TPixView& rgb, const TPixView& alpha, int dx, int dy,
   if (sigma > 0.0) BlurPlane(alpha, MakeBlurKernel(sigma), progress);
   // the blurred alpha moved by (dx, dy) into its own plane
   TPixBuf moved(W, H, 1);
-  for (int y = 0; y < H; ++y) {
-    const int64_t sy = int64_t(y) - dy;
-    if (sy < 0 || sy >= H) continue;
-    const uint8_t* s = alpha.Row(int(sy));
-    uint8_t* d = moved.Row(y);
-    for (int x = 0; x < W; ++x) {
-      const int64_t sx = int64_t(x) - dx;
-      if (sx >= 0 && sx < W) d[x] = s[sx];
+  ParallelRows(H, W, [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      const int64_t sy = int64_t(y) - dy;
+      if (sy < 0 || sy >= H) continue;
+      const uint8_t* s = alpha.Row(int(sy));
+      uint8_t* d = moved.Row(y);
+      for (int x = 0; x < W; ++x) {
+        const int64_t sx = int64_t(x) - dx;
+        if (sx >= 0 && sx < W) d[x] = s[sx];
+      }
     }
-  }
+  });
   const int i = std::clamp(intensity, 0, 100);
   const double k = 3.0 - 2.0 * i / 100.0;
   const uint8_t shadow[3] = {colour.b, colour.g, colour.r};
-  for (int y = 0; y < H; ++y) {
-    const uint8_t* o = shape.Row(y);
-    const uint8_t* s = moved.Row(y);
-    uint8_t* a = alpha.Row(y);
-    uint8_t* p = rgb.Empty() ? nullptr : rgb.Row(y);
-    for (int x = 0; x < W; ++x) {
-      const int ov = o[x], sv = s[x];
-      if (ov == 0 && sv != 0) {
-        if (p) std::memcpy(p + x * 3, shadow, 3);
-        a[x] = uint8_t(k == 1.0 ? sv : int(sv / k));
-      } else if (ov == 255 || (ov == 0 && sv == 0)) {
-        a[x] = uint8_t(ov);
-      } else {
-        const double u = sv / 255.0, b = ov / 255.0;
-        if (p)
-          for (int c = 0; c < 3; ++c) {
-            const int cv = p[x * 3 + c];
-            const int sc = int(shadow[c] * u + (1.0 - u) * cv);
-            p[x * 3 + c] = uint8_t(std::clamp(int(b * cv + (1.0 - b) * sc), 0, 255));
-          }
-        a[x] = uint8_t(std::clamp(int((b + u * (1.0 - b)) * 255.0), 0, 255));
+  // Each row reads the planes and writes only its own alpha and colour row.
+  ParallelRows(H, W, [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      const uint8_t* o = shape.Row(y);
+      const uint8_t* s = moved.Row(y);
+      uint8_t* a = alpha.Row(y);
+      uint8_t* p = rgb.Empty() ? nullptr : rgb.Row(y);
+      for (int x = 0; x < W; ++x) {
+        const int ov = o[x], sv = s[x];
+        if (ov == 0 && sv != 0) {
+          if (p) std::memcpy(p + x * 3, shadow, 3);
+          a[x] = uint8_t(k == 1.0 ? sv : int(sv / k));
+        } else if (ov == 255 || (ov == 0 && sv == 0)) {
+          a[x] = uint8_t(ov);
+        } else {
+          const double u = sv / 255.0, b = ov / 255.0;
+          if (p)
+            for (int c = 0; c < 3; ++c) {
+              const int cv = p[x * 3 + c];
+              const int sc = int(shadow[c] * u + (1.0 - u) * cv);
+              p[x * 3 + c] = uint8_t(std::clamp(int(b * cv + (1.0 - b) * sc), 0, 255));
+            }
+          a[x] = uint8_t(std::clamp(int((b + u * (1.0 - b)) * 255.0), 0, 255));
+        }
       }
     }
-  }
+  });
 }
 
 void AddSoftShadowBitmap(TIEBitmap& bmp, int dx, int dy, double sigma, bool enlarge, TRGB colour, int intensity,

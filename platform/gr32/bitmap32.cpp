@@ -562,10 +562,12 @@ void AlphaToGrayscale(TBitmap32& dst, const TBitmap32& src) {
 
 void IntensityToAlpha(TBitmap32& dst, const TBitmap32& src) {
   const int w = std::min(dst.Width(), src.Width()), h = std::min(dst.Height(), src.Height());
-  for (int y = 0; y < h; ++y) {
-    const TColor32* s = src.ScanLine(y);
-    TColor32* d = dst.ScanLine(y);
-    for (int x = 0; x < w; ++x) d[x] = SetAlpha(d[x], Intensity(s[x]));
-  }
+  ParallelRows(h, w, [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      const TColor32* s = src.ScanLine(y);
+      TColor32* d = dst.ScanLine(y);
+      for (int x = 0; x < w; ++x) d[x] = SetAlpha(d[x], Intensity(s[x]));
+    }
+  });
   dst.Changed();
 }

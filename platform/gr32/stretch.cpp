@@ -18,6 +18,7 @@
 
 #include "platform/gr32/bitmap32.h"
 #include "platform/gr32/resample_impl.h"
+#include "platform/rtl/parallel.h"
 
 using namespace gr32_detail;
 
@@ -177,13 +178,16 @@ void StretchNearest(const TBitmap32& src, const TRect& s, TBitmap32& dst, const 
     const int64_t d = x - dr.Left;
     cols[size_t(x - vis.Left)] = s.Left + int(((2 * d + 1) * sw) / (2 * int64_t(dw)));
   }
-  std::vector<TColor32> row(size_t(vis.Width()));
-  for (int y = vis.Top; y < vis.Bottom; ++y) {
-    const int64_t d = y - dr.Top;
-    const TColor32* sr = src.ScanLine(s.Top + int(((2 * d + 1) * sh) / (2 * int64_t(dh))));
-    for (size_t i = 0; i < cols.size(); ++i) row[i] = sr[cols[i]];
-    CombineRow(row.data(), dst.PixelPtr(vis.Left, y), vis.Width(), op, master);
-  }
+  // Destination rows are independent: row bands on the worker threads.
+  ParallelRows(vis.Height(), vis.Width(), [&](int first, int last) {
+    std::vector<TColor32> row(size_t(vis.Width()));
+    for (int y = vis.Top + first; y < vis.Top + last; ++y) {
+      const int64_t d = y - dr.Top;
+      const TColor32* sr = src.ScanLine(s.Top + int(((2 * d + 1) * sh) / (2 * int64_t(dh))));
+      for (size_t i = 0; i < cols.size(); ++i) row[i] = sr[cols[i]];
+      CombineRow(row.data(), dst.PixelPtr(vis.Left, y), vis.Width(), op, master);
+    }
+  });
 }
 
 // One pixel's four channels (blue, green, red, alpha) as 32-bit lanes.
@@ -250,48 +254,52 @@ void StretchFiltered(const TBitmap32& src, const TRect& s, TBitmap32& dst, const
   const TCustomResampler& r = src.Resampler();
   const AxisTable hx = BuildAxis(r, s.Width(), dr.Width(), vis.Left - dr.Left, vis.Right - dr.Left);
   const int span = hx.maxIndex - hx.minIndex + 1;
-  std::vector<Lanes4> buf(static_cast<size_t>(span));
-  std::vector<TColor32> row(size_t(vis.Width()));
-  std::vector<const TColor32*> rows;
-  std::vector<int32_t> weights;
   // The horizontal taps relative to the buffer.
   std::vector<int32_t> hIndex(hx.index.size());
   for (size_t i = 0; i < hx.index.size(); ++i) hIndex[i] = hx.index[i] - hx.minIndex;
-  for (int y = vis.Top; y < vis.Bottom; ++y) {
-    const AxisTable vy = BuildAxis(r, s.Height(), dr.Height(), y - dr.Top, y - dr.Top + 1);
-    const Tap& tv = vy.taps[0];
-    rows.clear();
-    weights.clear();
-    for (int k = 0; k < tv.count; ++k) {
-      const int32_t wgt = vy.weight[size_t(tv.start + k)];
-      if (wgt == 0) continue;
-      rows.push_back(src.ScanLine(s.Top + vy.index[size_t(tv.start + k)]) + s.Left + hx.minIndex);
-      weights.push_back(wgt);
-    }
-    const int n = int(rows.size());
-#ifdef LUMEREL_STRETCH_AVX2
-    if (UseAvx2()) VerticalPassAvx2(rows.data(), weights.data(), n, span, buf.data());
-    else
-#endif
-      VerticalPass(rows.data(), weights.data(), n, span, buf.data());
-    const Lanes4* b = buf.data();
-    // Horizontal pass.
-    for (int x = 0; x < vis.Width(); ++x) {
-      const Tap& th = hx.taps[size_t(x)];
-      const int32_t* ti = hIndex.data() + th.start;
-      const int32_t* tw = hx.weight.data() + th.start;
-      Lanes4 acc = {0, 0, 0, 0};
-      for (int k = 0; k < th.count; ++k) acc += tw[k] * b[ti[k]];
-      acc = (acc + (1 << 21)) >> 22;
-      uint32_t out = 0;
-      for (int c = 0; c < 4; ++c) {
-        const int32_t v = acc[c];
-        out |= uint32_t(v < 0 ? 0 : (v > 255 ? 255 : v)) << (8 * c);
+  // Destination rows are independent: row bands on the worker threads, each with its own
+  // buffers.
+  ParallelRows(vis.Height(), int64_t(vis.Width()) * 4, [&](int first, int last) {
+    std::vector<Lanes4> buf(static_cast<size_t>(span));
+    std::vector<TColor32> row(size_t(vis.Width()));
+    std::vector<const TColor32*> rows;
+    std::vector<int32_t> weights;
+    for (int y = vis.Top + first; y < vis.Top + last; ++y) {
+      const AxisTable vy = BuildAxis(r, s.Height(), dr.Height(), y - dr.Top, y - dr.Top + 1);
+      const Tap& tv = vy.taps[0];
+      rows.clear();
+      weights.clear();
+      for (int k = 0; k < tv.count; ++k) {
+        const int32_t wgt = vy.weight[size_t(tv.start + k)];
+        if (wgt == 0) continue;
+        rows.push_back(src.ScanLine(s.Top + vy.index[size_t(tv.start + k)]) + s.Left + hx.minIndex);
+        weights.push_back(wgt);
       }
-      row[size_t(x)] = out;
+      const int n = int(rows.size());
+#ifdef LUMEREL_STRETCH_AVX2
+      if (UseAvx2()) VerticalPassAvx2(rows.data(), weights.data(), n, span, buf.data());
+      else
+#endif
+        VerticalPass(rows.data(), weights.data(), n, span, buf.data());
+      const Lanes4* b = buf.data();
+      // Horizontal pass.
+      for (int x = 0; x < vis.Width(); ++x) {
+        const Tap& th = hx.taps[size_t(x)];
+        const int32_t* ti = hIndex.data() + th.start;
+        const int32_t* tw = hx.weight.data() + th.start;
+        Lanes4 acc = {0, 0, 0, 0};
+        for (int k = 0; k < th.count; ++k) acc += tw[k] * b[ti[k]];
+        acc = (acc + (1 << 21)) >> 22;
+        uint32_t out = 0;
+        for (int c = 0; c < 4; ++c) {
+          const int32_t v = acc[c];
+          out |= uint32_t(v < 0 ? 0 : (v > 255 ? 255 : v)) << (8 * c);
+        }
+        row[size_t(x)] = out;
+      }
+      CombineRow(row.data(), dst.PixelPtr(vis.Left, y), vis.Width(), op, master);
     }
-    CombineRow(row.data(), dst.PixelPtr(vis.Left, y), vis.Width(), op, master);
-  }
+  });
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "platform/ieimage/iequantize.h"
+#include "platform/rtl/parallel.h"
 
 int IEBitsPerPixel(TIEPixelFormat format) {
   switch (format) {
@@ -308,12 +309,14 @@ void TIEBitmap::MergeAlphaOver(TRGB bg) {
   std::unique_ptr<TIEBitmap> alpha = std::move(FAlpha);
   if (FFormat != ie24RGB) SetPixelFormat(ie24RGB);
   auto mix = [](int c, int b, int a) { return uint8_t((c * a + b * (255 - a) + 127) / 255); };
-  for (int y = 0; y < FHeight; ++y) {
-    TRGB* row = RGBLine(y);
-    const uint8_t* a = alpha->ScanLine(y);
-    for (int x = 0; x < FWidth; ++x)
-      row[x] = MakeRGB(mix(row[x].r, bg.r, a[x]), mix(row[x].g, bg.g, a[x]), mix(row[x].b, bg.b, a[x]));
-  }
+  ParallelRows(FHeight, FWidth, [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      TRGB* row = RGBLine(y);
+      const uint8_t* a = alpha->ScanLine(y);
+      for (int x = 0; x < FWidth; ++x)
+        row[x] = MakeRGB(mix(row[x].r, bg.r, a[x]), mix(row[x].g, bg.g, a[x]), mix(row[x].b, bg.b, a[x]));
+    }
+  });
 }
 
 void TIEBitmap::SyncFull() {
@@ -342,19 +345,24 @@ void TIEBitmap::Assign(const TIEBitmap& other) {
 void TIEBitmap::Assign(const TBitmap32& source, bool withAlpha) {
   Allocate(source.Width(), source.Height(), ie24RGB);
   if (source.Empty()) return;
-  for (int y = 0; y < FHeight; ++y) {
-    const TColor32* s = source.ScanLine(y);
-    TRGB* d = RGBLine(y);
-    for (int x = 0; x < FWidth; ++x)
-      d[x] = MakeRGB(RedComponent(s[x]), GreenComponent(s[x]), BlueComponent(s[x]));
-  }
+  // Rows are independent: row bands on the worker threads.
+  ParallelRows(FHeight, FWidth, [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      const TColor32* s = source.ScanLine(y);
+      TRGB* d = RGBLine(y);
+      for (int x = 0; x < FWidth; ++x)
+        d[x] = MakeRGB(RedComponent(s[x]), GreenComponent(s[x]), BlueComponent(s[x]));
+    }
+  });
   if (withAlpha) {
     TIEBitmap& a = AlphaChannel();
-    for (int y = 0; y < FHeight; ++y) {
-      const TColor32* s = source.ScanLine(y);
-      uint8_t* d = a.ScanLine(y);
-      for (int x = 0; x < FWidth; ++x) d[x] = AlphaComponent(s[x]);
-    }
+    ParallelRows(FHeight, FWidth, [&](int first, int last) {
+      for (int y = first; y < last; ++y) {
+        const TColor32* s = source.ScanLine(y);
+        uint8_t* d = a.ScanLine(y);
+        for (int x = 0; x < FWidth; ++x) d[x] = AlphaComponent(s[x]);
+      }
+    });
     a.SyncFull();
   }
 }
@@ -363,22 +371,24 @@ void TIEBitmap::AssignTo(TBitmap32& dest, bool withAlpha) const {
   dest.SetSize(FWidth, FHeight);
   if (IsEmpty()) return;
   const TIEBitmap* alpha = withAlpha ? FAlpha.get() : nullptr;
-  for (int y = 0; y < FHeight; ++y) {
-    const uint8_t* s = ScanLine(y);
-    const uint8_t* a = alpha ? alpha->ScanLine(y) : nullptr;
-    TColor32* d = dest.ScanLine(y);
-    if (FFormat == ie24RGB) {
-      for (int x = 0; x < FWidth; ++x) {
-        const uint8_t* p = s + size_t(x) * 3;
-        d[x] = Color32(p[2], p[1], p[0], a ? a[x] : 255);
-      }
-    } else {
-      for (int x = 0; x < FWidth; ++x) {
-        const TRGB c = ReadPixel(s, x, FFormat, FPalette);
-        d[x] = Color32(c.r, c.g, c.b, a ? a[x] : 255);
+  ParallelRows(FHeight, FWidth, [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      const uint8_t* s = ScanLine(y);
+      const uint8_t* a = alpha ? alpha->ScanLine(y) : nullptr;
+      TColor32* d = dest.ScanLine(y);
+      if (FFormat == ie24RGB) {
+        for (int x = 0; x < FWidth; ++x) {
+          const uint8_t* p = s + size_t(x) * 3;
+          d[x] = Color32(p[2], p[1], p[0], a ? a[x] : 255);
+        }
+      } else {
+        for (int x = 0; x < FWidth; ++x) {
+          const TRGB c = ReadPixel(s, x, FFormat, FPalette);
+          d[x] = Color32(c.r, c.g, c.b, a ? a[x] : 255);
+        }
       }
     }
-  }
+  });
 }
 
 void TIEBitmap::CopyRectTo(TIEBitmap& dest, int srcX, int srcY, int dstX, int dstY, int width,

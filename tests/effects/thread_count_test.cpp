@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "effects/effectprogress.h"
+#include "effects/mosaic.h"
 #include "effects/presets.h"
 #include "effects/watercolor.h"
 #include "platform/rtl/parallel.h"
@@ -103,6 +104,22 @@ std::vector<TOp> Ops() {
          return Bytes(b);
        },
        true},
+      // Cells few enough for their sums to be taken in strips; with and without contours
+      // (walls painted over, or filled from the cell before them) and smoothing.
+      {"Mosaic, 300 square cells, contour 3, smoothed",
+       [](TEffectProgress&) {
+         TIEBitmap b = Picture24();
+         Mosaic(b, 300, 20.0, true, 3, 0);
+         return Bytes(b);
+       },
+       false},
+      {"Mosaic, 90 hexagons, no contour",
+       [](TEffectProgress&) {
+         TIEBitmap b = Picture24();
+         Mosaic(b, 90, -35.0, false, 0, 1);
+         return Bytes(b);
+       },
+       false},
       {"Fish eye, strength 3",
        [](TEffectProgress& p) {
          TIEBitmap b = Picture24();

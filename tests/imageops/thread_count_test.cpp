@@ -3,15 +3,20 @@
 // not multiples of any block or strip width.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "imageops/gaussian_blur.h"
 #include "imageops/geometry.h"
+#include "imageops/montage_filters.h"
 #include "imageops/auto_levels.h"
 #include "imageops/direct_filters.h"
 #include "imageops/edit_adjust.h"
@@ -19,7 +24,10 @@
 #include "imageops/pixel_filters.h"
 #include "imageops/proc_pixels.h"
 #include "imageops/resample.h"
+#include "imageops/shadows_fills.h"
 #include "pixlode/pixlode.h"
+#include "platform/gr32/resamplers.h"
+#include "platform/ieimage/ieio.h"
 #include "platform/rtl/parallel.h"
 
 namespace {
@@ -244,13 +252,114 @@ std::vector<TOp> Resampling() {
       {"Resample Mitchell to 110 %", [](TProgress& pr) { return Resized(rfMitchell, 707, 463, pr); }},
       {"Resample bicubic (area) to 45 %", [](TProgress& pr) { return Resized(rfBicubic, 289, 189, pr); }},
       {"Resample bilinear (area) to 125 x 80 %", [](TProgress& pr) { return Resized(rfBilinear, 803, 337, pr); }},
+      {"Resample bilinear (area) to 170 x 160 %", [](TProgress& pr) { return Resized(rfBilinear, 1093, 674, pr); }},
       {"Resample fast linear to 70 x 130 %", [](TProgress& pr) { return Resized(rfFastLinear, 450, 547, pr); }},
   };
+}
+
+// The scroll overlay: a small noisy paper and a graded fade mask, both enlarged to the test
+// picture's size, the picture inset with faded edges and laid over the paper.
+std::vector<uint8_t> ScrollOverlaid() {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() /
+      ("lumerel_threads_scroll_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  std::filesystem::create_directories(dir);
+  auto save = [&](const char* name, int w, int h, auto colour) {
+    TIEBitmap b(w, h, ie24RGB);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) b.RGBLine(y)[x] = colour(x, y);
+    TImageEnIO io(&b);
+    const std::string path = (dir / name).string();
+    io.SaveToFile(path);
+    return path;
+  };
+  TScrollOverlaySettings s;
+  s.TextureFile = save("paper.bmp", 97, 61, [](int x, int y) {
+    return MakeRGB(uint8_t(x * 7 + y * 3), uint8_t((x * y) & 0xFF), uint8_t(200 - (x ^ y)));
+  });
+  s.FadeMaskFile = save("mask.bmp", 41, 29, [](int x, int y) {
+    const uint8_t v = uint8_t(std::min({x, y, 40 - x, 28 - y}) * 40);
+    return MakeRGB(v, v, v);
+  });
+  s.MarginPercent = 5;
+  s.FadeEdges = true;
+  s.LightMargin = true;
+  TIEBitmap photo, out;
+  photo.Assign(Picture32(), false);
+  const bool ok = TAIEffects().ScrollOverlay(photo, s, 100, out);
+  std::filesystem::remove_all(dir);
+  EXPECT_TRUE(ok);
+  std::vector<uint8_t> bytes;
+  for (int y = 0; y < out.Height(); ++y) bytes.insert(bytes.end(), out.ScanLine(y), out.ScanLine(y) + size_t(out.Width()) * 3);
+  return bytes;
+}
+
+// The test picture drawn stretched onto a rectangle of a backdrop that it partly leaves,
+// by the resampler `R` and in the given draw mode; then the mask's intensity as alpha.
+template <class R, class... Args>
+std::vector<uint8_t> Stretched(TDrawMode mode, int w, int h, Args&&... args) {
+  TBitmap32 src = Picture32();
+  src.NewResampler<R>(std::forward<Args>(args)...);
+  src.SetDrawMode(mode);
+  TBitmap32 b;
+  b.SetSize(w, h);
+  b.Clear(0x80336699u);
+  src.DrawTo(b, TRect{-7, 5, w - 11, h + 3});
+  return Bytes(b);
 }
 
 // Drawing one bitmap onto another and transforming one into another, on 32-bit pictures.
 std::vector<TOp> DrawingAndTransforming() {
   return {
+      {"Stretch, nearest, opaque, enlarged",
+       [](TProgress&) { return Stretched<TNearestResampler>(dmOpaque, 811, 533); }, false},
+      {"Stretch, draft, blended, enlarged",
+       [](TProgress&) { return Stretched<TDraftResampler>(dmBlend, 907, 613); }, false},
+      {"Stretch, draft, blended, reduced",
+       [](TProgress&) { return Stretched<TDraftResampler>(dmBlend, 523, 397); }, false},
+      {"Stretch, cubic kernel, opaque, wider and lower",
+       [](TProgress&) { return Stretched<TKernelResampler>(dmOpaque, 1201, 389, std::make_unique<TCubicKernel>()); },
+       false},
+      {"Conversion to 24 bits with alpha, back to 32 bits, and from grey",
+       [](TProgress&) {
+         TIEBitmap t;
+         t.Assign(Picture32(), true);
+         std::vector<uint8_t> out;
+         for (int y = 0; y < kH; ++y) {
+           out.insert(out.end(), t.ScanLine(y), t.ScanLine(y) + size_t(kW) * 3);
+           out.insert(out.end(), t.AlphaChannel().ScanLine(y), t.AlphaChannel().ScanLine(y) + kW);
+         }
+         TBitmap32 back;
+         t.AssignTo(back, true);
+         const std::vector<uint8_t> b32 = Bytes(back);
+         out.insert(out.end(), b32.begin(), b32.end());
+         t.SetPixelFormat(ie8g);
+         t.AssignTo(back, false);
+         const std::vector<uint8_t> grey = Bytes(back);
+         out.insert(out.end(), grey.begin(), grey.end());
+         return out;
+       },
+       false},
+      {"Soft shadow on an enlarged canvas, merged over white",
+       [](TProgress& pr) {
+         TIEBitmap b;
+         b.Assign(Picture32(), false);
+         AddSoftShadowBitmap(b, 9, 9, 5.5, true, MakeRGB(20, 0, 60), 70, [&](int percent) { pr(percent); });
+         b.MergeAlphaOver(MakeRGB(255, 255, 255));
+         std::vector<uint8_t> out;
+         for (int y = 0; y < b.Height(); ++y) out.insert(out.end(), b.ScanLine(y), b.ScanLine(y) + size_t(b.Width()) * 3);
+         return out;
+       }},
+      {"Intensity to alpha",
+       [](TProgress&) {
+         TBitmap32 b = Picture32();
+         TBitmap32 mask = Picture32();
+         mask.FlipVert();
+         IntensityToAlpha(b, mask);
+         return Bytes(b);
+       },
+       false},
+      {"Scroll overlay", [](TProgress&) { return ScrollOverlaid(); }, false},
       {"Free rotation by 17 degrees",
        [](TProgress&) {
          TBitmap32 b = Picture32();
