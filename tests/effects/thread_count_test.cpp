@@ -15,30 +15,14 @@
 #include "effects/presets.h"
 #include "effects/watercolor.h"
 #include "platform/rtl/parallel.h"
+#include "tests/imageops/thread_picture.h"
 #include "platform/rtl/random.h"
 
 namespace {
 
-constexpr int kW = 643, kH = 421;
-static_assert(int64_t(kW) * kH > kParallelMinWork);
+constexpr int kW = kThreadPictureW, kH = kThreadPictureH;
 
-uint32_t TestPixel(int x, int y, std::mt19937& rng) {
-  const uint32_t noise = rng();
-  const int edge = (x / 37 + y / 29) % 3 == 0 ? 90 : 0;
-  const uint32_t b = uint32_t((x * 255 / kW + edge + int(noise & 31)) & 0xFF);
-  const uint32_t g = uint32_t((y * 255 / kH + int((noise >> 8) & 15)) & 0xFF);
-  const uint32_t r = uint32_t(((x + y) * 3 / 5 + edge / 2 + int((noise >> 16) & 63)) & 0xFF);
-  return 0xFF000000u | (r << 16) | (g << 8) | b;
-}
-
-TBitmap32 Picture32() {
-  TBitmap32 b;
-  b.SetSize(kW, kH);
-  std::mt19937 rng(4321);
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) b.ScanLine(y)[x] = TestPixel(x, y, rng);
-  return b;
-}
+TBitmap32 Picture32() { return ThreadTestPicture(4321, true); }
 
 TIEBitmap Picture24() {
   const TBitmap32 b = Picture32();
