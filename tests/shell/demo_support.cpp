@@ -46,7 +46,7 @@ void Shot(const QString& name, int rounds) {
   std::printf("shot %s\n", qPrintable(path));
 }
 
-void WriteDemoPhoto(const QString& path) {
+void WriteDemoPhoto(const QString& path, const char* exifMake) {
   const int w = 1200, h = 800;
   TIEBitmap bmp(w, h);
   for (int y = 0; y < h; ++y)
@@ -58,5 +58,9 @@ void WriteDemoPhoto(const QString& path) {
       bmp.SetPixelRGB(x, y, c);
     }
   TImageEnIO io(&bmp);
+  if (exifMake) {
+    io.Params.EXIF_HasEXIFData = true;
+    io.Params.EXIF_Make = exifMake;
+  }
   io.SaveToFile(path.toStdString());
 }

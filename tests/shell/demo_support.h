@@ -18,5 +18,6 @@ void Settle(int rounds = 25);
 // Lets the windows settle for `rounds` turns, then saves the whole screen as
 // <outDir>/<name>.png.
 void Shot(const QString& name, int rounds = 25);
-// Writes the demo photo to `path` (its extension picks the format).
-void WriteDemoPhoto(const QString& path);
+// Writes the demo photo to `path` (its extension picks the format); with a camera make, a
+// JPEG also carries an EXIF block naming it.
+void WriteDemoPhoto(const QString& path, const char* exifMake = nullptr);

@@ -18,30 +18,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <cmath>
 #include <cstdio>
-
-namespace {
-
-void WriteExifPhoto(const QString& path) {
-  const int w = 1200, h = 800;
-  TIEBitmap bmp(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      // Sky to sea gradient with a sun and a dark hill, so turns and flips are easy to see.
-      TRGB c{uint8_t(255 - y * 200 / h), uint8_t(120 + y * 100 / h), uint8_t(40 + x * 60 / w)};  // b, g, r
-      const double dx = x - 900, dy = y - 200;
-      if (dx * dx + dy * dy < 90 * 90) c = TRGB{40, 220, 255};
-      if (y > 560 + 120 * std::sin(x / 180.0)) c = TRGB{40, 110, 30};
-      bmp.SetPixelRGB(x, y, c);
-    }
-  TImageEnIO io(&bmp);
-  io.Params.EXIF_HasEXIFData = true;
-  io.Params.EXIF_Make = "Demo camera";
-  io.SaveToFile(path.toStdString());
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
@@ -50,7 +27,7 @@ int main(int argc, char** argv) {
   QTemporaryDir folder;
   SetProgramFolder(folder.path());
   const QString photo = folder.path() + "/harbour.jpg";
-  WriteExifPhoto(photo);
+  WriteDemoPhoto(photo, "Demo camera");
 
   MainForm = new TMainForm;
   MainForm->Tima->SetEnabled(false);
