@@ -185,16 +185,16 @@ QRect TForm::PlacementArea() const {
 }
 
 QMargins TForm::FrameMargins() const {
-  const QRect frame = frameGeometry(), client = geometry();
-  if (frame != client || (windowFlags() & Qt::FramelessWindowHint)) {
+  const auto margins = [](const QWidget& w) {
+    const QRect frame = w.frameGeometry(), client = w.geometry();
     return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
                     frame.bottom() - client.bottom());
-  }
+  };
+  if (frameGeometry() != geometry() || (windowFlags() & Qt::FramelessWindowHint)) return margins(*this);
   TApplication* app = Application();
   const TForm* main = app ? app->MainForm() : nullptr;
   if (!main || main == this || !main->isVisible()) return QMargins();
-  const QRect mf = main->frameGeometry(), mc = main->geometry();
-  return QMargins(mc.left() - mf.left(), mc.top() - mf.top(), mf.right() - mc.right(), mf.bottom() - mc.bottom());
+  return margins(*main);
 }
 
 void TForm::SizeForShowing() {
