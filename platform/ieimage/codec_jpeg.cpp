@@ -5,6 +5,7 @@
 
 #include "platform/ieimage/iecodecs.h"
 #include "platform/ieimage/jpeg_glue.h"
+#include "platform/rtl/parallel.h"
 
 namespace {
 
@@ -155,6 +156,81 @@ void ReadJpeg(std::span<const uint8_t> data, TIEBitmap* bitmap, TIOParams& param
 
 }  // namespace
 
+namespace {
+
+// The encoder's sink: appends to a byte vector.
+int AppendBytes(void* ctx, const unsigned char* data, size_t size) {
+  try {
+    auto* out = static_cast<std::vector<uint8_t>*>(ctx);
+    out->insert(out->end(), data, data + size);
+    return 1;
+  } catch (...) {
+    return 0;
+  }
+}
+
+// Encodes rows first..last-1 of the picture as a JPEG file of their own, with a restart
+// marker every restartRows rows of MCUs (none at 0) and the EXIF segment when given.
+void EncodeRows(const TIEBitmap& img, int first, int last, const TIOParams& params,
+                const std::vector<uint8_t>& exif, int restartRows, std::vector<uint8_t>& out) {
+  const bool grey = img.PixelFormat() == ie8g;
+  std::unique_ptr<lumj_enc, EncDeleter> enc(lumj_enc_create());
+  if (!enc) throw EIEIOError("Not enough memory to write the JPEG file.");
+  if (!lumj_enc_start(enc.get(), img.Width(), last - first, grey ? 1 : -3, params.JPEG_Quality,
+                      params.JPEG_Smooth, params.JPEG_OptimalHuffman, params.JPEG_Progressive,
+                      params.DpiX, params.DpiY, restartRows, AppendBytes, &out))
+    throw EIEIOError(Fail("The JPEG file cannot be written", lumj_enc_error(enc.get())));
+  if (!exif.empty() &&
+      !lumj_enc_marker(enc.get(), 0xE1, exif.data(), unsigned(exif.size())))
+    throw EIEIOError(Fail("The JPEG file cannot be written", lumj_enc_error(enc.get())));
+  constexpr int kBatch = 16;
+  const unsigned char* rows[kBatch];
+  for (int y = first; y < last; y += kBatch) {
+    const int n = std::min(kBatch, last - y);
+    for (int i = 0; i < n; ++i) rows[i] = img.ScanLine(y + i);
+    if (!lumj_enc_write_rows(enc.get(), rows, n))
+      throw EIEIOError(Fail("The JPEG file cannot be written", lumj_enc_error(enc.get())));
+  }
+  if (!lumj_enc_finish(enc.get()))
+    throw EIEIOError(Fail("The JPEG file cannot be written", lumj_enc_error(enc.get())));
+}
+
+// Where the entropy-coded data of a JPEG file we wrote begins (just after its scan header),
+// and where its frame header keeps the picture's height.
+struct TJpegLayout {
+  size_t heightAt = 0;
+  size_t dataAt = 0;
+};
+
+TJpegLayout FindLayout(const std::vector<uint8_t>& f) {
+  TJpegLayout l;
+  size_t pos = 2;  // after the start-of-image marker
+  while (pos + 4 <= f.size() && f[pos] == 0xFF) {
+    const int marker = f[pos + 1];
+    const size_t len = size_t(f[pos + 2]) << 8 | f[pos + 3];
+    if (marker == 0xC0 && pos + 9 <= f.size()) l.heightAt = pos + 5;
+    if (marker == 0xDA) {
+      l.dataAt = pos + 2 + len;
+      break;
+    }
+    pos += 2 + len;
+  }
+  if (l.heightAt == 0 || l.dataAt == 0 || l.dataAt + 2 > f.size())
+    throw EIEIOError("The JPEG file cannot be written: the encoder's output is not as expected.");
+  return l;
+}
+
+// Pictures are cut into strips of about this many pixels, encoded side by side.
+constexpr int64_t kStripPixels = int64_t(1) << 20;
+
+}  // namespace
+
+// A baseline picture of more than one strip is encoded strip by strip on several threads and
+// the strips joined with restart markers: each strip is a whole number of MCU rows and a
+// restart interval of its own, so the file is exactly the one a single encoder writes with
+// that restart interval, whatever the number of threads. Progressive files, optimised
+// Huffman tables (one set for the whole picture) and smoothing (which looks across rows) are
+// encoded in one piece.
 std::vector<uint8_t> IEWriteJPEG(const TIEBitmap& bitmap, const TIOParams& params, bool withExif) {
   if (bitmap.IsEmpty()) throw EIEIOError("There is no picture to save.");
   // Grey and 24-bit pictures are encoded from their own rows; others from a 24-bit copy.
@@ -164,24 +240,53 @@ std::vector<uint8_t> IEWriteJPEG(const TIEBitmap& bitmap, const TIOParams& param
   const TIEBitmap& img = direct ? bitmap : src;
   std::vector<uint8_t> exif;
   if (withExif) exif = IEBuildExifApp1(params, img.Width(), img.Height());
-
-  std::unique_ptr<lumj_enc, EncDeleter> enc(lumj_enc_create());
-  if (!enc) throw EIEIOError("Not enough memory to write the JPEG file.");
   const int w = img.Width(), h = img.Height();
   if (w > 65500 || h > 65500) throw EIEIOError("The picture is too large for a JPEG file.");
-  if (!lumj_enc_start(enc.get(), w, h, grey ? 1 : -3, params.JPEG_Quality, params.JPEG_Smooth,
-                      params.JPEG_OptimalHuffman, params.JPEG_Progressive, params.DpiX, params.DpiY))
-    throw EIEIOError(Fail("The JPEG file cannot be written", lumj_enc_error(enc.get())));
-  if (!exif.empty() &&
-      !lumj_enc_marker(enc.get(), 0xE1, exif.data(), unsigned(exif.size())))
-    throw EIEIOError(Fail("The JPEG file cannot be written", lumj_enc_error(enc.get())));
-  for (int y = 0; y < h; ++y) {
-    if (!lumj_enc_write_row(enc.get(), img.ScanLine(y)))
-      throw EIEIOError(Fail("The JPEG file cannot be written", lumj_enc_error(enc.get())));
+
+  // MCUs of 8 x 8 pixels for grey, 16 x 16 for colour (chroma halved both ways).
+  const int mcu = grey ? 8 : 16;
+  const int64_t mcusPerRow = (w + mcu - 1) / mcu;
+  const int64_t wanted = std::max<int64_t>(1, (kStripPixels + int64_t(w) * mcu - 1) / (int64_t(w) * mcu));
+  const int stripMcuRows = int(std::min<int64_t>(wanted, 65535 / mcusPerRow));
+  const int stripRows = stripMcuRows * mcu;
+  const int strips = (h + stripRows - 1) / stripRows;
+  const bool split = strips > 1 && !params.JPEG_Progressive && !params.JPEG_OptimalHuffman &&
+                     params.JPEG_Smooth <= 0;
+  std::vector<uint8_t> out;
+  if (!split || ParallelThreads() == 1) {
+    // One encoder writes the same file, restart markers and all, without joining strips.
+    out.reserve(size_t(w) * size_t(h) / 2 + 4096);
+    EncodeRows(img, 0, h, params, exif, split ? stripMcuRows : 0, out);
+    return out;
   }
-  const unsigned char* out = nullptr;
-  size_t size = 0;
-  if (!lumj_enc_finish(enc.get(), &out, &size))
-    throw EIEIOError(Fail("The JPEG file cannot be written", lumj_enc_error(enc.get())));
-  return std::vector<uint8_t>(out, out + size);
+
+  std::vector<std::vector<uint8_t>> parts(static_cast<size_t>(strips));
+  ParallelRows(strips, int64_t(w) * stripRows, [&](int first, int last) {
+    for (int s = first; s < last; ++s) {
+      const int y0 = s * stripRows, y1 = std::min(h, y0 + stripRows);
+      std::vector<uint8_t>& part = parts[size_t(s)];
+      part.reserve(size_t(w) * size_t(y1 - y0) / 2 + 4096);
+      EncodeRows(img, y0, y1, params, s == 0 ? exif : std::vector<uint8_t>(), stripMcuRows, part);
+    }
+  });
+  // The first strip brings the file's headers (its height set to the whole picture's) and
+  // its data; each further strip its data after the next restart marker, RST0..RST7 in turn.
+  size_t total = 2;
+  for (const auto& p : parts) total += p.size() + 2;
+  out.reserve(total);
+  const TJpegLayout first = FindLayout(parts[0]);
+  out.insert(out.end(), parts[0].begin(), parts[0].end() - 2);
+  out[first.heightAt] = uint8_t(h >> 8);
+  out[first.heightAt + 1] = uint8_t(h & 0xFF);
+  for (int s = 1; s < strips; ++s) {
+    const std::vector<uint8_t>& p = parts[size_t(s)];
+    const TJpegLayout l = FindLayout(p);
+    out.push_back(0xFF);
+    out.push_back(uint8_t(0xD0 + (s - 1) % 8));
+    out.insert(out.end(), p.begin() + std::ptrdiff_t(l.dataAt), p.end() - 2);
+    std::vector<uint8_t>().swap(parts[size_t(s)]);
+  }
+  out.push_back(0xFF);
+  out.push_back(0xD9);
+  return out;
 }

@@ -1,6 +1,7 @@
 #include "platform/ieimage/jpeg_glue.h"
 
 #include <setjmp.h>
+#include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -269,16 +270,48 @@ void lumj_dec_destroy(lumj_dec* d) {
   free(d);
 }
 
+/* The encoder's output goes through a small buffer to the caller's sink, so the caller keeps
+ * the bytes in its own storage without libjpeg's memory destination growing (and copying) a
+ * buffer of its own. */
+#define LUMJ_OUT_CHUNK 32768
+
 struct lumj_enc {
   struct jpeg_compress_struct cinfo;
   struct lumj_err err;
+  struct jpeg_destination_mgr dest;
+  lumj_sink sink;
+  void* sink_ctx;
   int created;
   int started;
   int failed;
-  int finished;
-  unsigned char* out;
-  unsigned long out_size;
+  JOCTET chunk[LUMJ_OUT_CHUNK];
 };
+
+static void lumj_dest_init(j_compress_ptr cinfo) {
+  lumj_enc* e = (lumj_enc*)((char*)cinfo - offsetof(lumj_enc, cinfo));
+  e->dest.next_output_byte = e->chunk;
+  e->dest.free_in_buffer = LUMJ_OUT_CHUNK;
+}
+
+static void lumj_dest_pass(lumj_enc* e, size_t n) {
+  if (n > 0 && !e->sink(e->sink_ctx, e->chunk, n)) {
+    snprintf(e->err.text, sizeof e->err.text, "not enough memory for the JPEG data");
+    longjmp(e->err.jb, 1);
+  }
+}
+
+static boolean lumj_dest_empty(j_compress_ptr cinfo) {
+  lumj_enc* e = (lumj_enc*)((char*)cinfo - offsetof(lumj_enc, cinfo));
+  lumj_dest_pass(e, LUMJ_OUT_CHUNK);
+  e->dest.next_output_byte = e->chunk;
+  e->dest.free_in_buffer = LUMJ_OUT_CHUNK;
+  return TRUE;
+}
+
+static void lumj_dest_term(j_compress_ptr cinfo) {
+  lumj_enc* e = (lumj_enc*)((char*)cinfo - offsetof(lumj_enc, cinfo));
+  lumj_dest_pass(e, LUMJ_OUT_CHUNK - e->dest.free_in_buffer);
+}
 
 lumj_enc* lumj_enc_create(void) {
   lumj_enc* e = (lumj_enc*)calloc(1, sizeof *e);
@@ -295,13 +328,19 @@ lumj_enc* lumj_enc_create(void) {
 }
 
 int lumj_enc_start(lumj_enc* e, int width, int height, int components, int quality, int smooth,
-                   int optimize, int progressive, int dpi_x, int dpi_y) {
-  if (!e || e->failed || !e->created) return 0;
+                   int optimize, int progressive, int dpi_x, int dpi_y, int restart_rows,
+                   lumj_sink sink, void* sink_ctx) {
+  if (!e || e->failed || !e->created || !sink) return 0;
   if (setjmp(e->err.jb)) {
     e->failed = 1;
     return 0;
   }
-  jpeg_mem_dest(&e->cinfo, &e->out, &e->out_size);
+  e->sink = sink;
+  e->sink_ctx = sink_ctx;
+  e->dest.init_destination = lumj_dest_init;
+  e->dest.empty_output_buffer = lumj_dest_empty;
+  e->dest.term_destination = lumj_dest_term;
+  e->cinfo.dest = &e->dest;
   e->cinfo.image_width = (JDIMENSION)width;
   e->cinfo.image_height = (JDIMENSION)height;
   e->cinfo.input_components = components == 1 ? 1 : 3;
@@ -312,6 +351,7 @@ int lumj_enc_start(lumj_enc* e, int width, int height, int components, int quali
   e->cinfo.optimize_coding = optimize ? TRUE : FALSE;
   e->cinfo.dct_method = JDCT_ISLOW;
   if (progressive) jpeg_simple_progression(&e->cinfo);
+  e->cinfo.restart_in_rows = restart_rows > 0 ? restart_rows : 0;
   e->cinfo.write_JFIF_header = TRUE;
   e->cinfo.density_unit = 1;
   e->cinfo.X_density = (UINT16)(dpi_x > 0 && dpi_x < 65536 ? dpi_x : 96);
@@ -331,28 +371,38 @@ int lumj_enc_marker(lumj_enc* e, int code, const unsigned char* data, unsigned l
   return 1;
 }
 
-int lumj_enc_write_row(lumj_enc* e, const unsigned char* row) {
-  JSAMPROW rows[1];
+/* Hands every row to the encoder; 0 when it stops taking them. */
+static int lumj_enc_feed(j_compress_ptr cinfo, const unsigned char* const* rows, int count) {
+  while (count > 0) {
+    const JDIMENSION done = jpeg_write_scanlines(cinfo, (JSAMPARRAY)rows, (JDIMENSION)count);
+    if (done == 0) return 0;
+    rows += done;
+    count -= (int)done;
+  }
+  return 1;
+}
+
+int lumj_enc_write_rows(lumj_enc* e, const unsigned char* const* rows, int count) {
   if (!e || e->failed || !e->started) return 0;
   if (setjmp(e->err.jb)) {
     e->failed = 1;
     return 0;
   }
-  rows[0] = (JSAMPROW)row;
-  jpeg_write_scanlines(&e->cinfo, rows, 1);
+  if (!lumj_enc_feed(&e->cinfo, rows, count)) {
+    snprintf(e->err.text, sizeof e->err.text, "the encoder took no more rows");
+    e->failed = 1;
+    return 0;
+  }
   return 1;
 }
 
-int lumj_enc_finish(lumj_enc* e, const unsigned char** out, size_t* size) {
+int lumj_enc_finish(lumj_enc* e) {
   if (!e || e->failed || !e->started) return 0;
   if (setjmp(e->err.jb)) {
     e->failed = 1;
     return 0;
   }
   jpeg_finish_compress(&e->cinfo);
-  e->finished = 1;
-  *out = e->out;
-  *size = e->out_size;
   return 1;
 }
 
@@ -364,9 +414,5 @@ const char* lumj_enc_error(const lumj_enc* e) {
 void lumj_enc_destroy(lumj_enc* e) {
   if (!e) return;
   if (e->created) jpeg_destroy_compress(&e->cinfo);
-  /* Before jpeg_finish_compress the buffer pointer may be stale (the destination manager
-   * replaces its buffer as it grows and publishes it only at the end), so only a finished
-   * buffer is ours to free; an aborted one is given up. */
-  if (e->finished) free(e->out);
   free(e);
 }

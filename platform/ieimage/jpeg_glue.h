@@ -42,14 +42,20 @@ const char* lumj_dec_error(const lumj_dec* d);
 void lumj_dec_destroy(lumj_dec* d);
 
 typedef struct lumj_enc lumj_enc;
+/* Receives the encoded bytes in order; returns 0 when it cannot keep them (the encoding then
+ * fails). It must not throw or jump. */
+typedef int (*lumj_sink)(void* ctx, const unsigned char* data, size_t size);
 lumj_enc* lumj_enc_create(void);
-/* components 1 (grey), 3 (RGB) or -3 (three bytes blue, green, red). smooth 0..100. */
+/* components 1 (grey), 3 (RGB) or -3 (three bytes blue, green, red). smooth 0..100.
+ * restart_rows > 0 puts a restart marker after every restart_rows rows of MCUs (the DRI
+ * count is limited to 65535 MCUs). The output goes to sink(sink_ctx, ...). */
 int lumj_enc_start(lumj_enc* e, int width, int height, int components, int quality, int smooth,
-                   int optimize, int progressive, int dpi_x, int dpi_y);
+                   int optimize, int progressive, int dpi_x, int dpi_y, int restart_rows,
+                   lumj_sink sink, void* sink_ctx);
 int lumj_enc_marker(lumj_enc* e, int code, const unsigned char* data, unsigned length);
-int lumj_enc_write_row(lumj_enc* e, const unsigned char* row);
-/* The result stays owned by the encoder until lumj_enc_destroy. */
-int lumj_enc_finish(lumj_enc* e, const unsigned char** out, size_t* size);
+int lumj_enc_write_rows(lumj_enc* e, const unsigned char* const* rows, int count);
+/* Writes the end of the file; every byte has then gone to the sink. */
+int lumj_enc_finish(lumj_enc* e);
 const char* lumj_enc_error(const lumj_enc* e);
 void lumj_enc_destroy(lumj_enc* e);
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/rtl/parallel.h"
 #include "tests/platform/ieimage/test_util.h"
 
 namespace {
@@ -201,6 +202,51 @@ TEST(TImageEnIO, JpegQualityAndOptimalHuffmanShapeTheFile) {
   io.Params.JPEG_OptimalHuffman = false;
   io.Params.JPEG_Smooth = 60;
   EXPECT_NE(io.SaveToBuffer(ioJPEG), high);
+}
+
+// Big baseline pictures are encoded in strips joined by restart markers. The file must decode
+// to exactly the pixels of a one-piece encoding (optimised Huffman tables keep the same
+// coefficients), be the same bytes at any thread count, keep its EXIF block and still be
+// refused when cut.
+TEST(TImageEnIO, JpegEncodedInStripsIsOneFileWhateverTheThreads) {
+  struct Case {
+    int w, h;
+    TIEPixelFormat format;
+  };
+  for (const Case c : {Case{1234, 2345, ie24RGB}, Case{1001, 3001, ie8g}, Case{4100, 700, ie24RGB}}) {
+    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+    TIEBitmap pic = TestPicture(c.w, c.h);
+    if (c.format != ie24RGB) pic.SetPixelFormat(c.format);
+    TImageEnIO io(&pic);
+    io.Params.JPEG_Quality = 90;
+    io.Params.EXIF_HasEXIFData = true;
+    io.Params.EXIF_Make = "Strip Camera";
+    std::vector<uint8_t> striped;
+    for (int threads : {1, 2, 8}) {
+      TScopedParallelThreads scope(threads);
+      const auto bytes = io.SaveToBuffer(ioJPEG);
+      if (striped.empty()) striped = bytes;
+      EXPECT_EQ(bytes, striped) << threads << " threads";
+    }
+    int restarts = 0;
+    for (size_t i = ScanStart(striped); i + 1 < striped.size(); ++i)
+      if (striped[i] == 0xFF && striped[i + 1] >= 0xD0 && striped[i + 1] <= 0xD7) ++restarts;
+    EXPECT_GT(restarts, 0);
+
+    io.Params.JPEG_OptimalHuffman = true;
+    const auto whole = io.SaveToBuffer(ioJPEG);
+    TImageEnIO a, b;
+    a.LoadFromBuffer(striped);
+    b.LoadFromBuffer(whole);
+    ASSERT_EQ(a.IEBitmap().Width(), c.w);
+    ASSERT_EQ(a.IEBitmap().Height(), c.h);
+    EXPECT_EQ(a.IEBitmap().PixelFormat(), c.format);
+    EXPECT_EQ(MaxDiff(a.IEBitmap(), b.IEBitmap()), 0);
+    EXPECT_EQ(a.Params.EXIF_Make, "Strip Camera");
+
+    std::vector<uint8_t> cut(striped.begin(), striped.begin() + std::ptrdiff_t(striped.size() * 2 / 3));
+    EXPECT_THROW(a.LoadFromBuffer(cut), EIEIOError);
+  }
 }
 
 TEST(TImageEnIO, JpegMissingOnlyItsEndMarkerReadsButACutOneDoesNot) {
