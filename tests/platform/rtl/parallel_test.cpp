@@ -10,6 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 // Every row is handed out exactly once, in bands of consecutive rows, whatever the thread
 // count; big work really spreads over several threads.
 TEST(ParallelRows, EveryRowOnceInBandsAtAnyThreadCount) {
@@ -118,4 +121,46 @@ TEST(ParallelRows, ReportsEveryRowInOrderOnTheCaller) {
       for (int y = 0; y < count; ++y) EXPECT_EQ(reported[size_t(y)], y);
     }
   }
+}
+
+// Calls made from several threads at once (a background loader beside the window) each see
+// every one of their rows once, call after call: the worker threads are shared out or the
+// caller works alone, and no call waits for another's.
+TEST(ParallelRows, CallsFromSeveralThreadsAtOnceEachCoverTheirRows) {
+  TScopedParallelThreads scope(4);
+  constexpr int kCallers = 6, kCalls = 25, kCount = 997;
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> callers;
+  for (int c = 0; c < kCallers; ++c)
+    callers.emplace_back([&] {
+      for (int call = 0; call < kCalls; ++call) {
+        std::vector<std::atomic<int>> seen(kCount);
+        ParallelRows(kCount, kParallelMinWork / 64, [&](int first, int last) {
+          for (int y = first; y < last; ++y) seen[size_t(y)]++;
+        });
+        for (int y = 0; y < kCount; ++y)
+          if (seen[size_t(y)].load() != 1) wrong++;
+      }
+    });
+  for (std::thread& t : callers) t.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
+
+// A child process made by fork() after the workers started spreads its own work too.
+TEST(ParallelRows, AChildProcessRunsItsOwnBands) {
+  TScopedParallelThreads scope(4);
+  std::atomic<int> rows{0};
+  ParallelRows(400, kParallelMinWork, [&](int first, int last) { rows += last - first; });
+  ASSERT_EQ(rows.load(), 400);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::atomic<int> childRows{0};
+    ParallelRows(400, kParallelMinWork, [&](int first, int last) { childRows += last - first; });
+    _exit(childRows.load() == 400 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
