@@ -62,7 +62,7 @@ void HistEqualizeRows(const TRgbRows& img, const TProgressFn& progress) {
     std::array<uint32_t, 256> part{};
     for (int y = first; y < last; ++y) {
       const uint8_t* p = img.Row(y);
-      for (int x = 0; x < w; ++x, p += 3) ++part[size_t(GreyLevel(p[2], p[1], p[0]))];
+      for (int x = 0; x < w; ++x, p += 3) ++part[(21u * p[2] + 71u * p[1] + 8u * p[0]) / 100u];  // GreyLevel
     }
     std::lock_guard<std::mutex> lock(histLock);
     for (size_t i = 0; i < hist.size(); ++i) hist[i] += part[i];
@@ -91,9 +91,14 @@ void HistEqualizeRows(const TRgbRows& img, const TProgressFn& progress) {
     report = [&](int c) {
       for (int y = chunkFirst(c); y < chunkFirst(c + 1); ++y) progress(ProgressRegionRow(y, 0, h));
     };
+  // low and high side by side: a pixel's colour is looked up at its level, plus 256 when the
+  // high table applies.
+  std::array<uint8_t, 512> lowHigh{};
+  std::copy(low.begin(), low.end(), lowHigh.begin());
+  std::copy(high.begin(), high.end(), lowHigh.begin() + 256);
   ParallelRows(chunks, int64_t(w) * (h / chunks + 1), [&](int firstChunk, int lastChunk) {
     std::vector<uint8_t> prev(rowBytes), cur(rowBytes), out(rowBytes);
-    std::vector<int> colSum(size_t(w + 2) * 3);
+    std::vector<unsigned> colSum(size_t(w + 2) * 3);
     for (int chunk = firstChunk; chunk < lastChunk; ++chunk) {
       const int first = chunkFirst(chunk), last = chunkFirst(chunk + 1);
       const uint8_t* rowBelow = below.data() + size_t(chunk) * rowBytes;
@@ -108,7 +113,7 @@ void HistEqualizeRows(const TRgbRows& img, const TProgressFn& progress) {
         for (int x = 0; x < w; ++x)
           for (int c = 0; c < 3; ++c)
             colSum[size_t(x + 1) * 3 + size_t(c)] =
-                up[size_t(x) * 3 + size_t(c)] + mid[size_t(x) * 3 + size_t(c)] + down[size_t(x) * 3 + size_t(c)];
+                unsigned(up[size_t(x) * 3 + size_t(c)] + mid[size_t(x) * 3 + size_t(c)] + down[size_t(x) * 3 + size_t(c)]);
         for (int c = 0; c < 3; ++c) {
           colSum[size_t(c)] = colSum[3 + size_t(c)];
           colSum[size_t(w + 1) * 3 + size_t(c)] = colSum[size_t(w) * 3 + size_t(c)];
@@ -119,20 +124,20 @@ void HistEqualizeRows(const TRgbRows& img, const TProgressFn& progress) {
         for (int x = 0; x < w; ++x) {
           const uint8_t* p = mid + size_t(x) * 3;
           uint8_t* o = out.data() + size_t(x) * 3;
-          const int* cs = colSum.data() + size_t(x) * 3;
-          const int g = GreyLevel(p[2], p[1], p[0]);
-          const int lo = low[size_t(g)], hi = high[size_t(g)];
-          const int m0 = (cs[0] + cs[3] + cs[6]) / 9;
-          const int m1 = (cs[1] + cs[4] + cs[7]) / 9;
-          const int m2 = (cs[2] + cs[5] + cs[8]) / 9;
-          const int m = GreyLevel(m2, m1, m0);
+          const unsigned* cs = colSum.data() + size_t(x) * 3;
+          // GreyLevel of the pixel and of the mean, in unsigned arithmetic (cheaper division)
+          const unsigned g = (21u * p[2] + 71u * p[1] + 8u * p[0]) / 100u;
+          const unsigned lo = low[g], hi = high[g];
+          const unsigned m0 = (cs[0] + cs[3] + cs[6]) / 9u;
+          const unsigned m1 = (cs[1] + cs[4] + cs[7]) / 9u;
+          const unsigned m2 = (cs[2] + cs[5] + cs[8]) / 9u;
+          const unsigned m = (21u * m2 + 71u * m1 + 8u * m0) / 100u;
           const bool useLow = lo == hi || m < lo;
-          const bool useHigh = !useLow && m > hi;
-          const int l0 = low[p[0]], l1 = low[p[1]], l2 = low[p[2]];
-          const int h0 = high[p[0]], h1 = high[p[1]], h2 = high[p[2]];
-          o[0] = uint8_t(useLow ? l0 : useHigh ? h0 : m0);
-          o[1] = uint8_t(useLow ? l1 : useHigh ? h1 : m1);
-          o[2] = uint8_t(useLow ? l2 : useHigh ? h2 : m2);
+          const bool useTable = useLow || m > hi;
+          const uint8_t* table = lowHigh.data() + (useLow ? 0 : 256);
+          o[0] = uint8_t(useTable ? table[p[0]] : m0);
+          o[1] = uint8_t(useTable ? table[p[1]] : m1);
+          o[2] = uint8_t(useTable ? table[p[2]] : m2);
         }
         // Slide the window before the current row is overwritten.
         std::swap(prev, cur);
