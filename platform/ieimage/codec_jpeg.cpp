@@ -1,5 +1,6 @@
 // JPEG reading and writing through the C layer in jpeg_glue.c.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 
@@ -17,6 +18,7 @@ struct EncDeleter {
 };
 
 constexpr int kJCS_GRAYSCALE = 1, kJCS_CMYK = 4, kJCS_YCCK = 5;
+constexpr int kJCS_RGB = 2, kJCS_YCbCr = 3;
 
 // The quality whose scaled standard luminance table is closest to the file's table.
 int EstimateQuality(const unsigned short* table) {
@@ -71,6 +73,109 @@ bool IEReadExifThumbnail(std::span<const uint8_t> data, TIEBitmap& thumbnail) {
 
 namespace {
 
+// Decodes a sequential picture whose restart intervals are whole rows of MCUs (the files this
+// program writes, and those of many cameras) segment by segment on several threads. Each
+// segment is handed to a decoder of its own as a file of its own: the file's headers with
+// the segment's height, its coded data, then a restart marker and the first MCU row of the
+// next segment. Chroma upsampling looks one chroma row across a segment's edge, so the first
+// row a decoder gives is wrong (it sees an edge there) and is taken from the decoder above
+// instead, which decoded it with the right neighbours as its extra row; every other row is
+// the one a single decoder gives, so the picture is the same bytes. False, with `out` left
+// in any state, when the file is not of that kind or a segment's decoder meets damage: the
+// caller then decodes the file in one piece, which also words the errors.
+bool DecodeSegments(std::span<const uint8_t> data, const lumj_info& info, bool grey, TIEBitmap& out) {
+  const int w = info.width, h = info.height;
+  if (ParallelThreads() < 2 || info.progressive || info.arithmetic || info.restart_interval <= 0 ||
+      info.comps_in_scan != info.components || info.scan_offset < 4 || info.scan_offset >= data.size())
+    return false;
+  if (!(grey && info.components == 1) &&
+      !(info.components == 3 && (info.color_space == kJCS_YCbCr || info.color_space == kJCS_RGB)))
+    return false;
+  // MCUs: one 8 x 8 block in a single-component scan, else the largest sampling factors'.
+  const int mcuW = info.components == 1 ? 8 : 8 * info.max_h_samp;
+  const int mcuH = info.components == 1 ? 8 : 8 * info.max_v_samp;
+  if (mcuW <= 0 || mcuH <= 0) return false;
+  const int mcusPerRow = (w + mcuW - 1) / mcuW;
+  if (info.restart_interval % mcusPerRow != 0) return false;
+  const int64_t segRows64 = int64_t(info.restart_interval / mcusPerRow) * mcuH;
+  const int segments = int((h + segRows64 - 1) / segRows64);
+  if (segments < 2 || int64_t(w) * h < kParallelMinWork) return false;
+  const int segRows = int(segRows64);
+
+  // The restart markers, RST0..RST7 in turn, one between each two segments.
+  const uint8_t* d = data.data();
+  const size_t n = data.size();
+  std::vector<size_t> marks;
+  size_t end = n;
+  for (size_t i = info.scan_offset; i + 1 < n;) {
+    const void* ff = std::memchr(d + i, 0xFF, n - 1 - i);
+    if (!ff) break;
+    i = size_t(static_cast<const uint8_t*>(ff) - d);
+    const uint8_t m = d[i + 1];
+    if (m == 0x00) {
+      i += 2;
+    } else if (m == 0xFF) {
+      ++i;
+    } else if (m >= 0xD0 && m <= 0xD7) {
+      if (m != 0xD0 + marks.size() % 8 || marks.size() + 1 >= size_t(segments)) return false;
+      marks.push_back(i);
+      i += 2;
+    } else {
+      end = i;  // the end marker (or another): the scan ends here
+      break;
+    }
+  }
+  if (marks.size() + 1 != size_t(segments)) return false;
+  // The frame header's height field.
+  size_t heightAt = 0;
+  for (size_t pos = 2; pos + 4 <= info.scan_offset;) {
+    if (d[pos] != 0xFF) return false;
+    const int marker = d[pos + 1];
+    if (marker == 0xFF) {
+      ++pos;
+      continue;
+    }
+    if ((marker == 0xC0 || marker == 0xC1) && pos + 9 <= info.scan_offset) heightAt = pos + 5;
+    pos += 2 + (size_t(d[pos + 2]) << 8 | d[pos + 3]);
+  }
+  if (heightAt == 0) return false;
+
+  static const uint8_t kRestart0[2] = {0xFF, 0xD0}, kEnd[2] = {0xFF, 0xD9};
+  std::atomic<bool> failed{false};
+  const int comps = grey ? 1 : 3;
+  ParallelRows(segments, int64_t(w) * segRows, [&](int first, int last) {
+    std::vector<uint8_t> scratch(size_t(w) * size_t(comps));
+    for (int k = first; k < last && !failed.load(); ++k) {
+      const int y0 = k * segRows, rows = std::min(segRows, h - y0);
+      const bool more = k + 1 < segments;
+      const int height = rows + (more ? std::min(mcuH, h - y0 - rows) : 0);
+      const uint8_t heightBytes[2] = {uint8_t(height >> 8), uint8_t(height & 0xFF)};
+      const size_t from = k == 0 ? info.scan_offset : marks[size_t(k) - 1] + 2;
+      const size_t to = more ? marks[size_t(k)] : end;
+      const unsigned char* chunks[7] = {d, heightBytes, d + heightAt + 2, d + from, kRestart0, nullptr, kEnd};
+      size_t sizes[7] = {heightAt, 2, info.scan_offset - heightAt - 2, to - from, 0, 0, 2};
+      if (more) {
+        const size_t nextTo = k + 2 < segments ? marks[size_t(k) + 1] : end;
+        sizes[4] = 2;
+        chunks[5] = d + to + 2;
+        sizes[5] = nextTo - (to + 2);
+      }
+      std::unique_ptr<lumj_dec, DecDeleter> dec(lumj_dec_create_chunks(chunks, sizes, 7));
+      lumj_info segInfo;
+      int sw = 0, sh = 0, sc = 0;
+      bool ok = dec && lumj_dec_header(dec.get(), &segInfo) &&
+                lumj_dec_start(dec.get(), 1, grey ? 1 : 3, &sw, &sh, &sc) && sw == w && sh == height &&
+                sc == comps;
+      // Its own rows, the first one aside for all but the top segment, and the next one's first.
+      const int decodeRows = rows + (more ? 1 : 0);
+      for (int r = 0; ok && r < decodeRows; ++r)
+        ok = lumj_dec_read_row(dec.get(), k > 0 && r == 0 ? scratch.data() : out.ScanLine(y0 + r)) != 0;
+      if (!ok || lumj_dec_warnings(dec.get()) > 0) failed.store(true);
+    }
+  });
+  return !failed.load();
+}
+
 void ReadJpeg(std::span<const uint8_t> data, TIEBitmap* bitmap, TIOParams& params, bool exif) {
   if (data.size() < 4) throw EIEIOError("The JPEG file is empty or truncated.");
   // Files that lack only their end marker are common and complete; when pixels are decoded
@@ -123,6 +228,14 @@ void ReadJpeg(std::span<const uint8_t> data, TIEBitmap* bitmap, TIOParams& param
 
   const bool grey = info.color_space == kJCS_GRAYSCALE;
   const bool cmyk = info.color_space == kJCS_CMYK || info.color_space == kJCS_YCCK;
+  if (!cmyk && params.JPEG_Scale != 2 && params.JPEG_Scale != 4 && params.JPEG_Scale != 8 &&
+      info.restart_interval > 0 && ParallelThreads() > 1) {
+    TIEBitmap whole(info.width, info.height, grey ? ie8g : ie24RGB);
+    if (DecodeSegments(data, info, grey, whole)) {
+      *bitmap = std::move(whole);
+      return;
+    }
+  }
   int w = 0, h = 0, comps = 0;
   // Grey and colour rows are decoded straight into the picture (colour in its blue, green,
   // red order); only CMYK goes through a row of its own.

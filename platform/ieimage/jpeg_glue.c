@@ -73,10 +73,15 @@ static void lumj_init_err(struct lumj_err* err) {
  * progressive file of some kilobytes decode for minutes. */
 #define LUMJ_MAX_SCANS 500
 
-/* The data in memory, optionally followed by an end marker; past that, like libjpeg's memory
- * source, a warning that the data ran out and a made-up end marker. */
+/* The data in memory, in one piece or in several read one after the other, optionally
+ * followed by an end marker; past that, like libjpeg's memory source, a warning that the
+ * data ran out and a made-up end marker. */
 struct lumj_src {
   struct jpeg_source_mgr pub;
+  const unsigned char* const* chunks; /* the pieces after the first */
+  const size_t* sizes;
+  int chunk_count;
+  int next_chunk;
   int add_end;
 };
 
@@ -86,6 +91,13 @@ static void lumj_src_init(j_decompress_ptr cinfo) { (void)cinfo; }
 
 static boolean lumj_src_fill(j_decompress_ptr cinfo) {
   struct lumj_src* src = (struct lumj_src*)cinfo->src;
+  while (src->next_chunk < src->chunk_count) {
+    const int i = src->next_chunk++;
+    if (src->sizes[i] == 0) continue;
+    src->pub.next_input_byte = src->chunks[i];
+    src->pub.bytes_in_buffer = src->sizes[i];
+    return TRUE;
+  }
   if (src->add_end) {
     src->add_end = 0;
   } else {
@@ -116,8 +128,9 @@ struct lumj_dec {
   struct lumj_src src;
   int created;
   int failed;
-  const unsigned char* data;
+  const unsigned char* data; /* the first piece */
   size_t size;
+  size_t total;              /* all pieces */
 };
 
 static void lumj_progress(j_common_ptr cinfo) {
@@ -129,11 +142,28 @@ static void lumj_progress(j_common_ptr cinfo) {
   }
 }
 
+lumj_dec* lumj_dec_create_chunks(const unsigned char* const* chunks, const size_t* sizes, int count) {
+  lumj_dec* d;
+  size_t total = 0;
+  int i;
+  if (count < 1) return NULL;
+  for (i = 0; i < count; ++i) total += sizes[i];
+  d = lumj_dec_create(chunks[0], sizes[0], 0);
+  if (!d) return NULL;
+  d->src.chunks = chunks;
+  d->src.sizes = sizes;
+  d->src.chunk_count = count;
+  d->src.next_chunk = 1;
+  d->total = total;
+  return d;
+}
+
 lumj_dec* lumj_dec_create(const unsigned char* data, size_t size, int add_end) {
   lumj_dec* d = (lumj_dec*)calloc(1, sizeof *d);
   if (!d) return NULL;
   d->data = data;
   d->size = size;
+  d->total = size;
   d->src.add_end = add_end;
   lumj_init_err(&d->err);
   d->cinfo.err = &d->err.pub;
@@ -154,7 +184,7 @@ int lumj_dec_header(lumj_dec* d, lumj_info* info) {
     d->failed = 1;
     return 0;
   }
-  if (d->size == 0 || d->size > 0xFFFFFFFFul) {
+  if (d->total == 0 || d->total > 0xFFFFFFFFul) {
     snprintf(d->err.text, sizeof d->err.text, "the JPEG data is empty or too large");
     d->failed = 1;
     return 0;
@@ -184,6 +214,13 @@ int lumj_dec_header(lumj_dec* d, lumj_info* info) {
     for (c = 0; c < d->cinfo.num_components; ++c)
       info->blocks += (double)d->cinfo.comp_info[c].width_in_blocks * (double)d->cinfo.comp_info[c].height_in_blocks;
   }
+  info->progressive = d->cinfo.progressive_mode;
+  info->restart_interval = (int)d->cinfo.restart_interval;
+  info->comps_in_scan = d->cinfo.comps_in_scan;
+  info->max_h_samp = d->cinfo.max_h_samp_factor;
+  info->max_v_samp = d->cinfo.max_v_samp_factor;
+  /* In one piece, the scan's coded data starts where the marker reader stopped. */
+  info->scan_offset = d->src.chunk_count == 0 ? (size_t)(d->src.pub.next_input_byte - d->data) : 0;
   if (d->cinfo.quant_tbl_ptrs[0]) {
     int i;
     info->has_qtable0 = 1;
@@ -247,6 +284,8 @@ int lumj_dec_read_row(lumj_dec* d, unsigned char* row) {
   }
   return 1;
 }
+
+int lumj_dec_warnings(const lumj_dec* d) { return d && d->created ? (int)d->cinfo.err->num_warnings : 0; }
 
 int lumj_dec_finish(lumj_dec* d) {
   if (!d || d->failed) return 0;

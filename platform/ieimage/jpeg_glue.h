@@ -22,6 +22,11 @@ typedef struct lumj_info {
   int has_qtable0;
   int arithmetic;    /* arithmetic entropy coding */
   double blocks;     /* 8 x 8 blocks of all components together */
+  int progressive;
+  int restart_interval; /* MCUs between restart markers, 0 none */
+  int comps_in_scan;    /* components in the first scan */
+  int max_h_samp, max_v_samp;
+  size_t scan_offset;   /* where the first scan's coded data starts (data in one piece) */
   unsigned short qtable0[64]; /* luminance quantisation table, natural order */
 } lumj_info;
 
@@ -29,6 +34,9 @@ typedef struct lumj_info {
  * marker after the data (files that lack only their end marker are common and complete; a
  * file cut inside its data then meets the marker before its picture is complete). */
 lumj_dec* lumj_dec_create(const unsigned char* data, size_t size, int add_end);
+/* The data in count pieces, read one after the other, with no end marker added; the arrays
+ * and the pieces must stay alive until lumj_dec_destroy. */
+lumj_dec* lumj_dec_create_chunks(const unsigned char* const* chunks, const size_t* sizes, int count);
 /* Reads the markers up to the first scan; APP1 markers are kept. */
 int lumj_dec_header(lumj_dec* d, lumj_info* info);
 int lumj_dec_marker_count(lumj_dec* d);
@@ -37,6 +45,8 @@ int lumj_dec_marker(lumj_dec* d, int index, int* code, const unsigned char** dat
 int lumj_dec_start(lumj_dec* d, int scale_denom, int out_space, int* out_w, int* out_h,
                    int* out_components);
 int lumj_dec_read_row(lumj_dec* d, unsigned char* row);
+/* Warnings libjpeg has given so far (damaged data it worked around). */
+int lumj_dec_warnings(const lumj_dec* d);
 int lumj_dec_finish(lumj_dec* d);
 const char* lumj_dec_error(const lumj_dec* d);
 void lumj_dec_destroy(lumj_dec* d);

@@ -204,10 +204,10 @@ TEST(TImageEnIO, JpegQualityAndOptimalHuffmanShapeTheFile) {
   EXPECT_NE(io.SaveToBuffer(ioJPEG), high);
 }
 
-// Big baseline pictures are encoded in strips joined by restart markers. The file must decode
-// to exactly the pixels of a one-piece encoding (optimised Huffman tables keep the same
-// coefficients), be the same bytes at any thread count, keep its EXIF block and still be
-// refused when cut.
+// Big baseline pictures are encoded in strips joined by restart markers, and such files are
+// decoded segment by segment. The file must be the same bytes at any thread count, decode at
+// any thread count to exactly the pixels of a one-piece encoding (optimised Huffman tables
+// keep the same coefficients), keep its EXIF block and still be refused when cut.
 TEST(TImageEnIO, JpegEncodedInStripsIsOneFileWhateverTheThreads) {
   struct Case {
     int w, h;
@@ -233,19 +233,45 @@ TEST(TImageEnIO, JpegEncodedInStripsIsOneFileWhateverTheThreads) {
       if (striped[i] == 0xFF && striped[i + 1] >= 0xD0 && striped[i + 1] <= 0xD7) ++restarts;
     EXPECT_GT(restarts, 0);
 
+    // Decoded segment by segment on several threads, or in one piece, the file gives the
+    // pixels of the one-piece file.
     io.Params.JPEG_OptimalHuffman = true;
     const auto whole = io.SaveToBuffer(ioJPEG);
-    TImageEnIO a, b;
-    a.LoadFromBuffer(striped);
+    TImageEnIO b;
     b.LoadFromBuffer(whole);
-    ASSERT_EQ(a.IEBitmap().Width(), c.w);
-    ASSERT_EQ(a.IEBitmap().Height(), c.h);
-    EXPECT_EQ(a.IEBitmap().PixelFormat(), c.format);
-    EXPECT_EQ(MaxDiff(a.IEBitmap(), b.IEBitmap()), 0);
-    EXPECT_EQ(a.Params.EXIF_Make, "Strip Camera");
+    // A file whose restart markers are out of turn is decoded in one piece, as libjpeg
+    // decodes it.
+    std::vector<uint8_t> shuffled = striped;
+    for (size_t i = ScanStart(shuffled); i + 1 < shuffled.size(); ++i)
+      if (shuffled[i] == 0xFF && shuffled[i + 1] == 0xD1) shuffled[i + 1] = 0xD2;
+    for (int threads : {1, 2, 8}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads");
+      TScopedParallelThreads scope(threads);
+      TImageEnIO a;
+      a.LoadFromBuffer(striped);
+      ASSERT_EQ(a.IEBitmap().Width(), c.w);
+      ASSERT_EQ(a.IEBitmap().Height(), c.h);
+      EXPECT_EQ(a.IEBitmap().PixelFormat(), c.format);
+      EXPECT_EQ(MaxDiff(a.IEBitmap(), b.IEBitmap()), 0);
+      EXPECT_EQ(a.Params.EXIF_Make, "Strip Camera");
 
-    std::vector<uint8_t> cut(striped.begin(), striped.begin() + std::ptrdiff_t(striped.size() * 2 / 3));
-    EXPECT_THROW(a.LoadFromBuffer(cut), EIEIOError);
+      std::vector<uint8_t> cut(striped.begin(), striped.begin() + std::ptrdiff_t(striped.size() * 2 / 3));
+      EXPECT_THROW(a.LoadFromBuffer(cut), EIEIOError);
+
+      auto outcome = [&](int decodeThreads) {
+        TScopedParallelThreads inner(decodeThreads);
+        TImageEnIO s;
+        try {
+          s.LoadFromBuffer(shuffled);
+        } catch (const EIEIOError& e) {
+          return std::string(e.what());
+        }
+        const TIEBitmap& bmp = s.IEBitmap();
+        return std::string(reinterpret_cast<const char*>(bmp.ScanLine(0)),
+                           size_t(bmp.ScanLine(bmp.Height() - 1) - bmp.ScanLine(0)));
+      };
+      EXPECT_EQ(outcome(threads), outcome(1));
+    }
   }
 }
 
