@@ -30,7 +30,8 @@ TBitmap32 Picture(int w, int h) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const uint32_t alpha = (x + y) % 3 == 0 ? 0u : (x * 7 + y) % 3 == 1 ? 0x80u : 0xFFu;
-      b.SetPixel(x, y, alpha << 24 | uint32_t(x * 13 + y) % 256 << 16 | uint32_t(y * 5 + x) % 256 << 8 | uint32_t(x ^ y) % 256);
+      const uint32_t r = uint32_t(x * 13 + y) % 256, g = uint32_t(y * 5 + x) % 256, bl = uint32_t(x ^ y) % 256;
+      b.SetPixel(x, y, alpha << 24 | r << 16 | g << 8 | bl);
     }
   return b;
 }

@@ -463,7 +463,8 @@ TEST_F(Calendar, FailedPreviewLeavesTheDocumentAsItWas) {
 // another photo gets that photo, not the one kept from the first.
 TEST_F(Calendar, FirstPageIsThePageOfThePhotoFile) {
   WriteBitmap(Path("SFrames/23.bmp"), 12, 12, [](int, int y) { return y < 6 ? 0xFF400000u : 0xFFC08040u; });
-  WriteBitmap(Path("Masks/Waves.jpg"), 40, 30, [](int x, int y) { return 0xFF000000u | uint32_t(x * 6 + y) * 0x010101u; });
+  WriteBitmap(Path("Masks/Waves.jpg"), 40, 30,
+              [](int x, int y) { return 0xFF000000u | uint32_t(x * 6 + y) * 0x010101u; });
   struct TCase {
     int templ;       // of group 0: 0 framed photo, 1 masked photo; none (-1): the photo as it is
     int w, h;        // of the photo: odd widths pad the file's rows
