@@ -13,8 +13,10 @@
 namespace {
 
 constexpr size_t kHeaderBytes = 14 + 40;
-// About this many bytes of rows are converted, then written, at a time.
-constexpr size_t kBandBytes = size_t(4) << 20;
+// About this many bytes of rows are converted, then written, at a time: a band that stays in
+// the processor's cache. The conversion runs on the calling thread: it costs less than
+// waking the worker threads for every band, above all on a busy machine.
+constexpr size_t kBandBytes = size_t(1) << 20;
 
 void Put16(uint8_t*& p, uint32_t v) {
   *p++ = uint8_t(v);
@@ -62,22 +64,20 @@ void SaveCalendarPhotoFile(const std::string& path, const TBitmap32& picture, in
     const int bandRows = int(std::clamp<size_t>(kBandBytes / stride, 1, size_t(h)));
     std::vector<uint8_t> band(stride * size_t(bandRows));
     // The file's rows run from the picture's bottom row up; each band holds the file rows
-    // first..first+rows-1, converted on the worker threads, then appended in order.
+    // first..first+rows-1.
     for (int first = 0; first < h && !file.Failed(); first += bandRows) {
       const int rows = std::min(bandRows, h - first);
-      ParallelRows(rows, w, [&](int a, int b) {
-        for (int r = a; r < b; ++r) {
-          const TColor32* s = picture.ScanLine(h - 1 - (first + r));
-          uint8_t* d = band.data() + size_t(r) * stride;
-          for (int x = 0; x < w; ++x, d += 3) {
-            const TColor32 c = s[x];
-            d[0] = uint8_t(c);
-            d[1] = uint8_t(c >> 8);
-            d[2] = uint8_t(c >> 16);
-          }
-          std::memset(d, 0, stride - size_t(w) * 3);
+      for (int r = 0; r < rows; ++r) {
+        const TColor32* s = picture.ScanLine(h - 1 - (first + r));
+        uint8_t* d = band.data() + size_t(r) * stride;
+        for (int x = 0; x < w; ++x, d += 3) {
+          const TColor32 c = s[x];
+          d[0] = uint8_t(c);
+          d[1] = uint8_t(c >> 8);
+          d[2] = uint8_t(c >> 16);
         }
-      });
+        std::memset(d, 0, stride - size_t(w) * 3);
+      }
       file.Write(band.data(), stride * size_t(rows));
     }
   }

@@ -1,5 +1,5 @@
 // The calendar's photo file: the document as it stood when the calendar was started, kept as
-// a 24-bit BMP beside the program, and the same photo as the page build reads it back.
+// a 24-bit BMP file, and the same photo as the page build reads it back.
 #pragma once
 
 #include <string>

@@ -1,5 +1,5 @@
 // The calendar's photo file against the picture codec's own BMP writer, the photo read back
-// from it, and the same bytes on any number of threads.
+// from it, and the opaque photo on any number of threads.
 #include "projects/calendarphoto.h"
 
 #include <gtest/gtest.h>
@@ -89,27 +89,20 @@ TEST(CalendarPhoto, UnwritableFileThrowsAndReplacesNothing) {
   EXPECT_FALSE(QFile::exists(dir.filePath("missing/CalenPhoto.bmp")));
 }
 
-TEST(CalendarPhoto, SameBytesAtEveryThreadCount) {
-  QTemporaryDir dir;
+TEST(CalendarPhoto, OpaquePhotoIsTheSameAtEveryThreadCount) {
   const TBitmap32 picture = ThreadTestPicture(777, false);
-  QByteArray firstFile;
-  TBitmap32 firstOpaque;
+  const size_t n = size_t(kThreadPictureW) * kThreadPictureH;
+  TBitmap32 first;
   for (int threads : {1, 2, 8}) {
     SCOPED_TRACE(threads);
     TScopedParallelThreads scope(threads);
-    const QString path = dir.filePath(QString("photo%1.bmp").arg(threads));
-    SaveCalendarPhotoFile(path.toStdString(), picture, 96, 96);
     TBitmap32 opaque = picture;
     MakeCalendarPhotoOpaque(opaque);
     if (threads == 1) {
-      firstFile = ReadAll(path);
-      firstOpaque = opaque;
-      EXPECT_FALSE(std::equal(opaque.Bits(), opaque.Bits() + size_t(kThreadPictureW) * kThreadPictureH,
-                              picture.Bits()));
+      first = opaque;
+      EXPECT_FALSE(std::equal(opaque.Bits(), opaque.Bits() + n, picture.Bits())) << "nothing was changed";
     } else {
-      EXPECT_TRUE(ReadAll(path) == firstFile);
-      EXPECT_TRUE(std::equal(opaque.Bits(), opaque.Bits() + size_t(kThreadPictureW) * kThreadPictureH,
-                             firstOpaque.Bits()));
+      EXPECT_TRUE(std::equal(opaque.Bits(), opaque.Bits() + n, first.Bits()));
     }
   }
 }
