@@ -3,6 +3,7 @@
 // and "ОК" / "Отмена".
 #include "shell/core/mainform.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QProgressBar>
@@ -10,14 +11,18 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/forms/cursors.h"
 #include "platform/forms/gradient.h"
 #include "platform/forms/modal.h"
 #include "platform/gr32/resamplers.h"
+#include "platform/ieimage/ieio.h"
 #include "platform/ieimage/views/imageenmview.h"
+#include "platform/ieimage/views/imageenview.h"
 #include "platform/rtl/filelocations.h"
 #include "platform/rtl/paths.h"
 #include "projects/album.h"
 #include "platform/rtl/sysutils.h"
+#include "projects/calendarphoto.h"
 #include "projects/calendarpresets.h"
 #include "projects/calendarwindows.h"
 #include "projects/photoframe.h"
@@ -42,6 +47,37 @@ TBitmap32 Resized(const TBitmap32& src, int w, int h) {
   s.DrawTo(out, out.BoundsRect());
   return out;
 }
+
+// The wait cursor and the busy bar while the calendar's photo is written, painted before the
+// work starts; both go at End or at the end of the scope.
+class TWriteBusy {
+public:
+  explicit TWriteBusy(QProgressBar* bar) : bar_(bar) {
+    SetScreenCursor(crHourGlass);
+    if (bar_) {
+      bar_->setRange(0, 0);
+      bar_->setVisible(true);
+    }
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+  ~TWriteBusy() { End(); }
+  TWriteBusy(const TWriteBusy&) = delete;
+  TWriteBusy& operator=(const TWriteBusy&) = delete;
+  void End() {
+    if (ended_) return;
+    ended_ = true;
+    if (bar_) {
+      bar_->setRange(0, 100);
+      bar_->setValue(0);
+      bar_->setVisible(false);
+    }
+    SetScreenCursor(crDefault);
+  }
+
+private:
+  QProgressBar* bar_;
+  bool ended_ = false;
+};
 
 void Step(QProgressBar* bar) {
   if (bar) bar->setValue(std::min(bar->maximum(), bar->value() + 1));
@@ -73,13 +109,32 @@ bool TMainForm::OpenCalendarPanel() {
   HideSidePanels();
   ShowCalendarPanel();
   if (TApplication* app = Application()) app->ProcessMessages();
-  // The photo as it stands now is the calendar's photo.
+  // The photo as it stands now (its layers included) is the calendar's photo. It is written
+  // to its file and handed to the preview as reading that file back gives it, so the first
+  // preview does not read the whole photo back from the disk.
   const QString path = WritePath(kCalendarPhotoFile, TFileKind::Scratch);
-  PrepareImageForWriting();
-  if (!WriteImage(path)) {
-    HideCalendarPanel();
-    return false;
+  RenderComposite();
+  TBitmap32 photo = std::move(*RenderTarget);
+  RenderTarget = std::make_unique<TBitmap32>();  // made again by whoever needs it next
+  TIOParams& params = IEN->IO().Params;
+  {
+    TWriteBusy busy(WaitBar());
+    try {
+      SaveCalendarPhotoFile(path.toStdString(), photo, params.DpiX, params.DpiY);
+    } catch (const std::exception& e) {
+      busy.End();
+      ShowErrorMessage(Messages("sm_SaveFailed") + "\n" + path + "\n" + Messages.ErrorText(e));
+      HideCalendarPanel();
+      return false;
+    }
   }
+  params.FileType = ioBMP;
+  params.FileName = path.toStdString();
+  MakeCalendarPhotoOpaque(photo);
+  CalendarPhoto.bitmap = std::move(photo);
+  CalendarPhoto.path = path;
+  const QFileInfo written(path);
+  CalendarPhoto.modified = written.exists() ? written.lastModified().toMSecsSinceEpoch() : -1;
   AddFilename->SetText(path);
   WaitBar()->setMaximum(7);
   return true;
@@ -331,12 +386,19 @@ void TMainForm::PlaceCalendarPhoto() {
       // the picture scaled to cover it. The cover-sized picture itself is never made (a thin
       // photo would need billions of pixels for it).
       lb.SetSize(w, h);
-      TBitmap32 src;
-      src.Assign(*picture);
-      src.NewResampler<TDraftResampler>();
-      src.SetDrawMode(dmOpaque);
-      if (CaStretch->Checked()) src.DrawTo(lb, lb.BoundsRect());
-      else DrawCoverWindow(src, lb, fit);
+      // Drawn with the draft resampler, opaque. The kept photo takes those settings itself
+      // (they are all it is drawn with, and a copy of it is as large as the photo); another
+      // picture is drawn from a copy that has them.
+      TBitmap32 copy;
+      TBitmap32* src = &CalendarPhoto.bitmap;
+      if (picture != src) {
+        copy.Assign(*picture);
+        src = &copy;
+      }
+      src->NewResampler<TDraftResampler>();
+      src->SetDrawMode(dmOpaque);
+      if (CaStretch->Checked()) src->DrawTo(lb, lb.BoundsRect());
+      else DrawCoverWindow(*src, lb, fit);
     }
     lb.NewResampler<TDraftResampler>();
     if (DMask->Checked()) {

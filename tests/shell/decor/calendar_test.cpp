@@ -3,6 +3,7 @@
 #include "platform/gr32/views/layers32.h"
 #include "platform/ieimage/ieio.h"
 #include "platform/ieimage/views/imageenmview.h"
+#include "platform/ieimage/views/imageenview.h"
 #include "platform/rtl/paths.h"
 #include "projects/calendarpresets.h"
 #include "projects/calendarwindows.h"
@@ -453,4 +454,77 @@ TEST_F(Calendar, FailedPreviewLeavesTheDocumentAsItWas) {
   EXPECT_EQ(F().RubberBand, band);
   EXPECT_EQ(band->ChildLayer(), mine);
   EXPECT_EQ(F().WaitBar()->value(), 0);
+}
+
+// The calendar's start writes the photo (the document with its layers, as shown) to its file
+// and hands the same photo to the first preview in memory. The file holds exactly what the
+// picture codec writes for the shown document, and every page, the first preview and the
+// document after OK, is the page built from that file read back. A second calendar started on
+// another photo gets that photo, not the one kept from the first.
+TEST_F(Calendar, FirstPageIsThePageOfThePhotoFile) {
+  WriteBitmap(Path("SFrames/23.bmp"), 12, 12, [](int, int y) { return y < 6 ? 0xFF400000u : 0xFFC08040u; });
+  WriteBitmap(Path("Masks/Waves.jpg"), 40, 30,
+              [](int x, int y) { return 0xFF000000u | uint32_t(x * 6 + y) * 0x010101u; });
+  struct TCase {
+    int templ;       // of group 0: 0 framed photo, 1 masked photo; none (-1): the photo as it is
+    int w, h;        // of the photo: odd widths pad the file's rows
+    TColor32 left;   // the photo's colours
+  };
+  const TCase cases[] = {{-1, 97, 130, 0xFFC02080u}, {0, 301, 203, 0xFF2060A0u}, {1, 250, 177, 0xFF10E040u}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "template " << c.templ);
+    WriteBitmap(Path("photo.bmp"), c.w, c.h,
+                [&](int x, int y) { return x < c.w / 2 ? c.left + uint32_t(y % 7) : 0xFFA06020u + uint32_t(x % 5); });
+    F().IsModified = false;  // the last case's page is not kept
+    ASSERT_TRUE(F().LoadPhoto(Path("photo.bmp")));
+    // Translucent pixels (drawn as they are) and a layer over the photo: both are part of
+    // what is written, and the file has no alpha.
+    F().ImgView->Bitmap().SetDrawMode(dmOpaque);
+    for (int x = 0; x < c.w; ++x) F().ImgView->Bitmap().SetPixel(x, c.h / 2, 0x40FF8000u);
+    auto* layer = F().ImgView->Layers().Add<TBitmapLayer>();
+    layer->Bitmap().SetSize(20, 10);
+    layer->Bitmap().Clear(0x8000FF00u);
+    layer->Bitmap().SetDrawMode(dmBlend);
+    layer->SetLocation({10, 10, 30, 20});
+    F().IEN->IO().Params.DpiX = 300;
+    F().IEN->IO().Params.DpiY = 72;
+    // The codec's file of the document as shown.
+    F().RenderComposite();
+    TIEBitmap shown;
+    shown.Assign(*F().RenderTarget, false);
+    TImageEnIO io;
+    io.AttachIEBitmap(&shown);
+    io.Params.DpiX = 300;
+    io.Params.DpiY = 72;
+    io.SaveToFile(Path("expected.bmp").toStdString());
+
+    F().AutoPhoto->SetChecked(true);
+    F().DSimple->SetChecked(true);
+    F().ComboBox1->SetItemIndex(0);  // with no template: an upright year page with a photo area
+    script_->QueueModal("Templas", mrOk, [&](TForm&) {
+      Templas->CndForm->SetItemIndex(6);
+      ChooseTemplate(0, c.templ);
+    });
+    F().N17Click(nullptr);
+    ASSERT_TRUE(F().CalendarPan->Visible());
+    EXPECT_EQ(ReadBytes(Path("CalenPhoto.bmp")), ReadBytes(Path("expected.bmp")));
+    F().CndmakeTimer(nullptr);
+    const TBitmap32 first = F().ImgView->Bitmap();
+
+    // The same preview with the photo read from its file; OK builds it once more, from the
+    // photo kept as read.
+    const size_t n = size_t(first.Width()) * size_t(first.Height());
+    F().CalendarPhoto.bitmap = TBitmap32();
+    F().Button1Click(nullptr);
+    const TBitmap32& fromFile = F().ImgView->Bitmap();
+    ASSERT_EQ(fromFile.Width(), first.Width());
+    ASSERT_EQ(fromFile.Height(), first.Height());
+    EXPECT_TRUE(std::equal(first.Bits(), first.Bits() + n, fromFile.Bits()));
+    F().Button40Click(nullptr);
+    const TBitmap32& committed = F().ImgView->Bitmap();
+    ASSERT_EQ(committed.Width(), first.Width());
+    ASSERT_EQ(committed.Height(), first.Height());
+    EXPECT_TRUE(std::equal(first.Bits(), first.Bits() + n, committed.Bits()));
+    EXPECT_FALSE(F().CalendarPan->Visible());
+  }
 }
