@@ -99,7 +99,12 @@ bool DecodeSegments(std::span<const uint8_t> data, const lumj_info& info, bool g
   if (info.restart_interval % mcusPerRow != 0) return false;
   const int64_t segRows64 = int64_t(info.restart_interval / mcusPerRow) * mcuH;
   const int segments = int((h + segRows64 - 1) / segRows64);
-  if (segments < 2 || int64_t(w) * h < kParallelMinWork) return false;
+  // Each decoder also decodes one MCU row of the next segment and reads the file's headers
+  // again: segments of a few MCU rows (one row is common in camera files) would waste more
+  // than they win, so they are decoded in one piece.
+  if (segments < 2 || int64_t(w) * h < kParallelMinWork || segRows64 < 4 * mcuH ||
+      int64_t(w) * segRows64 < kParallelMinWork / 4)
+    return false;
   const int segRows = int(segRows64);
 
   // The restart markers, RST0..RST7 in turn, one between each two segments.
