@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -76,12 +77,16 @@ private:
   bool TryRun(int threads, const std::function<void(bool caller)>& work) {
     std::unique_lock<std::mutex> job(busy_, std::try_to_lock);
     if (!job.owns_lock()) return false;
-    const int helpers = threads - 1;
+    int helpers = threads - 1;
     {
       std::lock_guard<std::mutex> lock(lock_);
-      for (; started_ < helpers; ++started_) {
-        const int index = started_;
-        std::thread([this, index] { Loop(index); }).detach();
+      try {
+        for (; started_ < helpers; ++started_) {
+          const int index = started_;
+          std::thread([this, index] { Loop(index); }).detach();
+        }
+      } catch (const std::system_error&) {
+        helpers = started_;  // the system gives no more threads: work with those there are
       }
       work_ = &work;
       helpers_ = helpers;
