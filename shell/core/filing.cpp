@@ -1,7 +1,6 @@
 // Opening and saving: photos between files, the clipboard, the scanner and the document.
 #include "imageops/imageenproc.h"
 #include "imageops/resample.h"
-#include "platform/forms/cursors.h"
 #include "platform/forms/modal.h"
 #include "platform/gr32/resamplers.h"
 #include "platform/ieimage/ieio.h"
@@ -11,13 +10,13 @@
 #include "platform/rtl/paths.h"
 #include "platform/rtl/sysutils.h"
 #include "shell/core/bmpmanager.h"
+#include "shell/core/busyscope.h"
 #include "shell/core/docrules.h"
 #include "shell/core/jpegsimple.h"
 #include "shell/core/mainform.h"
 #include "shell/core/options.h"
 
 #include <QClipboard>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -51,38 +50,6 @@ void FromQImage(const QImage& source, TBitmap32& b) {
     for (int x = 0; x < img.width(); ++x) dst[x] = row[x] | 0xFF000000u;
   }
 }
-
-// The wait cursor and the busy bar while a file is read or written. Both are painted before
-// the work starts (it holds the message loop until it ends) and go at End or at the end of
-// the scope, whichever comes first.
-class TBusyScope {
-public:
-  explicit TBusyScope(QProgressBar* bar) : bar_(bar) {
-    SetScreenCursor(crHourGlass);
-    if (bar_) {
-      bar_->setRange(0, 0);
-      bar_->setVisible(true);
-    }
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  }
-  ~TBusyScope() { End(); }
-  TBusyScope(const TBusyScope&) = delete;
-  TBusyScope& operator=(const TBusyScope&) = delete;
-  void End() {
-    if (ended_) return;
-    ended_ = true;
-    if (bar_) {
-      bar_->setRange(0, 100);
-      bar_->setValue(0);
-      bar_->setVisible(false);
-    }
-    SetScreenCursor(crDefault);
-  }
-
-private:
-  QProgressBar* bar_;
-  bool ended_ = false;
-};
 
 QString PicturesFolder() { return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation); }
 

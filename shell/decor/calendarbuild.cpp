@@ -3,7 +3,6 @@
 // and "ОК" / "Отмена".
 #include "shell/core/mainform.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QProgressBar>
@@ -11,7 +10,6 @@
 #include <cmath>
 #include <utility>
 
-#include "platform/forms/cursors.h"
 #include "platform/forms/gradient.h"
 #include "platform/forms/modal.h"
 #include "platform/gr32/resamplers.h"
@@ -26,6 +24,7 @@
 #include "projects/calendarpresets.h"
 #include "projects/calendarwindows.h"
 #include "projects/photoframe.h"
+#include "shell/core/busyscope.h"
 
 namespace {
 
@@ -47,37 +46,6 @@ TBitmap32 Resized(const TBitmap32& src, int w, int h) {
   s.DrawTo(out, out.BoundsRect());
   return out;
 }
-
-// The wait cursor and the busy bar while the calendar's photo is written, painted before the
-// work starts; both go at End or at the end of the scope.
-class TWriteBusy {
-public:
-  explicit TWriteBusy(QProgressBar* bar) : bar_(bar) {
-    SetScreenCursor(crHourGlass);
-    if (bar_) {
-      bar_->setRange(0, 0);
-      bar_->setVisible(true);
-    }
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  }
-  ~TWriteBusy() { End(); }
-  TWriteBusy(const TWriteBusy&) = delete;
-  TWriteBusy& operator=(const TWriteBusy&) = delete;
-  void End() {
-    if (ended_) return;
-    ended_ = true;
-    if (bar_) {
-      bar_->setRange(0, 100);
-      bar_->setValue(0);
-      bar_->setVisible(false);
-    }
-    SetScreenCursor(crDefault);
-  }
-
-private:
-  QProgressBar* bar_;
-  bool ended_ = false;
-};
 
 void Step(QProgressBar* bar) {
   if (bar) bar->setValue(std::min(bar->maximum(), bar->value() + 1));
@@ -118,7 +86,7 @@ bool TMainForm::OpenCalendarPanel() {
   RenderTarget = std::make_unique<TBitmap32>();  // made again by whoever needs it next
   TIOParams& params = IEN->IO().Params;
   {
-    TWriteBusy busy(WaitBar());
+    TBusyScope busy(WaitBar());
     try {
       SaveCalendarPhotoFile(path.toStdString(), photo, params.DpiX, params.DpiY);
     } catch (const std::exception& e) {
