@@ -73,6 +73,33 @@ bool IEReadExifThumbnail(std::span<const uint8_t> data, TIEBitmap& thumbnail) {
 
 namespace {
 
+// Where a JPEG file's frame header keeps the picture's height, and where the coded data of
+// its first scan begins (just after the scan header); 0 for what is not found.
+struct TJpegLayout {
+  size_t heightAt = 0;
+  size_t dataAt = 0;
+};
+
+TJpegLayout FindLayout(std::span<const uint8_t> f) {
+  TJpegLayout l;
+  size_t pos = 2;  // after the start-of-image marker
+  while (pos + 4 <= f.size() && f[pos] == 0xFF) {
+    const int marker = f[pos + 1];
+    if (marker == 0xFF) {  // a fill byte
+      ++pos;
+      continue;
+    }
+    const size_t len = size_t(f[pos + 2]) << 8 | f[pos + 3];
+    if ((marker == 0xC0 || marker == 0xC1) && pos + 9 <= f.size()) l.heightAt = pos + 5;
+    if (marker == 0xDA) {
+      l.dataAt = pos + 2 + len;
+      break;
+    }
+    pos += 2 + len;
+  }
+  return l;
+}
+
 // Decodes a sequential picture whose restart intervals are whole rows of MCUs (the files this
 // program writes, and those of many cameras) segment by segment on several threads. Each
 // segment is handed to a decoder of its own as a file of its own: the file's headers with
@@ -80,9 +107,10 @@ namespace {
 // next segment. Chroma upsampling looks one chroma row across a segment's edge, so the first
 // row a decoder gives is wrong (it sees an edge there) and is taken from the decoder above
 // instead, which decoded it with the right neighbours as its extra row; every other row is
-// the one a single decoder gives, so the picture is the same bytes. False, with `out` left
-// in any state, when the file is not of that kind or a segment's decoder meets damage: the
-// caller then decodes the file in one piece, which also words the errors.
+// the one a single decoder gives, so the picture is the same bytes. `out` is allocated only
+// once the file's layout allows this. False, with `out` left in any state, when the file is
+// not of that kind or a segment's decoder meets damage: the caller then decodes the file in
+// one piece, which also words the errors.
 bool DecodeSegments(std::span<const uint8_t> data, const lumj_info& info, bool grey, TIEBitmap& out) {
   const int w = info.width, h = info.height;
   if (ParallelThreads() < 2 || info.progressive || info.arithmetic || info.restart_interval <= 0 ||
@@ -131,20 +159,12 @@ bool DecodeSegments(std::span<const uint8_t> data, const lumj_info& info, bool g
     }
   }
   if (marks.size() + 1 != size_t(segments)) return false;
-  // The frame header's height field.
-  size_t heightAt = 0;
-  for (size_t pos = 2; pos + 4 <= info.scan_offset;) {
-    if (d[pos] != 0xFF) return false;
-    const int marker = d[pos + 1];
-    if (marker == 0xFF) {
-      ++pos;
-      continue;
-    }
-    if ((marker == 0xC0 || marker == 0xC1) && pos + 9 <= info.scan_offset) heightAt = pos + 5;
-    pos += 2 + (size_t(d[pos + 2]) << 8 | d[pos + 3]);
-  }
-  if (heightAt == 0) return false;
+  // The frame header's height field, found where libjpeg found the scan.
+  const TJpegLayout layout = FindLayout(data);
+  if (layout.heightAt == 0 || layout.dataAt != info.scan_offset) return false;
+  const size_t heightAt = layout.heightAt;
 
+  out = TIEBitmap(w, h, grey ? ie8g : ie24RGB);
   static const uint8_t kRestart0[2] = {0xFF, 0xD0}, kEnd[2] = {0xFF, 0xD9};
   std::atomic<bool> failed{false};
   const int comps = grey ? 1 : 3;
@@ -233,9 +253,8 @@ void ReadJpeg(std::span<const uint8_t> data, TIEBitmap* bitmap, TIOParams& param
 
   const bool grey = info.color_space == kJCS_GRAYSCALE;
   const bool cmyk = info.color_space == kJCS_CMYK || info.color_space == kJCS_YCCK;
-  if (!cmyk && params.JPEG_Scale != 2 && params.JPEG_Scale != 4 && params.JPEG_Scale != 8 &&
-      info.restart_interval > 0 && ParallelThreads() > 1) {
-    TIEBitmap whole(info.width, info.height, grey ? ie8g : ie24RGB);
+  if (!cmyk && params.JPEG_Scale != 2 && params.JPEG_Scale != 4 && params.JPEG_Scale != 8) {
+    TIEBitmap whole;
     if (DecodeSegments(data, info, grey, whole)) {
       *bitmap = std::move(whole);
       return;
@@ -313,31 +332,6 @@ void EncodeRows(const TIEBitmap& img, int first, int last, const TIOParams& para
     throw EIEIOError(Fail("The JPEG file cannot be written", lumj_enc_error(enc.get())));
 }
 
-// Where the entropy-coded data of a JPEG file we wrote begins (just after its scan header),
-// and where its frame header keeps the picture's height.
-struct TJpegLayout {
-  size_t heightAt = 0;
-  size_t dataAt = 0;
-};
-
-TJpegLayout FindLayout(const std::vector<uint8_t>& f) {
-  TJpegLayout l;
-  size_t pos = 2;  // after the start-of-image marker
-  while (pos + 4 <= f.size() && f[pos] == 0xFF) {
-    const int marker = f[pos + 1];
-    const size_t len = size_t(f[pos + 2]) << 8 | f[pos + 3];
-    if (marker == 0xC0 && pos + 9 <= f.size()) l.heightAt = pos + 5;
-    if (marker == 0xDA) {
-      l.dataAt = pos + 2 + len;
-      break;
-    }
-    pos += 2 + len;
-  }
-  if (l.heightAt == 0 || l.dataAt == 0 || l.dataAt + 2 > f.size())
-    throw EIEIOError("The JPEG file cannot be written: the encoder's output is not as expected.");
-  return l;
-}
-
 // Pictures are cut into strips of about this many pixels, encoded side by side.
 constexpr int64_t kStripPixels = int64_t(1) << 20;
 
@@ -392,13 +386,20 @@ std::vector<uint8_t> IEWriteJPEG(const TIEBitmap& bitmap, const TIOParams& param
   size_t total = 2;
   for (const auto& p : parts) total += p.size() + 2;
   out.reserve(total);
-  const TJpegLayout first = FindLayout(parts[0]);
+  // The layout of a strip this encoder wrote.
+  auto layoutOf = [](const std::vector<uint8_t>& part) {
+    const TJpegLayout l = FindLayout(part);
+    if (l.heightAt == 0 || l.dataAt == 0 || l.dataAt + 2 > part.size())
+      throw EIEIOError("The JPEG file cannot be written: the encoder's output is not as expected.");
+    return l;
+  };
+  const TJpegLayout first = layoutOf(parts[0]);
   out.insert(out.end(), parts[0].begin(), parts[0].end() - 2);
   out[first.heightAt] = uint8_t(h >> 8);
   out[first.heightAt + 1] = uint8_t(h & 0xFF);
   for (int s = 1; s < strips; ++s) {
     const std::vector<uint8_t>& p = parts[size_t(s)];
-    const TJpegLayout l = FindLayout(p);
+    const TJpegLayout l = layoutOf(p);
     out.push_back(0xFF);
     out.push_back(uint8_t(0xD0 + (s - 1) % 8));
     out.insert(out.end(), p.begin() + std::ptrdiff_t(l.dataAt), p.end() - 2);
