@@ -1,5 +1,6 @@
 // Peak memory of the editor's document: opens a JPEG through the main window's own code
-// (offscreen), makes seven history steps and prints the process's peak resident size.
+// (offscreen, with every window made as at start-up), makes seven history steps and prints
+// the process's peak resident size.
 //   driver_memory IN.jpg [turns|dialogs]
 // turns (the default): seven quarter turns, each recorded as a step.
 // dialogs: seven steps through the tone dialogs and the side panels, driven by the same
@@ -22,10 +23,8 @@
 #include "platform/forms/modal.h"
 #include "platform/rtl/paths.h"
 #include "shell/core/bmpmanager.h"
-#include "shell/core/jpegsimple.h"
+#include "shell/core/formtable.h"
 #include "shell/core/mainform.h"
-#include "shell/core/recents.h"
-#include "shell/core/setta.h"
 
 namespace {
 
@@ -102,13 +101,8 @@ int main(int argc, char** argv) {
   QTemporaryDir folder;
   SetProgramFolder(folder.path());
   TScopedModalScript script;
-  MainForm = new TMainForm;
+  CreateForms();  // every window, as at start-up
   MainForm->Tima->SetEnabled(false);
-  Recents = new TRecents;
-  JpegSimple = new TJpegSimple;
-  Setta = new TSetta;
-  LevelsMod = new TLevelsMod;
-  CurvesMod = new TCurvesMod;
   MainForm->resize(1200, 900);
   MainForm->show();
   QCoreApplication::processEvents();
@@ -141,12 +135,7 @@ int main(int argc, char** argv) {
   std::printf("peak_rss_mb %.1f\n", double(usage.ru_maxrss) / 1024.0);
   bench_io::ReportKernelSeconds(seconds);
 
-  delete CurvesMod;
-  delete LevelsMod;
-  delete Setta;
-  delete JpegSimple;
-  delete Recents;
   MainForm->IsModified = false;
-  delete MainForm;
+  DestroyForms();
   return 0;
 }
