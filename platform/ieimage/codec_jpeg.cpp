@@ -154,7 +154,12 @@ bool DecodeSegments(std::span<const uint8_t> data, const lumj_info& info, bool g
       marks.push_back(i);
       i += 2;
     } else {
-      end = i;  // the end marker (or another): the scan ends here
+      // The scan ends here. Only the end marker may follow it: the one-piece decoder reads
+      // every other marker (an unknown one, a second scan or frame, a second file's start)
+      // and may fail on it, so such a file is left to that decoder, whose outcome is then the
+      // same at every thread count. Data that simply ends is complete, as it is there.
+      if (m != 0xD9) return false;
+      end = i;
       break;
     }
   }
@@ -188,7 +193,7 @@ bool DecodeSegments(std::span<const uint8_t> data, const lumj_info& info, bool g
       std::unique_ptr<lumj_dec, DecDeleter> dec(lumj_dec_create_chunks(chunks, sizes, 7));
       lumj_info segInfo;
       int sw = 0, sh = 0, sc = 0;
-      bool ok = dec && lumj_dec_header(dec.get(), &segInfo) &&
+      bool ok = dec && lumj_dec_header(dec.get(), &segInfo) && lumj_dec_warnings(dec.get()) == 0 &&
                 lumj_dec_start(dec.get(), 1, grey ? 1 : 3, &sw, &sh, &sc) && sw == w && sh == height &&
                 sc == comps;
       // Its own rows, the first one aside for all but the top segment, and the next one's first.
@@ -253,7 +258,11 @@ void ReadJpeg(std::span<const uint8_t> data, TIEBitmap* bitmap, TIOParams& param
 
   const bool grey = info.color_space == kJCS_GRAYSCALE;
   const bool cmyk = info.color_space == kJCS_CMYK || info.color_space == kJCS_YCCK;
-  if (!cmyk && params.JPEG_Scale != 2 && params.JPEG_Scale != 4 && params.JPEG_Scale != 8) {
+  // Headers that drew a warning (a harmless one such as an unknown JFIF revision, or damage
+  // libjpeg worked around) would draw it again in every segment's decoder, which then gives
+  // up: such a file goes straight to the one-piece decoder.
+  if (!cmyk && params.JPEG_Scale != 2 && params.JPEG_Scale != 4 && params.JPEG_Scale != 8 &&
+      lumj_dec_warnings(dec.get()) == 0) {
     TIEBitmap whole;
     if (DecodeSegments(data, info, grey, whole)) {
       *bitmap = std::move(whole);

@@ -128,6 +128,7 @@ struct lumj_dec {
   struct lumj_src src;
   int created;
   int failed;
+  int skip_metadata;         /* APP1 segments are skipped, not kept */
   const unsigned char* data; /* the first piece */
   size_t size;
   size_t total;              /* all pieces */
@@ -155,6 +156,7 @@ lumj_dec* lumj_dec_create_chunks(const unsigned char* const* chunks, const size_
   d->src.chunk_count = count;
   d->src.next_chunk = 1;
   d->total = total;
+  d->skip_metadata = 1;
   return d;
 }
 
@@ -197,7 +199,7 @@ int lumj_dec_header(lumj_dec* d, lumj_info* info) {
   d->src.pub.next_input_byte = d->data;
   d->src.pub.bytes_in_buffer = d->size;
   d->cinfo.src = &d->src.pub;
-  jpeg_save_markers(&d->cinfo, JPEG_APP0 + 1, 0xFFFF);
+  if (!d->skip_metadata) jpeg_save_markers(&d->cinfo, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&d->cinfo, TRUE);
   memset(info, 0, sizeof *info);
   info->width = (int)d->cinfo.image_width;

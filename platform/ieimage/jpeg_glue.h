@@ -35,9 +35,10 @@ typedef struct lumj_info {
  * file cut inside its data then meets the marker before its picture is complete). */
 lumj_dec* lumj_dec_create(const unsigned char* data, size_t size, int add_end);
 /* The data in count pieces, read one after the other, with no end marker added; the arrays
- * and the pieces must stay alive until lumj_dec_destroy. */
+ * and the pieces must stay alive until lumj_dec_destroy. Such a decoder decodes pixels only:
+ * it skips the APP1 segments (EXIF) that lumj_dec_header otherwise keeps. */
 lumj_dec* lumj_dec_create_chunks(const unsigned char* const* chunks, const size_t* sizes, int count);
-/* Reads the markers up to the first scan; APP1 markers are kept. */
+/* Reads the markers up to the first scan; APP1 markers are kept (see above). */
 int lumj_dec_header(lumj_dec* d, lumj_info* info);
 int lumj_dec_marker_count(lumj_dec* d);
 int lumj_dec_marker(lumj_dec* d, int index, int* code, const unsigned char** data, unsigned* length);

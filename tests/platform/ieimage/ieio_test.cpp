@@ -38,6 +38,24 @@ double MeanDiff(const TIEBitmap& a, const TIEBitmap& b) {
   return sum / (3.0 * a.Width() * a.Height());
 }
 
+// What decoding a JPEG byte string at a thread count gives: the error text, or the size of
+// the picture and a digest of its pixels.
+std::string DecodeOutcome(const std::vector<uint8_t>& bytes, int threads) {
+  TScopedParallelThreads scope(threads);
+  TImageEnIO io;
+  try {
+    io.LoadFromBuffer(bytes);
+  } catch (const EIEIOError& e) {
+    return std::string(e.what());
+  }
+  const TIEBitmap& bmp = io.IEBitmap();
+  uLong crc = crc32(0, nullptr, 0);
+  const uInt rowBytes = uInt(bmp.Width() * (bmp.PixelFormat() == ie8g ? 1 : 3));
+  for (int y = 0; y < bmp.Height(); ++y) crc = crc32(crc, bmp.ScanLine(y), rowBytes);
+  return "picture " + std::to_string(bmp.Width()) + " x " + std::to_string(bmp.Height()) + ", pixels " +
+         std::to_string(crc);
+}
+
 // Offset of the first start-of-scan marker of a JPEG byte string.
 size_t ScanStart(const std::vector<uint8_t>& j) {
   size_t pos = 2;
@@ -258,21 +276,67 @@ TEST(TImageEnIO, JpegEncodedInStripsIsOneFileWhateverTheThreads) {
       std::vector<uint8_t> cut(striped.begin(), striped.begin() + std::ptrdiff_t(striped.size() * 2 / 3));
       EXPECT_THROW(a.LoadFromBuffer(cut), EIEIOError);
 
-      auto outcome = [&](int decodeThreads) {
-        TScopedParallelThreads inner(decodeThreads);
-        TImageEnIO s;
-        try {
-          s.LoadFromBuffer(shuffled);
-        } catch (const EIEIOError& e) {
-          return std::string(e.what());
-        }
-        const TIEBitmap& bmp = s.IEBitmap();
-        return std::string(reinterpret_cast<const char*>(bmp.ScanLine(0)),
-                           size_t(bmp.ScanLine(bmp.Height() - 1) - bmp.ScanLine(0)));
-      };
-      EXPECT_EQ(outcome(threads), outcome(1));
+      EXPECT_EQ(DecodeOutcome(shuffled, threads), DecodeOutcome(shuffled, 1));
     }
   }
+}
+
+// Whatever follows a scan that is decoded segment by segment, the outcome is the one the
+// one-piece decoder gives: it reads on to the end marker and may fail on what it meets there.
+TEST(TImageEnIO, JpegWithMarkersAfterItsScanDecodesAlikeAtEveryThreadCount) {
+  TIEBitmap pic = TestPicture(1234, 2345);
+  TImageEnIO io(&pic);
+  io.Params.JPEG_Quality = 85;
+  const std::vector<uint8_t> file = io.SaveToBuffer(ioJPEG);
+  const size_t sos = ScanStart(file);
+  const std::vector<uint8_t> sosHeader(file.begin() + std::ptrdiff_t(sos),
+                                       file.begin() + std::ptrdiff_t(sos + 2 + (size_t(file[sos + 2]) << 8 | file[sos + 3])));
+  size_t sof = 2;
+  while (file[sof + 1] != 0xC0) sof += 2 + (size_t(file[sof + 2]) << 8 | file[sof + 3]);
+  const std::vector<uint8_t> frameHeader(file.begin() + std::ptrdiff_t(sof),
+                                         file.begin() + std::ptrdiff_t(sof + 2 + (size_t(file[sof + 2]) << 8 | file[sof + 3])));
+  ASSERT_EQ(file[file.size() - 2], 0xFF);
+  ASSERT_EQ(file[file.size() - 1], 0xD9);
+
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> inserted;  // just before the final end marker
+  };
+  const Case cases[] = {
+      {"nothing", {}},
+      {"unknown marker", {0xFF, 0x02, 0x00, 0x04, 0x61, 0x62}},
+      {"second scan header", sosHeader},
+      {"start of a second file", {0xFF, 0xD8}},
+      {"second frame header", frameHeader},
+      {"bad Huffman table", {0xFF, 0xC4, 0x00, 0x03, 0x00}},
+      {"comment", {0xFF, 0xFE, 0x00, 0x04, 0x61, 0x62}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> bytes(file.begin(), file.end() - 2);
+    bytes.insert(bytes.end(), c.inserted.begin(), c.inserted.end());
+    bytes.insert(bytes.end(), {0xFF, 0xD9});
+    const std::string one = DecodeOutcome(bytes, 1);
+    for (int threads : {2, 8}) EXPECT_EQ(DecodeOutcome(bytes, threads), one) << threads << " threads";
+  }
+  // A marker that libjpeg cannot read on from fails, as it does in one piece.
+  EXPECT_EQ(DecodeOutcome(file, 1).rfind("picture 1234 x 2345", 0), 0u);
+  std::vector<uint8_t> unknown(file.begin(), file.end() - 2);
+  unknown.insert(unknown.end(), {0xFF, 0x02, 0x00, 0x04, 0x61, 0x62, 0xFF, 0xD9});
+  EXPECT_NE(DecodeOutcome(unknown, 8).find("Unsupported marker"), std::string::npos);
+}
+
+// A file whose JFIF header draws a harmless warning is decoded in one piece from the start, to
+// the same pixels at every thread count.
+TEST(TImageEnIO, JpegWithAHeaderWarningDecodesAlikeAtEveryThreadCount) {
+  TIEBitmap pic = TestPicture(1234, 2345);
+  TImageEnIO io(&pic);
+  std::vector<uint8_t> file = io.SaveToBuffer(ioJPEG);
+  ASSERT_EQ(std::memcmp(&file[6], "JFIF", 5), 0);
+  file[11] = 3;  // JFIF revision 3.01
+  const std::string one = DecodeOutcome(file, 1);
+  ASSERT_EQ(one.rfind("picture 1234 x 2345", 0), 0u) << one;
+  EXPECT_EQ(DecodeOutcome(file, 8), one);
 }
 
 TEST(TImageEnIO, JpegMissingOnlyItsEndMarkerReadsButACutOneDoesNot) {
