@@ -77,6 +77,9 @@ struct FdCloser {
   }
 };
 
+// The writer's temporary files: the prefix and six letters or digits (mkstemp's alphabet).
+constexpr const char* kPartTemplate = ".lumerel-XXXXXX";
+
 }  // namespace
 
 void IgnoreFileSizeSignal() {
@@ -120,7 +123,7 @@ bool TReplacingFile::Open(const std::string& path, TFileFailure* why) {
   // The temporary name has a fixed length, so that any name the folder allows can be saved.
   const size_t slash = target_.find_last_of('/');
   const std::string folder = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
-  std::string name = folder + ".lumerel-XXXXXX";
+  std::string name = folder + kPartTemplate;
   fd_ = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd_ < 0)
     return Fail(why, Kind::System, "The file " + Quoted(path) + " cannot be written: " + ErrnoText(errno) + ".");
@@ -193,6 +196,118 @@ bool TReplacingFile::Commit(TFileFailure* why) {
     return Fail(why, Kind::System, "The file " + Quoted(path_) + " cannot be replaced: " + ErrnoText(error) + ".");
   }
   temp_.clear();
+  return true;
+}
+
+bool TReplacingFile::Finish(TFileFailure* why) {
+  const std::string cannot = "The file " + Quoted(path_) + " cannot be written: ";
+  if (fd_ < 0) return Fail(why, Kind::System, cannot + "it was not opened.");
+  int error = writeErrno_;
+  if (error == 0 && ::fsync(fd_) != 0) error = errno;
+  if (error == 0) {
+    const int closed = ::close(fd_);
+    const int closeErrno = errno;
+    fd_ = -1;
+    if (closed != 0) error = closeErrno;
+  }
+  if (error != 0) {
+    Cancel();
+    return Fail(why, Kind::System, cannot + ErrnoText(error) + ".");
+  }
+  return true;
+}
+
+namespace {
+
+// A second name for a file about to be replaced, so that it can be put back: a free name of
+// the temporary pattern beside it, hard-linked to it. The link is held open until it goes,
+// since it has the old file's age and another copy's cleaning must not take it meanwhile.
+// Empty where the file system has no hard links.
+struct TKeptFile {
+  std::string name;
+  int fd = -1;
+};
+
+TKeptFile KeepFile(const std::string& target) {
+  const size_t slash = target.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    std::string name = folder + kPartTemplate;
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return {};
+    ::close(fd);
+    ::unlink(name.c_str());
+    if (::link(target.c_str(), name.c_str()) == 0)
+      return {name, ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY)};
+    if (errno != EEXIST) return {};
+  }
+  return {};
+}
+
+void DropKeptFile(TKeptFile& kept) {
+  if (kept.fd >= 0) ::close(kept.fd);
+  if (!kept.name.empty()) ::unlink(kept.name.c_str());
+  kept = {};
+}
+
+}  // namespace
+
+bool CommitReplacingFiles(std::span<TReplacingFile* const> files, TFileFailure* why) {
+  const auto dropAll = [&] {
+    for (TReplacingFile* f : files) f->Cancel();
+  };
+  for (TReplacingFile* f : files)
+    if (!f->Finish(why)) {
+      dropAll();
+      return false;
+    }
+  struct Replaced {
+    const TReplacingFile* file;
+    bool existed;
+    TKeptFile old;
+  };
+  std::vector<Replaced> replaced;
+  // Puts back what was replaced, the last first; the text names what could not be.
+  const auto putBack = [&] {
+    std::string notBack;
+    for (auto r = replaced.rbegin(); r != replaced.rend(); ++r) {
+      const char* target = r->file->target_.c_str();
+      bool back;
+      if (!r->existed) {
+        back = ::unlink(target) == 0 || errno == ENOENT;
+      } else {
+        back = !r->old.name.empty() && ::rename(r->old.name.c_str(), target) == 0;
+        if (back) r->old.name.clear();  // it is the target again
+      }
+      DropKeptFile(r->old);
+      if (!back)
+        notBack += " The file " + Quoted(r->file->path_) + " had been replaced already and could not be put back.";
+    }
+    return notBack;
+  };
+  for (TReplacingFile* f : files) {
+    struct stat st;
+    const bool exists = ::lstat(f->target_.c_str(), &st) == 0;
+    // Whatever took a target's place while the files were written is not replaced either.
+    if (exists && !S_ISREG(st.st_mode)) {
+      NotAFile(why, f->path_);
+    } else {
+      TKeptFile old = exists ? KeepFile(f->target_) : TKeptFile{};
+      if (::rename(f->temp_.c_str(), f->target_.c_str()) == 0) {
+        f->temp_.clear();
+        replaced.push_back({f, exists, std::move(old)});
+        continue;
+      }
+      const int error = errno;
+      DropKeptFile(old);
+      Fail(why, Kind::System, "The file " + Quoted(f->path_) + " cannot be replaced: " + ErrnoText(error) + ".");
+    }
+    const std::string notBack = putBack();
+    if (why) why->text += notBack;
+    dropAll();
+    return false;
+  }
+  for (Replaced& r : replaced) DropKeptFile(r.old);
   return true;
 }
 

@@ -64,12 +64,26 @@ public:
   bool Failed() const { return writeErrno_ != 0; }
 
 private:
+  friend bool CommitReplacingFiles(std::span<TReplacingFile* const> files, TFileFailure* why);
+  // Flushes the temporary file to the disk and closes it, ready to be renamed; on a failure
+  // the temporary file is dropped.
+  bool Finish(TFileFailure* why);
+
   std::string path_;    // as the caller named it
   std::string target_;  // with links followed
   std::string temp_;
   int fd_ = -1;
   int writeErrno_ = 0;
 };
+
+// Replaces several files as one (a picture and its mask), each opened and written as above:
+// only when every temporary file is complete are they renamed over their targets, in the
+// order given. When a rename fails, the files renamed before it are put back: a file that
+// was new is removed again, an old file comes back from a hard link kept beside it until
+// the end. Where the file system has no hard links an old file cannot be put back; the
+// reason then says which file was replaced nonetheless. Every temporary file is removed on
+// a failure.
+bool CommitReplacingFiles(std::span<TReplacingFile* const> files, TFileFailure* why);
 
 // The whole replacement in one call.
 bool WriteFileReplacing(const std::string& path, std::span<const uint8_t> data, TFileFailure* why);

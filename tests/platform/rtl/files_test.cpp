@@ -17,8 +17,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -425,6 +428,49 @@ TEST_F(RtlFiles, ListsAndIniFilesRefuseWhatIsNoRegularFile) {
   ini.WriteInteger(QStringLiteral("Base"), QStringLiteral("SaveMode"), 1);
   EXPECT_FALSE(ini.TryUpdateFile(&error));
   EXPECT_TRUE(QFileInfo(Path("Confyg.ini")).isDir());
+}
+
+// Two files replaced as one (a template's picture and mask): when the second cannot be
+// replaced at the last moment (a folder took its place), the first is put back as it was, or
+// removed again when it is new, and neither temporary files nor kept links are left.
+TEST_F(RtlFiles, FilesReplacedTogetherAreAllReplacedOrNone) {
+  const auto replace = [](const QString& first, const QString& second, const std::function<void()>& meanwhile,
+                          TFileFailure& why) {
+    TReplacingFile a, b;
+    if (!a.Open(Std(first), &why) || !b.Open(Std(second), &why)) return false;
+    a.Write("new picture", 11);
+    b.Write("new mask", 8);
+    if (meanwhile) meanwhile();
+    TReplacingFile* const both[] = {&a, &b};
+    return CommitReplacingFiles(both, &why);
+  };
+  for (const bool firstExisted : {true, false}) {
+    SCOPED_TRACE(firstExisted ? "the first file existed" : "the first file was new");
+    QTemporaryDir d;
+    const QString first = d.filePath("pair.jpg"), second = d.filePath("pair.jpg.jpeg");
+    if (firstExisted) WriteBytes(first, "old picture");
+    WriteBytes(second, "old mask");
+    TFileFailure why;
+    const bool replaced = replace(first, second, [&] {
+      ASSERT_TRUE(QFile::remove(second));
+      ASSERT_TRUE(QDir().mkdir(second));
+    }, why);
+    EXPECT_FALSE(replaced);
+    EXPECT_EQ(why.kind, TFileFailure::Kind::NotAFile);
+    EXPECT_NE(why.text.find(Std(second)), std::string::npos) << why.text;
+    if (firstExisted) EXPECT_EQ(ReadBytes(first), "old picture");
+    else EXPECT_FALSE(QFileInfo::exists(first));
+    EXPECT_TRUE(QFileInfo(second).isDir());
+    EXPECT_TRUE(Leftovers(d.path()).isEmpty()) << Leftovers(d.path()).join(' ').toStdString();
+  }
+
+  WriteBytes(Path("pair.jpg"), "old picture");
+  WriteBytes(Path("pair.jpg.jpeg"), "old mask");
+  TFileFailure why;
+  EXPECT_TRUE(replace(Path("pair.jpg"), Path("pair.jpg.jpeg"), {}, why)) << why.text;
+  EXPECT_EQ(ReadBytes(Path("pair.jpg")), "new picture");
+  EXPECT_EQ(ReadBytes(Path("pair.jpg.jpeg")), "new mask");
+  EXPECT_TRUE(Leftovers(dir.path()).isEmpty()) << Leftovers(dir.path()).join(' ').toStdString();
 }
 
 // Under a file-size limit, a list longer than the limit is not written and the program goes
