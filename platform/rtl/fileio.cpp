@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QSet>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,8 +13,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <new>
+#include <set>
+#include <string_view>
 
 namespace {
 
@@ -78,7 +82,85 @@ struct FdCloser {
 };
 
 // The writer's temporary files: the prefix and six letters or digits (mkstemp's alphabet).
+constexpr std::string_view kPartPrefix = ".lumerel-";
 constexpr const char* kPartTemplate = ".lumerel-XXXXXX";
+constexpr size_t kPartNameLength = kPartPrefix.size() + 6;
+
+bool IsPartFileName(std::string_view name) {
+  if (name.size() != kPartNameLength || name.substr(0, kPartPrefix.size()) != kPartPrefix) return false;
+  return std::all_of(name.begin() + kPartPrefix.size(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  });
+}
+
+// Which of `names` some process has open, going by the last part of the path of every file
+// open in the processes the user may look into (the user's own, which covers every other
+// running copy of the program). A file of the same name open in another folder counts too:
+// when in doubt a file is kept.
+std::set<std::string> OpenFilesAmong(const std::set<std::string>& names) {
+  std::set<std::string> open;
+  DIR* proc = ::opendir("/proc");
+  if (!proc) return open;
+  while (const dirent* p = ::readdir(proc)) {
+    const std::string_view pid = p->d_name;
+    if (pid.empty() || !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+    const int fdFolder = ::openat(::dirfd(proc), (std::string(pid) + "/fd").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fdFolder < 0) continue;
+    DIR* fds = ::fdopendir(fdFolder);
+    if (!fds) {
+      ::close(fdFolder);
+      continue;
+    }
+    while (const dirent* f = ::readdir(fds)) {
+      char link[4096];
+      const ssize_t n = ::readlinkat(fdFolder, f->d_name, link, sizeof link);
+      if (n <= 0 || size_t(n) >= sizeof link) continue;
+      const std::string_view target(link, size_t(n));
+      const size_t slash = target.find_last_of('/');
+      const std::string name(slash == std::string_view::npos ? target : target.substr(slash + 1));
+      if (names.count(name)) open.insert(name);
+    }
+    ::closedir(fds);
+  }
+  ::closedir(proc);
+  return open;
+}
+
+// Removes the temporary files that a killed write left in a folder: regular files of exactly
+// the writer's name pattern, last changed more than a day ago (a file being written changes
+// all the time) and open in no process. Once per folder and run; links are never followed
+// and nothing but such files is touched; whatever goes wrong is ignored, so that the write
+// that called it goes on as if nothing had been done.
+void RemoveStalePartFiles(const std::string& folder) {
+  {
+    static std::mutex lock;
+    static std::set<std::string> cleaned;
+    std::lock_guard<std::mutex> guard(lock);
+    if (cleaned.count(folder)) return;
+    // A folder that cannot be read now is looked at again by the next write there.
+    if (::access(folder.c_str(), R_OK | X_OK) == 0) cleaned.insert(folder);
+  }
+  const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd < 0) return;
+  DIR* dir = ::fdopendir(folderFd);
+  if (!dir) {
+    ::close(folderFd);
+    return;
+  }
+  const time_t dayAgo = ::time(nullptr) - 24 * 60 * 60;
+  std::set<std::string> stale;
+  while (const dirent* e = ::readdir(dir)) {
+    if (!IsPartFileName(e->d_name)) continue;
+    struct stat st;
+    if (::fstatat(folderFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_mtime < dayAgo)
+      stale.insert(e->d_name);
+  }
+  if (!stale.empty()) {
+    for (const std::string& name : OpenFilesAmong(stale)) stale.erase(name);
+    for (const std::string& name : stale) ::unlinkat(folderFd, name.c_str(), 0);
+  }
+  ::closedir(dir);
+}
 
 }  // namespace
 
@@ -123,6 +205,7 @@ bool TReplacingFile::Open(const std::string& path, TFileFailure* why) {
   // The temporary name has a fixed length, so that any name the folder allows can be saved.
   const size_t slash = target_.find_last_of('/');
   const std::string folder = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
+  RemoveStalePartFiles(folder.empty() ? std::string(".") : folder);
   std::string name = folder + kPartTemplate;
   fd_ = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd_ < 0)
