@@ -3,7 +3,9 @@
 #include "imageops/montage_filters.h"
 #include "platform/gr32/color32.h"
 #include "platform/ieimage/iebitmap.h"
+#include "platform/forms/platformtexts.h"
 #include "platform/ieimage/ieio.h"
+#include "platform/rtl/fileio.h"
 #include "platform/rtl/filelocations.h"
 #include "platform/rtl/paths.h"
 #include "projects/calendarwindows.h"
@@ -125,6 +127,22 @@ QString PicturePath(const TTemplateImport& job, int index) {
   return JoinPath(job.groupFolder, ImportedTemplateName(job.keepNames, job.files[index], index) + QStringLiteral(".jpg"));
 }
 
+// Writes a template's picture and mask as one: both or neither (the mask is renamed into
+// place first). Throws EIEIOError with the reason.
+void WriteTemplate(const QString& picture, const std::vector<uint8_t>& pictureBytes, const std::vector<uint8_t>& maskBytes) {
+  TReplacingFile pictureFile, maskFile;
+  TFileFailure why;
+  bool written = pictureFile.Open(picture.toStdString(), &why) && maskFile.Open(CardMaskPath(picture).toStdString(), &why);
+  if (written) {
+    // A failed write is reported by the commit.
+    pictureFile.Write(pictureBytes.data(), pictureBytes.size());
+    maskFile.Write(maskBytes.data(), maskBytes.size());
+    TReplacingFile* const both[] = {&maskFile, &pictureFile};
+    written = CommitReplacingFiles(both, &why);
+  }
+  if (!written) throw EIEIOError(why.text, why.key);
+}
+
 }  // namespace
 
 QStringList ExistingTemplateFiles(const TTemplateImport& job) {
@@ -146,6 +164,7 @@ TImportOutcome ImportTemplates(const TTemplateImport& job, const std::function<v
   for (int i = 0; i < job.files.size(); ++i) {
     const QString source = JoinPath(job.sourceFolder, job.files[i]);
     const QString picture = PicturePath(job, i);
+    const QString name = ImportedTemplateName(job.keepNames, job.files[i], i);
     try {
       TImageEnIO io;
       io.LoadFromFile(source.toStdString());
@@ -163,12 +182,16 @@ TImportOutcome ImportTemplates(const TTemplateImport& job, const std::function<v
       if (ExtractFileExt(source).toUpper() == QStringLiteral(".PNG")) bmp.MergeAlphaOver(TRGB{255, 255, 255});
       TImageEnIO maskIo(&grey);
       maskIo.Params.JPEG_Quality = 70;
-      maskIo.SaveToFile(CardMaskPath(picture).toStdString());
+      const std::vector<uint8_t> maskBytes = maskIo.SaveToBuffer(ioJPEG);
       io.Params.JPEG_Quality = job.quality;
-      io.SaveToFile(picture.toStdString());
+      const std::vector<uint8_t> pictureBytes = io.SaveToBuffer(ioJPEG);
+      const bool existed = FileExists(picture) || FileExists(CardMaskPath(picture));
+      WriteTemplate(picture, pictureBytes, maskBytes);
       ++outcome.imported;
-    } catch (const std::exception&) {
+      if (existed) outcome.replaced << name;
+    } catch (const std::exception& e) {
       outcome.skipped << job.files[i];
+      outcome.reasons << ExceptionText(e);
     }
     if (progress) progress(i);
   }

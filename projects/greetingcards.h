@@ -69,11 +69,16 @@ QStringList ExistingTemplateFiles(const TTemplateImport& job);
 struct TImportOutcome {
   bool folderMade = true;  // false: the group folder could not be created, nothing written
   int imported = 0;
-  QStringList skipped;  // files that could not be read or whose template could not be written
+  QStringList replaced;  // names of imported templates that took the place of ones of the same names
+  // Files that could not be read or whose template could not be written whole; whatever
+  // template of that name there was stays as it was.
+  QStringList skipped;
+  QStringList reasons;  // why, one for each skipped file (the error's text for the user)
 };
 
 // Writes each file as a template: the picture (a PNG flattened onto white) as NAME.jpg and
-// its alpha as a grey NAME.jpg.jpeg (opaque = white; no alpha gives all white). Every file
-// is written through a temporary file; the mask goes first, so a failed pair never leaves
-// a listed template without its mask. `progress` is called after each file with its index.
+// its alpha as a grey NAME.jpg.jpeg (opaque = white; no alpha gives all white). A template is
+// replaced as a pair or not at all: both files are written whole to temporary files before
+// either is renamed over the old one, so a failure (a full disk) leaves the old picture with
+// its old mask. `progress` is called after each file with its index.
 TImportOutcome ImportTemplates(const TTemplateImport& job, const std::function<void(int)>& progress = {});

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QSet>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,8 +13,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <new>
+#include <set>
+#include <string_view>
 
 namespace {
 
@@ -77,6 +81,87 @@ struct FdCloser {
   }
 };
 
+// The writer's temporary files: the prefix and six letters or digits (mkstemp's alphabet).
+constexpr std::string_view kPartPrefix = ".lumerel-";
+constexpr const char* kPartTemplate = ".lumerel-XXXXXX";
+constexpr size_t kPartNameLength = kPartPrefix.size() + 6;
+
+bool IsPartFileName(std::string_view name) {
+  if (name.size() != kPartNameLength || name.substr(0, kPartPrefix.size()) != kPartPrefix) return false;
+  return std::all_of(name.begin() + kPartPrefix.size(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  });
+}
+
+// Which of `names` some process has open, going by the last part of the path of every file
+// open in the processes the user may look into (the user's own, which covers every other
+// running copy of the program). A file of the same name open in another folder counts too:
+// when in doubt a file is kept.
+std::set<std::string> OpenFilesAmong(const std::set<std::string>& names) {
+  std::set<std::string> open;
+  DIR* proc = ::opendir("/proc");
+  if (!proc) return open;
+  while (const dirent* p = ::readdir(proc)) {
+    const std::string_view pid = p->d_name;
+    if (pid.empty() || !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+    const int fdFolder = ::openat(::dirfd(proc), (std::string(pid) + "/fd").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fdFolder < 0) continue;
+    DIR* fds = ::fdopendir(fdFolder);
+    if (!fds) {
+      ::close(fdFolder);
+      continue;
+    }
+    while (const dirent* f = ::readdir(fds)) {
+      char link[4096];
+      const ssize_t n = ::readlinkat(fdFolder, f->d_name, link, sizeof link);
+      if (n <= 0 || size_t(n) >= sizeof link) continue;
+      const std::string_view target(link, size_t(n));
+      const size_t slash = target.find_last_of('/');
+      const std::string name(slash == std::string_view::npos ? target : target.substr(slash + 1));
+      if (names.count(name)) open.insert(name);
+    }
+    ::closedir(fds);
+  }
+  ::closedir(proc);
+  return open;
+}
+
+// Removes the temporary files that a killed write left in a folder: regular files of exactly
+// the writer's name pattern, last changed more than a day ago (a file being written changes
+// all the time) and open in no process. Once per folder and run; links are never followed
+// and nothing but such files is touched; whatever goes wrong is ignored, so that the write
+// that called it goes on as if nothing had been done.
+void RemoveStalePartFiles(const std::string& folder) {
+  {
+    static std::mutex lock;
+    static std::set<std::string> cleaned;
+    std::lock_guard<std::mutex> guard(lock);
+    if (cleaned.count(folder)) return;
+    // A folder that cannot be read now is looked at again by the next write there.
+    if (::access(folder.c_str(), R_OK | X_OK) == 0) cleaned.insert(folder);
+  }
+  const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd < 0) return;
+  DIR* dir = ::fdopendir(folderFd);
+  if (!dir) {
+    ::close(folderFd);
+    return;
+  }
+  const time_t dayAgo = ::time(nullptr) - 24 * 60 * 60;
+  std::set<std::string> stale;
+  while (const dirent* e = ::readdir(dir)) {
+    if (!IsPartFileName(e->d_name)) continue;
+    struct stat st;
+    if (::fstatat(folderFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_mtime < dayAgo)
+      stale.insert(e->d_name);
+  }
+  if (!stale.empty()) {
+    for (const std::string& name : OpenFilesAmong(stale)) stale.erase(name);
+    for (const std::string& name : stale) ::unlinkat(folderFd, name.c_str(), 0);
+  }
+  ::closedir(dir);
+}
+
 }  // namespace
 
 void IgnoreFileSizeSignal() {
@@ -120,7 +205,8 @@ bool TReplacingFile::Open(const std::string& path, TFileFailure* why) {
   // The temporary name has a fixed length, so that any name the folder allows can be saved.
   const size_t slash = target_.find_last_of('/');
   const std::string folder = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
-  std::string name = folder + ".lumerel-XXXXXX";
+  RemoveStalePartFiles(folder.empty() ? std::string(".") : folder);
+  std::string name = folder + kPartTemplate;
   fd_ = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd_ < 0)
     return Fail(why, Kind::System, "The file " + Quoted(path) + " cannot be written: " + ErrnoText(errno) + ".");
@@ -193,6 +279,118 @@ bool TReplacingFile::Commit(TFileFailure* why) {
     return Fail(why, Kind::System, "The file " + Quoted(path_) + " cannot be replaced: " + ErrnoText(error) + ".");
   }
   temp_.clear();
+  return true;
+}
+
+bool TReplacingFile::Finish(TFileFailure* why) {
+  const std::string cannot = "The file " + Quoted(path_) + " cannot be written: ";
+  if (fd_ < 0) return Fail(why, Kind::System, cannot + "it was not opened.");
+  int error = writeErrno_;
+  if (error == 0 && ::fsync(fd_) != 0) error = errno;
+  if (error == 0) {
+    const int closed = ::close(fd_);
+    const int closeErrno = errno;
+    fd_ = -1;
+    if (closed != 0) error = closeErrno;
+  }
+  if (error != 0) {
+    Cancel();
+    return Fail(why, Kind::System, cannot + ErrnoText(error) + ".");
+  }
+  return true;
+}
+
+namespace {
+
+// A second name for a file about to be replaced, so that it can be put back: a free name of
+// the temporary pattern beside it, hard-linked to it. The link is held open until it goes,
+// since it has the old file's age and another copy's cleaning must not take it meanwhile.
+// Empty where the file system has no hard links.
+struct TKeptFile {
+  std::string name;
+  int fd = -1;
+};
+
+TKeptFile KeepFile(const std::string& target) {
+  const size_t slash = target.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    std::string name = folder + kPartTemplate;
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return {};
+    ::close(fd);
+    ::unlink(name.c_str());
+    if (::link(target.c_str(), name.c_str()) == 0)
+      return {name, ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY)};
+    if (errno != EEXIST) return {};
+  }
+  return {};
+}
+
+void DropKeptFile(TKeptFile& kept) {
+  if (kept.fd >= 0) ::close(kept.fd);
+  if (!kept.name.empty()) ::unlink(kept.name.c_str());
+  kept = {};
+}
+
+}  // namespace
+
+bool CommitReplacingFiles(std::span<TReplacingFile* const> files, TFileFailure* why) {
+  const auto dropAll = [&] {
+    for (TReplacingFile* f : files) f->Cancel();
+  };
+  for (TReplacingFile* f : files)
+    if (!f->Finish(why)) {
+      dropAll();
+      return false;
+    }
+  struct Replaced {
+    const TReplacingFile* file;
+    bool existed;
+    TKeptFile old;
+  };
+  std::vector<Replaced> replaced;
+  // Puts back what was replaced, the last first; the text names what could not be.
+  const auto putBack = [&] {
+    std::string notBack;
+    for (auto r = replaced.rbegin(); r != replaced.rend(); ++r) {
+      const char* target = r->file->target_.c_str();
+      bool back;
+      if (!r->existed) {
+        back = ::unlink(target) == 0 || errno == ENOENT;
+      } else {
+        back = !r->old.name.empty() && ::rename(r->old.name.c_str(), target) == 0;
+        if (back) r->old.name.clear();  // it is the target again
+      }
+      DropKeptFile(r->old);
+      if (!back)
+        notBack += " The file " + Quoted(r->file->path_) + " had been replaced already and could not be put back.";
+    }
+    return notBack;
+  };
+  for (TReplacingFile* f : files) {
+    struct stat st;
+    const bool exists = ::lstat(f->target_.c_str(), &st) == 0;
+    // Whatever took a target's place while the files were written is not replaced either.
+    if (exists && !S_ISREG(st.st_mode)) {
+      NotAFile(why, f->path_);
+    } else {
+      TKeptFile old = exists ? KeepFile(f->target_) : TKeptFile{};
+      if (::rename(f->temp_.c_str(), f->target_.c_str()) == 0) {
+        f->temp_.clear();
+        replaced.push_back({f, exists, std::move(old)});
+        continue;
+      }
+      const int error = errno;
+      DropKeptFile(old);
+      Fail(why, Kind::System, "The file " + Quoted(f->path_) + " cannot be replaced: " + ErrnoText(error) + ".");
+    }
+    const std::string notBack = putBack();
+    if (why) why->text += notBack;
+    dropAll();
+    return false;
+  }
+  for (Replaced& r : replaced) DropKeptFile(r.old);
   return true;
 }
 

@@ -2,7 +2,9 @@
 //
 // Writes: a file is replaced through a temporary ".lumerel-XXXXXX" beside it, renamed over
 // it once completely written and flushed to the disk, so a failed write leaves the original
-// as it was. Symbolic links are followed (the file a link points at is replaced, the link
+// as it was. Temporary files that a killed process left behind are removed when the program
+// first writes into their folder in a run: regular files of exactly that name pattern, last
+// changed more than a day ago and open in none of the user's processes. Symbolic links are followed (the file a link points at is replaced, the link
 // stays). The resolved target must be a regular file or absent: a folder, a device, a named
 // pipe or a socket is refused and left exactly as it was, and so is a write-protected file.
 // A replaced file keeps its permissions and, where the user may give files away, its owner.
@@ -64,12 +66,26 @@ public:
   bool Failed() const { return writeErrno_ != 0; }
 
 private:
+  friend bool CommitReplacingFiles(std::span<TReplacingFile* const> files, TFileFailure* why);
+  // Flushes the temporary file to the disk and closes it, ready to be renamed; on a failure
+  // the temporary file is dropped.
+  bool Finish(TFileFailure* why);
+
   std::string path_;    // as the caller named it
   std::string target_;  // with links followed
   std::string temp_;
   int fd_ = -1;
   int writeErrno_ = 0;
 };
+
+// Replaces several files as one (a picture and its mask), each opened and written as above:
+// only when every temporary file is complete are they renamed over their targets, in the
+// order given. When a rename fails, the files renamed before it are put back: a file that
+// was new is removed again, an old file comes back from a hard link kept beside it until
+// the end. Where the file system has no hard links an old file cannot be put back; the
+// reason then says which file was replaced nonetheless. Every temporary file is removed on
+// a failure.
+bool CommitReplacingFiles(std::span<TReplacingFile* const> files, TFileFailure* why);
 
 // The whole replacement in one call.
 bool WriteFileReplacing(const std::string& path, std::span<const uint8_t> data, TFileFailure* why);

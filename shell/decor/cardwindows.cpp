@@ -268,11 +268,17 @@ void TImportNew::Button1Click(QObject*) {
     ShowMessage(Text("sm_GroupFolderFailed") + "\n" + job.groupFolder);
     return;
   }
-  QString text;
-  if (outcome.imported > 0) text = Text("sm_TemplatesImported");
+  // What was imported, which old templates the new ones replaced, and each file that was
+  // skipped with its reason (its old template, if any, left as it was).
+  QStringList parts;
+  if (outcome.imported > 0) parts << Text("sm_TemplatesImported");
+  if (!outcome.replaced.isEmpty()) parts << Text("sm_TemplatesReplaced") + "\n" + outcome.replaced.join('\n');
   if (!outcome.skipped.isEmpty()) {
-    if (!text.isEmpty()) text += "\n\n";
-    text += Text("sm_TemplatesSkipped") + "\n" + outcome.skipped.join('\n');
+    QStringList lines;
+    for (int i = 0; i < outcome.skipped.size(); ++i)
+      lines << (i < outcome.reasons.size() ? outcome.skipped[i] + QString::fromUtf8(" — ") + outcome.reasons[i]
+                                           : outcome.skipped[i]);
+    parts << Text("sm_TemplatesSkipped") + "\n" + lines.join('\n');
   }
-  if (!text.isEmpty()) ShowMessage(text);
+  if (!parts.isEmpty()) ShowMessage(parts.join(QStringLiteral("\n\n")));
 }

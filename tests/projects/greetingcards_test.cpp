@@ -3,6 +3,7 @@
 #include "platform/gr32/color32.h"
 #include "platform/ieimage/iebitmap.h"
 #include "platform/ieimage/ieio.h"
+#include "platform/rtl/fileio.h"
 #include "platform/rtl/paths.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,10 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <cstring>
 
 namespace {
 
@@ -32,6 +37,51 @@ TIEBitmap Load(const QString& path) {
   io.LoadFromFile(path.toStdString());
   return io.IEBitmap();
 }
+
+QByteArray Bytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A picture with transparency: opaque left of `edge`, transparent right of it. With `noise`
+// the colours vary from pixel to pixel, so that its JPEG is large while its mask stays small.
+TIEBitmap CardPicture(int w, int h, int edge, uint32_t noise) {
+  TIEBitmap b(w, h);
+  uint32_t seed = noise;
+  for (int y = 0; y < h; ++y) {
+    uint8_t* row = b.ScanLine(y);
+    for (int i = 0; i < 3 * w; ++i) {
+      seed = seed * 134775813u + 1u;
+      row[i] = noise ? uint8_t(seed >> 24) : uint8_t(40 * (i % 3));
+    }
+  }
+  TIEBitmap& alpha = b.AlphaChannel();
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) alpha.ScanLine(y)[x] = x < edge ? 255 : 0;
+  alpha.SetFull(false);
+  return b;
+}
+
+// Writes beyond `bytes` fail for as long as the object lives, as on a disk that is full
+// (with SIGXFSZ ignored the writer gets EFBIG and the process goes on).
+class TFileSizeLimit {
+public:
+  explicit TFileSizeLimit(rlim_t bytes) {
+    IgnoreFileSizeSignal();
+    set_ = ::getrlimit(RLIMIT_FSIZE, &old_) == 0;
+    rlimit lim = old_;
+    lim.rlim_cur = bytes;
+    set_ = set_ && ::setrlimit(RLIMIT_FSIZE, &lim) == 0;
+  }
+  ~TFileSizeLimit() {
+    if (set_) ::setrlimit(RLIMIT_FSIZE, &old_);
+  }
+  bool Set() const { return set_; }
+
+private:
+  rlimit old_{};
+  bool set_ = false;
+};
 
 // One rule for the picker and the import: longer than two characters, no extension, no
 // separator and no control character.
@@ -232,6 +282,68 @@ TEST(TemplateImport, AGroupFolderThatCannotBeMadeWritesNothing) {
   const TImportOutcome out = ImportTemplates(job);
   EXPECT_FALSE(out.folderMade);
   EXPECT_EQ(out.imported, 0);
+}
+
+// Templates imported again onto a disk with room for the small masks only: a template is
+// replaced as a pair or not at all, and the outcome says which were replaced and which were
+// skipped, with the system's reason.
+TEST(TemplateImport, ATemplateIsReplacedAsAPairOrNotAtAll) {
+  QTemporaryDir src, cards;
+  SavePicture(src.filePath("a.png"), CardPicture(160, 120, 80, 0));
+  SavePicture(src.filePath("b.png"), CardPicture(160, 120, 80, 0));
+  TTemplateImport job;
+  job.sourceFolder = src.path();
+  job.files = {"a.png", "b.png"};
+  job.groupFolder = cards.filePath("Cards/Party");
+  TImportOutcome out = ImportTemplates(job);
+  ASSERT_EQ(out.imported, 2);
+  EXPECT_TRUE(out.replaced.isEmpty());
+  const QStringList names = {"a.jpg", "a.jpg.jpeg", "b.jpg", "b.jpg.jpeg"};
+  const auto files = [&] {
+    QList<QByteArray> bytes;
+    for (const QString& name : names) bytes << Bytes(job.groupFolder + "/" + name);
+    return bytes;
+  };
+  const auto leftovers = [&] {
+    return QDir(job.groupFolder).entryList({".lumerel-*"}, QDir::Files | QDir::Hidden | QDir::System);
+  };
+  const QList<QByteArray> first = files();
+
+  // New sources with a narrower window and noisy colours: their pictures are far larger
+  // than their masks, and only the masks fit.
+  SavePicture(src.filePath("a.png"), CardPicture(160, 120, 140, 7));
+  SavePicture(src.filePath("b.png"), CardPicture(160, 120, 140, 9));
+  const std::string tooLarge = std::strerror(EFBIG);
+  {
+    TFileSizeLimit full(8 * 1024);
+    ASSERT_TRUE(full.Set());
+    out = ImportTemplates(job);
+  }
+  EXPECT_EQ(out.imported, 0);
+  EXPECT_TRUE(out.replaced.isEmpty());
+  EXPECT_EQ(out.skipped, (QStringList{"a.png", "b.png"}));
+  ASSERT_EQ(out.reasons.size(), 2);
+  for (const QString& reason : out.reasons) EXPECT_TRUE(reason.contains(QString::fromStdString(tooLarge))) << reason.toStdString();
+  const QList<QByteArray> second = files();
+  for (int i = 0; i < names.size(); ++i) EXPECT_TRUE(second[i] == first[i]) << names[i].toStdString() << " was changed";
+  EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
+
+  // A plain picture fits: its template is replaced whole, the other is skipped again.
+  SavePicture(src.filePath("a.png"), CardPicture(160, 120, 140, 0));
+  {
+    TFileSizeLimit full(8 * 1024);
+    out = ImportTemplates(job);
+  }
+  EXPECT_EQ(out.imported, 1);
+  EXPECT_EQ(out.replaced, QStringList{"a"});
+  EXPECT_EQ(out.skipped, QStringList{"b.png"});
+  const QList<QByteArray> third = files();
+  EXPECT_FALSE(third[0] == first[0]);
+  EXPECT_FALSE(third[1] == first[1]);
+  EXPECT_TRUE(third[2] == first[2] && third[3] == first[3]) << "b's old pair stays";
+  // The new mask: opaque up to column 140 (the old one up to 80).
+  EXPECT_GT(Load(job.groupFolder + "/a.jpg.jpeg").PixelRGB(120, 60).r, 230);
+  EXPECT_TRUE(leftovers().isEmpty());
 }
 
 }  // namespace

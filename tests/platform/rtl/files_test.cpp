@@ -17,8 +17,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -425,6 +429,117 @@ TEST_F(RtlFiles, ListsAndIniFilesRefuseWhatIsNoRegularFile) {
   ini.WriteInteger(QStringLiteral("Base"), QStringLiteral("SaveMode"), 1);
   EXPECT_FALSE(ini.TryUpdateFile(&error));
   EXPECT_TRUE(QFileInfo(Path("Confyg.ini")).isDir());
+}
+
+// Two files replaced as one (a template's picture and mask): when the second cannot be
+// replaced at the last moment (a folder took its place), the first is put back as it was, or
+// removed again when it is new, and neither temporary files nor kept links are left.
+TEST_F(RtlFiles, FilesReplacedTogetherAreAllReplacedOrNone) {
+  const auto replace = [](const QString& first, const QString& second, const std::function<void()>& meanwhile,
+                          TFileFailure& why) {
+    TReplacingFile a, b;
+    if (!a.Open(Std(first), &why) || !b.Open(Std(second), &why)) return false;
+    a.Write("new picture", 11);
+    b.Write("new mask", 8);
+    if (meanwhile) meanwhile();
+    TReplacingFile* const both[] = {&a, &b};
+    return CommitReplacingFiles(both, &why);
+  };
+  for (const bool firstExisted : {true, false}) {
+    SCOPED_TRACE(firstExisted ? "the first file existed" : "the first file was new");
+    QTemporaryDir d;
+    const QString first = d.filePath("pair.jpg"), second = d.filePath("pair.jpg.jpeg");
+    if (firstExisted) WriteBytes(first, "old picture");
+    WriteBytes(second, "old mask");
+    TFileFailure why;
+    const bool replaced = replace(first, second, [&] {
+      ASSERT_TRUE(QFile::remove(second));
+      ASSERT_TRUE(QDir().mkdir(second));
+    }, why);
+    EXPECT_FALSE(replaced);
+    EXPECT_EQ(why.kind, TFileFailure::Kind::NotAFile);
+    EXPECT_NE(why.text.find(Std(second)), std::string::npos) << why.text;
+    if (firstExisted) EXPECT_EQ(ReadBytes(first), "old picture");
+    else EXPECT_FALSE(QFileInfo::exists(first));
+    EXPECT_TRUE(QFileInfo(second).isDir());
+    EXPECT_TRUE(Leftovers(d.path()).isEmpty()) << Leftovers(d.path()).join(' ').toStdString();
+  }
+
+  WriteBytes(Path("pair.jpg"), "old picture");
+  WriteBytes(Path("pair.jpg.jpeg"), "old mask");
+  TFileFailure why;
+  EXPECT_TRUE(replace(Path("pair.jpg"), Path("pair.jpg.jpeg"), {}, why)) << why.text;
+  EXPECT_EQ(ReadBytes(Path("pair.jpg")), "new picture");
+  EXPECT_EQ(ReadBytes(Path("pair.jpg.jpeg")), "new mask");
+  EXPECT_TRUE(Leftovers(dir.path()).isEmpty()) << Leftovers(dir.path()).join(' ').toStdString();
+}
+
+// Temporary files that a killed write left behind go when the program next writes into their
+// folder: only regular files of exactly the writer's name pattern, more than a day old and
+// open in no process; links are never followed; a folder is looked at once per run.
+TEST_F(RtlFiles, StalePartFilesGoWhenTheirFolderIsNextWrittenTo) {
+  const QString folder = Path("photos");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString linked = Path("linked.jpg");
+  WriteBytes(linked, "a picture outside");
+  enum class Kind { File, Link, Folder, Pipe };
+  struct Row {
+    const char* name;
+    Kind kind;
+    int hoursOld;
+    bool held;  // open in this process while the folder is written to
+    bool removed;
+  };
+  const Row rows[] = {
+      {".lumerel-a1B2c3", Kind::File, 48, false, true},
+      {".lumerel-ZZZZZ9", Kind::File, 25, false, true},
+      {".lumerel-d4E5f6", Kind::File, 23, false, false},  // younger than a day: may be a write going on
+      {".lumerel-g7H8i9", Kind::File, 48, true, false},
+      {".lumerel-abc12", Kind::File, 48, false, false},     // five characters
+      {".lumerel-abc1234", Kind::File, 48, false, false},   // seven
+      {".lumerel-abc_12", Kind::File, 48, false, false},    // a character mkstemp never uses
+      {"lumerel-abc123", Kind::File, 48, false, false},
+      {".Lumerel-abc123", Kind::File, 48, false, false},
+      {".lumerel-Link01", Kind::Link, 48, false, false},
+      {".lumerel-Dir001", Kind::Folder, 48, false, false},
+      {".lumerel-Pipe01", Kind::Pipe, 48, false, false},
+  };
+  const auto makeOld = [](const QString& path, int hours) {
+    const timespec when{::time(nullptr) - hours * 3600, 0};
+    const timespec times[2] = {when, when};
+    ASSERT_EQ(::utimensat(AT_FDCWD, Std(path).c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path.toStdString();
+  };
+  std::vector<int> held;
+  for (const Row& row : rows) {
+    const QString path = folder + "/" + row.name;
+    switch (row.kind) {
+      case Kind::File: WriteBytes(path, "part"); break;
+      case Kind::Link: ASSERT_EQ(::symlink(Std(linked).c_str(), Std(path).c_str()), 0); break;
+      case Kind::Folder: ASSERT_TRUE(QDir().mkdir(path)); break;
+      case Kind::Pipe: ASSERT_EQ(::mkfifo(Std(path).c_str(), 0600), 0); break;
+    }
+    makeOld(path, row.hoursOld);
+    if (row.held) held.push_back(::open(Std(path).c_str(), O_RDONLY | O_CLOEXEC));
+  }
+  makeOld(linked, 48);
+
+  const QByteArray picture = "picture";
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(picture.constData()), size_t(picture.size()));
+  TFileFailure why;
+  ASSERT_TRUE(WriteFileReplacing(Std(folder + "/photo.jpg"), bytes, &why)) << why.text;
+  for (const int fd : held) ::close(fd);
+  for (const Row& row : rows) {
+    struct stat st;
+    EXPECT_EQ(::lstat(Std(folder + "/" + row.name).c_str(), &st) != 0, row.removed) << row.name;
+  }
+  EXPECT_EQ(ReadBytes(linked), "a picture outside");
+  EXPECT_EQ(ReadBytes(folder + "/photo.jpg"), picture);
+
+  // Looked at once: what a later run would remove stays for now.
+  WriteBytes(folder + "/.lumerel-j1K2l3", "part");
+  makeOld(folder + "/.lumerel-j1K2l3", 48);
+  ASSERT_TRUE(WriteFileReplacing(Std(folder + "/photo.jpg"), bytes, &why)) << why.text;
+  EXPECT_TRUE(QFileInfo::exists(folder + "/.lumerel-j1K2l3"));
 }
 
 // Under a file-size limit, a list longer than the limit is not written and the program goes

@@ -221,10 +221,25 @@ TEST_F(Cards, ImportRefusesBadNamesAndAsksOnceBeforeReplacing) {
   EXPECT_EQ(script_->Asked().back().kind, TQuestion::Kind::Message);
   EXPECT_EQ(Messages().last(), F().Messages("sm_ReplaceTemplates"));
   EXPECT_EQ(ReadBytes(Path("Cards/Imported/Template1.jpg")), "mine");
-  // "Yes" replaces them, with no further question.
+  // "Yes" replaces them, with no further question; the message names the replaced ones.
   script_->QueueMessage(mrYes);
   script_->QueueMessage(mrOk);
   ImportNew->Button1Click(nullptr);
   EXPECT_NE(ReadBytes(Path("Cards/Imported/Template1.jpg")), "mine");
-  EXPECT_EQ(Messages().last(), F().Messages("sm_TemplatesImported"));
+  EXPECT_EQ(Messages().last(), F().Messages("sm_TemplatesImported") + "\n\n" + F().Messages("sm_TemplatesReplaced") +
+                                   "\nTemplate0\nTemplate1\nTemplate2");
+
+  // A source that cannot be read is listed with its reason, and its old template stays.
+  WriteBytes(src + "/c.png", "\x89PNG broken");
+  const QByteArray kept = ReadBytes(Path("Cards/Imported/Template2.jpg"));
+  script_->QueueMessage(mrYes);
+  script_->QueueMessage(mrOk);
+  ImportNew->Button1Click(nullptr);
+  const QString said = Messages().last();
+  const QString skipped = F().Messages("sm_TemplatesSkipped") + "\nc.png" + QString::fromUtf8(" — ");
+  EXPECT_TRUE(said.startsWith(F().Messages("sm_TemplatesImported") + "\n\n" + F().Messages("sm_TemplatesReplaced") +
+                              "\nTemplate0\nTemplate1\n\n" + skipped))
+      << said.toStdString();
+  EXPECT_GT(said.size(), said.indexOf(skipped) + skipped.size()) << "the reason is given";
+  EXPECT_EQ(ReadBytes(Path("Cards/Imported/Template2.jpg")), kept);
 }
