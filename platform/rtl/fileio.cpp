@@ -248,25 +248,7 @@ bool TReplacingFile::Write(const void* data, size_t size) {
 }
 
 bool TReplacingFile::Commit(TFileFailure* why) {
-  const std::string cannot = "The file " + Quoted(path_) + " cannot be written: ";
-  if (fd_ < 0) return Fail(why, Kind::System, cannot + "it was not opened.");
-  if (writeErrno_ != 0) {
-    const int error = writeErrno_;
-    Cancel();
-    return Fail(why, Kind::System, cannot + ErrnoText(error) + ".");
-  }
-  if (::fsync(fd_) != 0) {
-    const int error = errno;
-    Cancel();
-    return Fail(why, Kind::System, cannot + ErrnoText(error) + ".");
-  }
-  const int closed = ::close(fd_);
-  const int closeErrno = errno;
-  fd_ = -1;
-  if (closed != 0) {
-    Cancel();
-    return Fail(why, Kind::System, cannot + ErrnoText(closeErrno) + ".");
-  }
+  if (!Finish(why)) return false;
   // Whatever took the target's place while the file was written is not replaced either.
   struct stat st;
   if (::lstat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
