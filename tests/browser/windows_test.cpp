@@ -188,14 +188,15 @@ TEST_F(BrowserTest, ClosingWindowsReportAnUnwritableFileOnceAndClose) {
   EXPECT_FALSE(Form1->isVisible());
   ASSERT_EQ(script_->MessageTexts().size(), 1);
   EXPECT_TRUE(script_->MessageTexts()[0].startsWith(U("Не удалось сохранить настройки")));
+  // Each with its reason: found not to be a file when it was read, it was not written over.
   for (const char* name : {"Favorites.lst", "Confyg.ini"})
-    EXPECT_TRUE(script_->MessageTexts()[0].contains(Path(name))) << name;
+    EXPECT_TRUE(script_->MessageTexts()[0].contains(Path(name) + "\nsm_UnreadNotWritten")) << name;
 
   script_->QueueModal("SlideOpt", mrNone, [](TForm&) { SlideOpt->btbtnOK->Click(); });
   script_->QueueMessage(mrOk);
   EXPECT_EQ(SlideOpt->ShowModal(), mrOk);
   ASSERT_EQ(script_->MessageTexts().size(), 2);
-  EXPECT_TRUE(script_->MessageTexts()[1].contains(Path("Confyg.ini")));
+  EXPECT_TRUE(script_->MessageTexts()[1].contains(Path("Confyg.ini") + "\nsm_UnreadNotWritten"));
 }
 
 // An installed copy, whose program folder cannot be written (here one that does not exist):
