@@ -1,5 +1,6 @@
 #include "platform/rtl/inifiles.h"
 
+#include "platform/rtl/paths.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/sysutils.h"
 

@@ -1,10 +1,9 @@
 #include "platform/rtl/stringlist.h"
 
+#include "platform/rtl/paths.h"
 #include "platform/rtl/sysutils.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -107,14 +106,6 @@ TFileFailure UnreadFileKept(const TFileFailure& readFailure) {
   why.text += " It was not written over, so that what it holds is kept.";
   why.key = kFileKeyUnreadKept;
   return why;
-}
-
-bool SameFileName(const QString& a, const QString& b) {
-  if (a.isEmpty() || b.isEmpty()) return false;
-  const QFileInfo fa(a), fb(b);
-  if (QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath())) return true;
-  const QString ca = fa.canonicalFilePath(), cb = fb.canonicalFilePath();
-  return !ca.isEmpty() && ca == cb;
 }
 
 const QString& TStringList::Strings(int index) const {

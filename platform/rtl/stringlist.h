@@ -50,9 +50,6 @@ inline constexpr const char* kFileKeyUnreadKept = "sm_UnreadNotWritten";
 // The failure a write is refused with when the file was there but could not be read: the
 // reason of the read (which names the file), and that the file is kept as it is.
 TFileFailure UnreadFileKept(const TFileFailure& readFailure);
-// Whether two names lead to one file (the same absolute path, or the same file once links
-// are followed).
-bool SameFileName(const QString& a, const QString& b);
 
 class TStringList {
 public:

@@ -406,7 +406,7 @@ void TMainForm::TimaTimer(QObject*) {
   Hide();
   const QString optionsPath = ReadPath(kOptionsFile);
   TStringList options;
-  QString error;
+  QString error;  // asked for, so that the reason goes to the one message below
   if (!options.TryLoadFromFile(optionsPath, &error)) {
     // Without its options list the program cannot run; nothing is written on the way out.
     // One message says so: none of the files read so far is said to go on with defaults.
