@@ -333,7 +333,17 @@ void TForm1::BatchViewViewChange(TImageEnMView*, int) { BitBtn1->SetEnabled(Batc
 
 void TForm1::ToolButton7Click(QObject*) {
   BatchList->ClearItems();
-  for (int i = 0; i < BatchView->ImageCount(); ++i) BatchList->AddItem(BatchView->ImageFileName(i));
+  // A photo named with a line break would come back from the list file as two names: it
+  // stays in the batch but is left out of the list, and the user is told.
+  QStringList refused;
+  for (int i = 0; i < BatchView->ImageCount(); ++i) {
+    const QString name = BatchView->ImageFileName(i);
+    if (ListCanHold(name)) BatchList->AddItem(name);
+    else refused << "\"" + name + "\"";
+  }
+  if (!refused.isEmpty())
+    ShowMessage(BrowserText("sm_NameNotListed", "Имя содержит перевод строки, поэтому его нельзя сохранить в списке:", true) +
+                "\n" + refused.join('\n'));
   for (TControl* c : std::initializer_list<TControl*>{SName, SOK, SNO}) c->SetVisible(true);
 }
 

@@ -118,16 +118,15 @@ void TFinaBatch::SetResult(const QString& folder, const TBatchReport& report) {
   Label4->SetCaption(BrowserText("mt_BatchCounts", "Записано фотографий: %1. Не удалось обработать: %2.", true)
                          .arg(report.written)
                          .arg(failed));
-  // Each line names the photo and what went wrong, in the interface's language; a reason
-  // is added where it has a translation.
+  // Each line names the photo and what went wrong: the reason in the interface's language
+  // where it has a translation, else the system's own (a full disk, a name too long).
   TEditorHost* host = EditorHost();
   QStringList problems;
   auto add = [&](const char* key, const char* russian, const TBatchProblem& p) {
+    QString reason = p.key && host ? host->MessageText(QString::fromLatin1(p.key)) : QString();
+    if (reason.isEmpty()) reason = p.reason;
     QString line = BrowserText(key, russian, true) + " " + p.path;
-    if (p.key && host) {
-      const QString reason = host->MessageText(QString::fromLatin1(p.key));
-      if (!reason.isEmpty()) line += QString::fromUtf8(" — ") + reason;
-    }
+    if (!reason.isEmpty()) line += QString::fromUtf8(" — ") + reason;
     problems << line;
   };
   for (const TBatchProblem& p : report.unreadable) add("mt_ReadFailed", "Не удалось прочитать файл:", p);

@@ -123,8 +123,20 @@ QString BrowserText(const char* key, const char* russian, bool russianWhenMissin
   return text;
 }
 
-void ReportUnsavedSettings(const QStringList& files) {
-  ShowMessage(BrowserText("sm_WriteFailed", "Не удалось сохранить настройки в файлы:", true) + "\n" + files.join('\n'));
+QString FileFailureText(const TFileFailure& why) {
+  if (TEditorHost* host = EditorHost(); host && why.key) {
+    const QString text = host->MessageText(QString::fromLatin1(why.key));
+    if (!text.isEmpty()) return text;
+  }
+  return QString::fromStdString(why.text);
+}
+
+void ReportUnsavedSettings(const std::vector<TUnsavedFile>& files) {
+  if (files.empty()) return;
+  QStringList lines;
+  for (const auto& [fileName, why] : files) lines << fileName + "\n" + FileFailureText(why);
+  ShowMessage(BrowserText("sm_WriteFailed", "Не удалось сохранить настройки в файлы:", true) + "\n" +
+              lines.join(QStringLiteral("\n\n")));
 }
 
 QImage ToQImage(const TIEBitmap& bitmap) {

@@ -6,6 +6,7 @@
 #include "platform/forms/colorbox.h"
 #include "platform/forms/controls.h"
 #include "platform/rtl/colors.h"
+#include "platform/rtl/fileio.h"
 
 #include <QProgressBar>
 #include <QPushButton>
@@ -16,6 +17,8 @@
 #include <QTreeView>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QFileSystemModel;
 class TIEBitmap;
@@ -79,8 +82,14 @@ public:
 // (or without an editor), else the key of the language file's section "Messages"; a key the
 // file lacks gives an empty text, or the Russian text when russianWhenMissing.
 QString BrowserText(const char* key, const char* russian, bool russianWhenMissing = false);
-// Tells the user, in one message, that the settings could not be saved to these files.
-void ReportUnsavedSettings(const QStringList& files);
+// The reason of a failed read or write in the interface's language: the editor's text of its
+// key where there is one, else the failure's own text (which names the file).
+QString FileFailureText(const TFileFailure& why);
+// A file a closing window could not write, and why.
+using TUnsavedFile = std::pair<QString, TFileFailure>;
+// Tells the user, in one message, that the settings could not be saved to these files, each
+// with its reason.
+void ReportUnsavedSettings(const std::vector<TUnsavedFile>& files);
 
 // A 24-bit picture as a QImage for drawing.
 QImage ToQImage(const TIEBitmap& bitmap);

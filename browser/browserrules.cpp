@@ -55,12 +55,20 @@ QRect ModernFrameWindow(int w, int h) {
   return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }
 
-QStringList LoadFavourites(const QString& fileName) {
+TStringList ReadFavouritesFile(const QString& fileName) {
   TStringList list;
-  if (!list.TryLoadFromFile(fileName)) return {};
-  return list.Lines();
+  list.TryLoadFromFile(fileName);  // an unreadable file is told and leaves the list empty
+  return list;
 }
+
+QStringList LoadFavourites(const QString& fileName) { return ReadFavouritesFile(fileName).Lines(); }
 
 bool SaveFavourites(const QString& fileName, const QStringList& folders, QString* error) {
   return TStringList(folders).TrySaveToFile(fileName, error);
+}
+
+bool SaveFavourites(const QString& fileName, const TStringList& asRead, const QStringList& folders, TFileFailure* why) {
+  TStringList list = asRead;
+  list.Lines() = folders;
+  return list.TrySaveToFile(fileName, why);
 }

@@ -2,6 +2,8 @@
 // the thumbnail cell sizes and the frame window of the "modern" style.
 #pragma once
 
+#include "platform/rtl/stringlist.h"
+
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -47,3 +49,10 @@ QRect ModernFrameWindow(int cellWidth, int cellHeight);
 // empty list. Saving returns false (with the reason) when the file cannot be written.
 QStringList LoadFavourites(const QString& fileName);
 bool SaveFavourites(const QString& fileName, const QStringList& folders, QString* error = nullptr);
+// The file as read, for writing it back: its lines, its form (so that lines the user did
+// not change keep their bytes, also those that were not UTF-8) and whether it was there but
+// could not be read.
+TStringList ReadFavouritesFile(const QString& fileName);
+// Writes the folders in the form of the file as read; a file that was there but could not
+// be read is not written over (the folders it holds would be lost).
+bool SaveFavourites(const QString& fileName, const TStringList& asRead, const QStringList& folders, TFileFailure* why);

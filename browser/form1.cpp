@@ -233,7 +233,8 @@ void TForm1::FormCreate(QObject*) {
 void TForm1::FormShow(QObject*) {
   LST->ClearItems();
   Fav->ClearItems();
-  LST->SetItems(LoadFavourites(ReadPath(kFavouritesFile)));
+  favouritesFile_ = ReadFavouritesFile(ReadPath(kFavouritesFile));
+  LST->SetItems(favouritesFile_.Lines());
   Fav->SetItems(LST->Items());
 }
 
@@ -271,10 +272,11 @@ void TForm1::FormActivate(QObject*) {
 
 void TForm1::FormClose(QObject*, TCloseAction&) {
   // A file that cannot be written is named once; the window closes all the same.
-  QStringList failures;
+  std::vector<TUnsavedFile> failures;
+  TFileFailure why;
   LST->SetItems(Fav->Items());
   const QString favourites = WritePath(kFavouritesFile);
-  if (!SaveFavourites(favourites, LST->Items())) failures << favourites;
+  if (!SaveFavourites(favourites, favouritesFile_, LST->Items(), &why)) failures.emplace_back(favourites, why);
   // The keys of the other windows stay as they were read.
   TMemIniFile ini(ReadPath(kConfygFile));
   ini.Rename(WritePath(kConfygFile), false);
@@ -282,8 +284,8 @@ void TForm1::FormClose(QObject*, TCloseAction&) {
   ini.WriteInteger("Base", "Sizer", Sizer->ItemIndex());
   ini.WriteInteger("Base", "Editor", Panel5->height());
   ini.WriteInteger("Base", "Folders", Panel1->width());
-  if (!ini.TryUpdateFile()) failures << ini.FileName();
-  if (!failures.isEmpty()) ReportUnsavedSettings(failures);
+  if (!ini.TryUpdateFile(&why)) failures.emplace_back(ini.FileName(), why);
+  ReportUnsavedSettings(failures);
 }
 
 void TForm1::FillGrid(const QString& folder) {
@@ -299,7 +301,14 @@ void TForm1::STVChange(QObject*) {
 
 void TForm1::N5Click(QObject*) {
   const QString path = STV->Path();
-  if (!path.isEmpty()) Fav->AddItem(path);
+  if (path.isEmpty()) return;
+  // A folder named with a line break would come back from "Favorites.lst" as two names.
+  if (!ListCanHold(path)) {
+    ShowMessage(BrowserText("sm_NameNotListed", "Имя содержит перевод строки, поэтому его нельзя сохранить в списке:", true) +
+                "\n\"" + path + "\"");
+    return;
+  }
+  Fav->AddItem(path);
 }
 
 void TForm1::FavClick(QObject*) {

@@ -181,6 +181,8 @@ private:
   bool buttonsEnabled_ = false;
   bool running_ = false;
   bool openingFavourite_ = false;
+  // "Favorites.lst" as read at the last showing, written back in its form at closing.
+  TStringList favouritesFile_;
   // The width and height whose proportions the size fields keep (taken when the
   // proportions or the side set change).
   int ratioW_ = 800, ratioH_ = 600;

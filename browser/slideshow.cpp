@@ -136,7 +136,8 @@ void TSlideOpt::btbtnOKClick(QObject*) {
   TMemIniFile ini(ReadPath(kConfygFile));
   ini.Rename(WritePath(kConfygFile), false);
   WriteSlideOptions(ini, OptionsFromControls());
-  if (!ini.TryUpdateFile()) ReportUnsavedSettings({ini.FileName()});
+  TFileFailure why;
+  if (!ini.TryUpdateFile(&why)) ReportUnsavedSettings({{ini.FileName(), why}});
 }
 
 void TSlideOpt::btbtnCancelClick(QObject* sender) { FormActivate(sender); }

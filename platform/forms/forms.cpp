@@ -16,6 +16,7 @@
 #include <QShowEvent>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 // ---- exceptions ---------------------------------------------------------------------
@@ -229,6 +230,28 @@ void TForm::PlaceForShowing() {
     placed.moveTop(std::clamp(placed.top(), room.top(), std::max(room.top(), room.bottom() - placed.height() + 1)));
   }
   move(placed.topLeft());
+}
+
+QRect StoredWindowPlace(int left, int top, int width, int height, QSize minimum, QSize designed,
+                        const QRect& room, const QMargins& frame) {
+  if (room.isEmpty()) return QRect(QPoint(0, 0), designed.expandedTo(minimum));  // no screen to keep it on
+  // 64-bit sums: stored values may be anything, the ends of the integer range included.
+  const int64_t frameW = int64_t(frame.left()) + frame.right(), frameH = int64_t(frame.top()) + frame.bottom();
+  const int64_t roomW = std::max<int64_t>(0, room.width() - frameW), roomH = std::max<int64_t>(0, room.height() - frameH);
+  int64_t w = std::max<int64_t>(width, minimum.width()), h = std::max<int64_t>(height, minimum.height());
+  if (width <= 0 || height <= 0 || w > roomW || h > roomH) {
+    w = std::min<int64_t>(designed.width(), roomW);
+    h = std::min<int64_t>(designed.height(), roomH);
+  }
+  // The frame's corner, inside the room on every side.
+  const int64_t frameLeft = int64_t(left) - frame.left(), frameTop = int64_t(top) - frame.top();
+  const bool inside = frameLeft >= room.left() && frameTop >= room.top() &&
+                      frameLeft + w + frameW <= int64_t(room.left()) + room.width() &&
+                      frameTop + h + frameH <= int64_t(room.top()) + room.height();
+  if (inside) return QRect(left, top, int(w), int(h));
+  const int64_t x = room.left() + (room.width() - (w + frameW)) / 2 + frame.left();
+  const int64_t y = room.top() + (room.height() - (h + frameH)) / 2 + frame.top();
+  return QRect(int(x), int(y), int(w), int(h));
 }
 
 void TForm::showEvent(QShowEvent* event) {

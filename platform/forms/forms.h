@@ -160,6 +160,14 @@ private:
   QEventLoop* loop_ = nullptr;
 };
 
+// The rectangle (without the frame) for a window whose own rectangle was stored as left,
+// top, width and height, so that it lies on the screen whatever was stored: the stored size
+// (at least minimum) when the window with its frame fits in room, the screen's available
+// area; else the designed size, bounded to the room. The stored place when the framed
+// window of that size lies within the room; else the window is centred in the room.
+QRect StoredWindowPlace(int left, int top, int width, int height, QSize minimum, QSize designed,
+                        const QRect& room, const QMargins& frame);
+
 // The application: title, main window, message processing, and a last net for exceptions
 // that escape an event (shown like any handler's exception).
 class TApplication : public QApplication {

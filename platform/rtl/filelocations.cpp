@@ -6,8 +6,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <vector>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,10 +75,43 @@ QStringList TFileLocations::ReadFolders(const QString& relativeFolder, TFileKind
   return folders;
 }
 
+QString ChooseHomeFolder(const QString& home, const QString& passwordHome, const QString& privateTemp) {
+  if (!home.isEmpty() && QDir::isAbsolutePath(home)) return QDir::cleanPath(home);
+  // Accounts without a home of their own often name one that does not exist
+  // ("/nonexistent") or one they cannot write: settings kept there would be lost.
+  if (!passwordHome.isEmpty() && QDir::isAbsolutePath(passwordHome)) {
+    const QByteArray name = QFile::encodeName(passwordHome);
+    struct stat st {};
+    if (::stat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+        ::faccessat(AT_FDCWD, name.constData(), W_OK | X_OK, AT_EACCESS) == 0)
+      return QDir::cleanPath(passwordHome);
+  }
+  return privateTemp;
+}
+
+QString UserHomeFolder() {
+  const QString home = qEnvironmentVariable("HOME");
+  QString passwordHome;
+  if (home.isEmpty() || !QDir::isAbsolutePath(home)) {
+    const long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size_t(size > 0 ? size : 16384));
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
+      passwordHome = QFile::decodeName(found->pw_dir);
+  }
+  // The private temp folder is made only when it is needed.
+  const QString chosen = ChooseHomeFolder(home, passwordHome, QString());
+  if (!chosen.isEmpty()) return chosen;
+  // Not even that: the root folder, where a write fails and is reported.
+  const QString temp = PrivateTempFolder();
+  return temp.isEmpty() ? QDir::rootPath() : temp;
+}
+
 QString XdgBaseFolder(const char* variable, const char* defaultUnderHome) {
   const QString value = qEnvironmentVariable(variable);
   if (!value.isEmpty() && QDir::isAbsolutePath(value)) return QDir::cleanPath(value);
-  return QDir::cleanPath(QDir::homePath() + QString::fromLatin1(defaultUnderHome));
+  return QDir::cleanPath(UserHomeFolder() + QString::fromLatin1(defaultUnderHome));
 }
 
 bool ProgramFolderWritable() {

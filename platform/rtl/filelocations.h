@@ -2,7 +2,9 @@
 //
 // The program keeps its settings, lists and working pictures in its folder. A copy
 // installed where its user cannot write (a system folder, a read-only mount) keeps them in
-// the user's own folders instead, one per kind of file (the XDG base directories):
+// the user's own folders instead, one per kind of file (the XDG base directories; ~ is
+// $HOME, else the user's home folder in the password database, else a private folder in the
+// temp folder):
 //
 //   settings and lists   $XDG_CONFIG_HOME/lumerel   (default ~/.config/lumerel)
 //   imported templates   $XDG_DATA_HOME/lumerel     (default ~/.local/share/lumerel)
@@ -45,8 +47,17 @@ struct TFileLocations {
   QStringList ReadFolders(const QString& relativeFolder, TFileKind kind) const;
 };
 
-// The base folder of one XDG variable: its value when it is an absolute path, else
-// $HOME followed by the default ("/.config", "/.local/share", "/.cache").
+// The folder that stands for the user's home: home (the value of $HOME) when it is an
+// absolute path; else passwordHome (the password database's home folder of the user) when
+// it is a folder this user can write; else privateTemp (the private folder in the temp
+// folder, see WritePath), so that nothing is ever put in the root folder.
+QString ChooseHomeFolder(const QString& home, const QString& passwordHome, const QString& privateTemp);
+// The home folder of this process's user, chosen as above.
+QString UserHomeFolder();
+
+// The base folder of one XDG variable: its value when it is an absolute path, else the
+// user's home folder (UserHomeFolder) followed by the default ("/.config", "/.local/share",
+// "/.cache").
 QString XdgBaseFolder(const char* variable, const char* defaultUnderHome);
 
 // True when this process can create files in the program folder now (permissions of its

@@ -1,8 +1,10 @@
 #include "platform/rtl/inifiles.h"
 
+#include "platform/rtl/paths.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/sysutils.h"
 
+#include <QFile>
 #include <QLocale>
 
 namespace {
@@ -178,14 +180,15 @@ void TIniDocument::DeleteKey(const QString& section, const QString& key) {
 void TCustomIniFile::LoadFile() const {
   QByteArray bytes;
   TFileFailure why;
-  readError_.clear();
+  readFailure_ = TFileFailure();
+  readFrom_ = fileName_;
   if (ReadTextFileBytes(fileName_, bytes, &why)) {
     doc_.Parse(bytes);
     return;
   }
   doc_.Clear();
   if (why.kind == TFileFailure::Kind::Missing) return;
-  readError_ = QString::fromStdString(why.text);
+  readFailure_ = why;
   ReportFileProblem(fileName_, why);
 }
 
@@ -271,14 +274,23 @@ void TCustomIniFile::DeleteKey(const QString& section, const QString& key) {
   Changed();
 }
 
-bool TCustomIniFile::TryUpdateFile(QString* error) {
+bool TCustomIniFile::TryUpdateFile(TFileFailure* why) {
   // A file that is there but could not be read is not replaced: the keys this object never
   // saw would be lost.
-  if (!readError_.isEmpty()) {
-    if (error) *error = readError_ + QStringLiteral(" It is not replaced, so that its other settings are kept.");
+  if (readFailure_.kind != TFileFailure::Kind::None && SameFileName(fileName_, readFrom_)) {
+    if (why) *why = UnreadFileKept(readFailure_);
     return false;
   }
-  return WriteFileReplacing(fileName_, doc_.ToBytes(), error);
+  const QByteArray bytes = doc_.ToBytes();
+  const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
+  return WriteFileReplacing(QFile::encodeName(fileName_).toStdString(), data, why);
+}
+
+bool TCustomIniFile::TryUpdateFile(QString* error) {
+  TFileFailure why;
+  if (TryUpdateFile(&why)) return true;
+  if (error) *error = QString::fromStdString(why.text);
+  return false;
 }
 
 void TCustomIniFile::UpdateFile() {
@@ -294,13 +306,13 @@ TMemIniFile::TMemIniFile(const QString& fileName) : TCustomIniFile(fileName) {
 
 void TMemIniFile::Rename(const QString& fileName, bool reload) {
   fileName_ = fileName;
-  // What is kept is written to the new name whatever the old file was.
+  // Without reload the read failure stays with the file it belongs to; TryUpdateFile
+  // refuses only that file.
   if (reload) LoadFile();
-  else readError_.clear();
 }
 
 void TMemIniFile::SetStrings(const QStringList& lines) {
-  readError_.clear();
+  readFailure_ = TFileFailure();
   doc_.Parse(lines.join(QStringLiteral("\r\n")).toUtf8());
 }
 

@@ -92,9 +92,14 @@ public:
   // Writes the contents to the file. Raises EFCreateError when the file cannot be written
   // (the file on disk is then unchanged); TryUpdateFile returns false instead. A file that
   // exists but could not be read (no regular file, too large, no permission) is never
-  // written over.
+  // written over, under whatever name it is written (see Rename): its unseen keys would be
+  // lost.
   void UpdateFile();
   bool TryUpdateFile(QString* error = nullptr);
+  // The same with the reason as a failure, whose key may have a translation.
+  bool TryUpdateFile(TFileFailure* why);
+  // Why the file could not be read (kind None when it was read or is missing).
+  const TFileFailure& ReadFailure() const { return readFailure_; }
 
 protected:
   // Called before every read and write; TIniFile reloads the file there.
@@ -107,18 +112,22 @@ protected:
 
   QString fileName_;
   mutable TIniDocument doc_;
-  mutable QString readError_;  // why the file on disk could not be read, empty when it could
+  // Why the file last read could not be read (kind None when it could), and its name.
+  mutable TFileFailure readFailure_;
+  mutable QString readFrom_;
 };
 
 class TMemIniFile : public TCustomIniFile {
 public:
   // Reads the file when it exists; a missing file gives an empty document.
   explicit TMemIniFile(const QString& fileName);
-  // Rereads the file, dropping changes not yet written.
+  // Gives the object another file name; with reload the new file is read, dropping changes
+  // not yet written. Without reload the contents stay and are written to the new name, unless
+  // the new name is the file that could not be read: that file is still not written over.
   void Rename(const QString& fileName, bool reload);
   void Clear() {
     doc_.Clear();
-    readError_.clear();
+    readFailure_ = TFileFailure();
   }
   // Replaces the contents with these lines, as if they were the file.
   void SetStrings(const QStringList& lines);

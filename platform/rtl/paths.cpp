@@ -148,6 +148,14 @@ bool DirectoryExists(const QString& path) {
 
 bool ForceDirectories(const QString& path) { return QDir().mkpath(NormalizePath(path)); }
 
+bool SameFileName(const QString& a, const QString& b) {
+  if (a.isEmpty() || b.isEmpty()) return false;
+  const QFileInfo fa(a), fb(b);
+  if (QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath())) return true;
+  const QString ca = fa.canonicalFilePath(), cb = fb.canonicalFilePath();
+  return !ca.isEmpty() && ca == cb;
+}
+
 int CompareNatural(const QString& a, const QString& b) {
   qsizetype i = 0, j = 0;
   const qsizetype na = a.size(), nb = b.size();

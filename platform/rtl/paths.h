@@ -43,6 +43,9 @@ QString ProgramPath(const QString& relativeName);
 bool FileExists(const QString& path);
 bool DirectoryExists(const QString& path);
 bool ForceDirectories(const QString& path);
+// Whether two names lead to one file: the same absolute path, or the same file once links
+// are followed.
+bool SameFileName(const QString& a, const QString& b);
 
 // Natural order: runs of digits compare by value, the rest case-insensitively
 // ("img2" < "IMG10" < "img10a"). Names equal that way fall back to a case-sensitive

@@ -1,7 +1,9 @@
 #include "platform/rtl/stringlist.h"
 
+#include "platform/rtl/paths.h"
 #include "platform/rtl/sysutils.h"
 
+#include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -93,6 +95,17 @@ QByteArray JoinTextLines(const QStringList& lines, const TTextForm& form) {
     if (i + 1 < lines.size() || form.finalBreak) bytes += "\r\n";
   }
   return bytes;
+}
+
+bool ListCanHold(const QString& line) {
+  return !line.contains(u'\n') && !line.contains(u'\r');
+}
+
+TFileFailure UnreadFileKept(const TFileFailure& readFailure) {
+  TFileFailure why = readFailure;
+  why.text += " It was not written over, so that what it holds is kept.";
+  why.key = kFileKeyUnreadKept;
+  return why;
 }
 
 const QString& TStringList::Strings(int index) const {
@@ -197,7 +210,10 @@ void TStringList::FromBytes(const QByteArray& bytes) { lines_ = SplitTextLines(b
 bool TStringList::TryLoadFromFile(const QString& fileName, QString* error) {
   QByteArray bytes;
   TFileFailure why;
+  readFrom_ = fileName;
+  readFailure_ = TFileFailure();
   if (!ReadTextFileBytes(fileName, bytes, &why)) {
+    if (why.kind != TFileFailure::Kind::Missing) readFailure_ = why;
     if (error) *error = QString::fromStdString(why.text);
     else ReportFileProblem(fileName, why);
     return false;
@@ -206,8 +222,21 @@ bool TStringList::TryLoadFromFile(const QString& fileName, QString* error) {
   return true;
 }
 
+bool TStringList::TrySaveToFile(const QString& fileName, TFileFailure* why) const {
+  if (readFailure_.kind != TFileFailure::Kind::None && SameFileName(fileName, readFrom_)) {
+    if (why) *why = UnreadFileKept(readFailure_);
+    return false;
+  }
+  const QByteArray bytes = ToBytes();
+  const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
+  return WriteFileReplacing(QFile::encodeName(fileName).toStdString(), data, why);
+}
+
 bool TStringList::TrySaveToFile(const QString& fileName, QString* error) const {
-  return WriteFileReplacing(fileName, ToBytes(), error);
+  TFileFailure why;
+  if (TrySaveToFile(fileName, &why)) return true;
+  if (error) *error = QString::fromStdString(why.text);
+  return false;
 }
 
 void TStringList::LoadFromFile(const QString& fileName) {

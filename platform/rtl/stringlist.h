@@ -6,7 +6,9 @@
 // read and written back unchanged is byte for byte the same (its mark, its encoding and
 // whether its last line ends with a line break are kept), and a line the program did not
 // change is never written in another encoding. Files are replaced through
-// WriteFileReplacing (fileio.h), so a failed write leaves the original as it was.
+// WriteFileReplacing (fileio.h), so a failed write leaves the original as it was. A file
+// that is there but could not be read is never written over by the list that tried to read
+// it: the lines it holds would be lost.
 #pragma once
 
 #include "platform/rtl/fileio.h"
@@ -38,6 +40,16 @@ QStringList SplitTextLines(const QByteArray& bytes, TTextForm* form = nullptr);
 // the file's last line did), in the file's encoding; a line read as Latin-1 that is still
 // there unchanged is written with its own bytes.
 QByteArray JoinTextLines(const QStringList& lines, const TTextForm& form);
+
+// Whether a list file can hold the text as one line: a line break (CR or LF) in a name would
+// split it into two lines, and neither would name anything when the list is read back.
+bool ListCanHold(const QString& line);
+
+// Message key of a write refused because the file could not be read (its contents unseen).
+inline constexpr const char* kFileKeyUnreadKept = "sm_UnreadNotWritten";
+// The failure a write is refused with when the file was there but could not be read: the
+// reason of the read (which names the file), and that the file is kept as it is.
+TFileFailure UnreadFileKept(const TFileFailure& readFailure);
 
 class TStringList {
 public:
@@ -85,6 +97,14 @@ public:
   // ReportFileProblem (fileio.h); the list is then left as it was.
   bool TryLoadFromFile(const QString& fileName, QString* error = nullptr);
   bool TrySaveToFile(const QString& fileName, QString* error = nullptr) const;
+  // The same with the reason as a failure, whose key may have a translation.
+  bool TrySaveToFile(const QString& fileName, TFileFailure* why) const;
+
+  // Why the last load found its file but could not read it (kind None when it read the
+  // file or found none). While it is set, the list refuses to save over that same file
+  // (UnreadFileKept); copies of the list keep it, so a list read at start-up and changed
+  // meanwhile still refuses at the end.
+  const TFileFailure& ReadFailure() const { return readFailure_; }
 
   const QStringList& Lines() const { return lines_; }
   QStringList& Lines() { return lines_; }
@@ -96,4 +116,6 @@ public:
 private:
   QStringList lines_;
   TTextForm form_;
+  TFileFailure readFailure_;
+  QString readFrom_;  // the file the last load tried
 };

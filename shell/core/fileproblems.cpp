@@ -5,6 +5,7 @@
 #include "platform/rtl/fileio.h"
 #include "shell/core/mainform.h"
 
+#include <algorithm>
 #include <utility>
 
 void TMainForm::InstallFileProblemHandler() {
@@ -23,4 +24,20 @@ void TMainForm::ShowFileProblems() {
   for (const auto& [fileName, why] : std::exchange(pendingFileProblems_, {}))
     problems << fileName + "\n" + Messages.FailureText(why);
   ShowErrorMessage(Messages("sm_FileUnreadable") + "\n" + problems.join(QStringLiteral("\n\n")));
+}
+
+void TMainForm::ShowWriteFailures(const std::vector<std::pair<QString, TFileFailure>>& failures) {
+  QStringList lines;
+  for (const auto& [fileName, why] : failures) {
+    QString line = fileName;
+    // A read problem of the file not told yet is told here, before what became of the write.
+    const auto read = std::find_if(pendingFileProblems_.begin(), pendingFileProblems_.end(),
+                                   [&fileName](const auto& problem) { return problem.first == fileName; });
+    if (read != pendingFileProblems_.end()) {
+      line += "\n" + Messages.FailureText(read->second);
+      pendingFileProblems_.erase(read);
+    }
+    lines << line + "\n" + Messages.FailureText(why);
+  }
+  if (!lines.isEmpty()) ShowErrorMessage(Messages("sm_WriteFailed") + "\n" + lines.join(QStringLiteral("\n\n")));
 }

@@ -390,6 +390,7 @@ void TMainForm::FormCreate(QObject*) {
   TStringList recent;
   const QString recentPath = ReadPath(kRecentFile);
   if (FileExists(recentPath)) recent.TryLoadFromFile(recentPath);
+  recentFile_ = recent;
   RecentList->SetItems(recent.Lines());
   CheckRecentList();
   LoadLanguageStrings(LanguageIndex);
@@ -405,11 +406,17 @@ void TMainForm::TimaTimer(QObject*) {
   Hide();
   const QString optionsPath = ReadPath(kOptionsFile);
   TStringList options;
-  if (!FileExists(optionsPath) || !options.TryLoadFromFile(optionsPath)) {
+  QString error;  // asked for, so that the reason goes to the one message below
+  if (!options.TryLoadFromFile(optionsPath, &error)) {
     // Without its options list the program cannot run; nothing is written on the way out.
+    // One message says so: none of the files read so far is said to go on with defaults.
     startupFailed_ = true;
-    ShowFileProblems();
-    ShowErrorMessage(QString::fromUtf8(kMissingFileText) + QString::fromLatin1(kSupportEmail));
+    pendingFileProblems_.clear();
+    const TFileFailure& why = options.ReadFailure();
+    if (why.kind == TFileFailure::Kind::None)
+      ShowErrorMessage(QString::fromUtf8(kMissingFileText) + QString::fromLatin1(kSupportEmail));
+    else
+      ShowErrorMessage(Messages("sm_ProgramFileUnreadable") + "\n" + optionsPath + "\n" + Messages.FailureText(why));
     if (TApplication* app = Application()) app->Terminate();
     return;
   }
@@ -459,8 +466,11 @@ void TMainForm::RestoreWindow(const ConfygSettings& s) {
     showMaximized();
   } else {
     showNormal();
-    // The same rectangle that shutdown writes: the window's own area, without the frame.
-    setGeometry(s.left, s.top, std::max(s.width, 200), std::max(s.height, 150));
+    // The same rectangle that shutdown writes: the window's own area, without the frame;
+    // used only on the screen, else the designed size centred on it.
+    const ConfygSettings designed;
+    setGeometry(StoredWindowPlace(s.left, s.top, s.width, s.height, QSize(200, 150),
+                                  QSize(designed.width, designed.height), PlacementArea(), FrameMargins()));
   }
 }
 
@@ -488,7 +498,8 @@ bool TMainForm::AskSaveChanges() {
 
 void TMainForm::FormClose(QObject*, TCloseAction&) {
   if (startupFailed_) return;
-  QStringList failures;
+  std::vector<std::pair<QString, TFileFailure>> failures;
+  TFileFailure why;
   // A settings file that cannot be read is not written either: it is named once, in the
   // message about what could not be saved, not a second time as unreadable.
   startupEnded_ = false;
@@ -501,7 +512,7 @@ void TMainForm::FormClose(QObject*, TCloseAction&) {
     CalendarOptionsToSave();
     WriteOptionsAtClose(options, FreeModa, MonthBaseIndex, YearBaseText);
     const QString optionsPath = WritePath(kOptionsFile);
-    if (!options.TrySaveToFile(optionsPath)) failures << optionsPath;
+    if (!options.TrySaveToFile(optionsPath, &why)) failures.emplace_back(optionsPath, why);
   }
 
   PanelBackup.reset();
@@ -509,9 +520,11 @@ void TMainForm::FormClose(QObject*, TCloseAction&) {
   RenderTarget.reset();
   BmpManager.reset();
 
-  const TStringList recent(RecentList->Items());
+  // Written in the form it was read; a list that was there but could not be read is kept.
+  TStringList recent = recentFile_;
+  recent.Lines() = RecentList->Items();
   const QString recentPath = WritePath(kRecentFile);
-  if (!recent.TrySaveToFile(recentPath)) failures << recentPath;
+  if (!recent.TrySaveToFile(recentPath, &why)) failures.emplace_back(recentPath, why);
 
   // The keys of the other windows stay as they were read.
   TMemIniFile ini(ReadPath(kConfigFile));
@@ -527,16 +540,15 @@ void TMainForm::FormClose(QObject*, TCloseAction&) {
   state.toolBarAtSide = ToolBar == ToolBarPlace::Side;
   state.toolBarHidden = ToolBar == ToolBarPlace::Hidden;
   WriteConfyg(ini, state);
-  if (!ini.TryUpdateFile()) failures << ini.FileName();
+  if (!ini.TryUpdateFile(&why)) failures.emplace_back(ini.FileName(), why);
 
   try {
     TRegistryIniFile reg;
     reg.WriteString(kRegistrySection, kRegistryValue, LanguageCodeFromIndex(LanguageIndex));
-  } catch (const Exception&) {
-    failures << RegistryFileName();
+  } catch (const Exception& e) {
+    failures.emplace_back(RegistryFileName(), TFileFailure{TFileFailure::Kind::System, e.what(), nullptr});
   }
-  std::erase_if(pendingFileProblems_, [&failures](const auto& problem) { return failures.contains(problem.first); });
-  if (!failures.isEmpty()) ShowErrorMessage(Messages("sm_WriteFailed") + "\n" + failures.join('\n'));
+  ShowWriteFailures(failures);
   ShowFileProblems();
 }
 
@@ -555,6 +567,11 @@ void TMainForm::FormDestroy(QObject*) {
 // ---- settings ----
 
 void TMainForm::AddRecent(const QString& path) {
+  // A name with a line break would come back from "Recent.lst" as two names.
+  if (!ListCanHold(path)) {
+    ShowMessage(Messages("sm_NameNotListed") + "\n\"" + path + "\"");
+    return;
+  }
   QStringList paths = RecentList->Items();
   if (::AddRecent(paths, path)) RecentList->SetItems(paths);
 }

@@ -733,6 +733,9 @@ private:
   void InstallFileProblemHandler();
   void RemoveFileProblemHandler();
   void ShowFileProblems();
+  // The files closing could not write, each with its reason, in one message; a read
+  // problem of one of them still waiting is told there, not in a message of its own.
+  void ShowWriteFailures(const std::vector<std::pair<QString, TFileFailure>>& failures);
   std::vector<std::pair<QString, TFileFailure>> pendingFileProblems_;
   bool startupEnded_ = false;
   struct LinkedButton {
@@ -745,6 +748,9 @@ private:
   bool startupFailed_ = false;
   bool optionsLoaded_ = false;
   TStringList optionsFile_;
+  // The recent list as read at creation: its form for the write, and whether it could not
+  // be read (it is then not written over).
+  TStringList recentFile_;
 
   // ---- brush tools, pipette, red eye and the view tools (tools/brushtools.cpp) ----
 public:

@@ -170,6 +170,12 @@ const std::vector<MessageEntry>& BuiltInMessages() {
       {"sm_TextFileTooLarge", "Файл слишком велик: файлы настроек, языков и списков читаются размером до 16 МБ."},
       {"sm_ExifTooLarge", "Данные EXIF не помещаются в файл JPEG: описание может быть не длиннее примерно 65 000 знаков. Файл не изменён."},
       {"sm_FileUnreadable", "Не удалось прочитать файл; программа продолжает работу со значениями по умолчанию:"},
+      // A settings or list file that could not be read is not written over at closing.
+      {"sm_UnreadNotWritten", "Файл не удалось прочитать, поэтому он не перезаписан: его содержимое сохранено."},
+      // The options list is there but cannot be read: the program cannot start.
+      {"sm_ProgramFileUnreadable", "Не удалось прочитать файл программы; без него программа не может работать и будет закрыта:"},
+      // A name that a list file (one name per line) cannot hold.
+      {"sm_NameNotListed", "Имя содержит перевод строки, поэтому его нельзя сохранить в списке:"},
       // Titles of the open and save dialogs.
       {"sm_OpenTitle", "Открыть"},
       {"sm_SaveAsTitle", "Сохранить как"},

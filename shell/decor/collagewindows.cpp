@@ -1,6 +1,7 @@
 #include "shell/decor/collagewindows.h"
 
 #include "browser/browsercontrols.h"
+#include "browser/browserrules.h"
 #include "effects/editorhost.h"
 #include "platform/forms/gradient.h"
 #include "platform/forms/modal.h"
@@ -26,7 +27,6 @@ TFavor* Favor = nullptr;
 
 namespace {
 
-const char* const kFavouritesFile = "Favorites.lst";
 const char* const kFormatList = "ListEn.lst";
 
 QString Text(const char* s) { return QString::fromUtf8(s); }
@@ -417,8 +417,8 @@ void TAddSome::FormCreate(QObject*) {
 
 void TAddSome::FormActivate(QObject*) {
   // A missing list is an empty one (the browser writes it when it closes).
-  TStringList list;
-  Favor->FVL->SetItems(list.TryLoadFromFile(ReadPath(Text(kFavouritesFile))) ? list.Lines() : QStringList());
+  favouritesFile_ = ReadFavouritesFile(ReadPath(Text(kFavouritesFile)));
+  Favor->FVL->SetItems(favouritesFile_.Lines());
   SetPan->SetVisible(true);
   StatusBar1->SetPanelText(0, Msg("mt_DragPhoto"));
   StatusBar1->SetPanelText(1, Msg("mt_NoSelected"));
@@ -508,11 +508,16 @@ TSize TAddSome::PageSize() const { return CollagePageSize(CndForm->ItemIndex(), 
 void TAddSome::SpeedButton1Click(QObject*) {
   const QString path = Directa->Path();
   if (path.isEmpty()) return;
+  // A folder named with a line break would come back from the list as two names.
+  if (!ListCanHold(path)) {
+    ShowMessage(Msg("sm_NameNotListed") + "\n\"" + path + "\"");
+    return;
+  }
   Favor->FVL->AddItem(path);
-  QString error;
+  TFileFailure why;
   const QString file = WritePath(Text(kFavouritesFile));
-  if (!TStringList(Favor->FVL->Items()).TrySaveToFile(file, &error)) {
-    ShowMessage(Msg("sm_WriteFailed") + "\n" + file + "\n" + error);
+  if (!SaveFavourites(file, favouritesFile_, Favor->FVL->Items(), &why)) {
+    ShowMessage(Msg("sm_WriteFailed") + "\n" + file + "\n" + FileFailureText(why));
     return;
   }
   ShowMessage(Msg("mt_FavAdded"));

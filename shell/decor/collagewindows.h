@@ -8,6 +8,7 @@
 #include "platform/forms/forms.h"
 #include "platform/forms/menus.h"
 #include "platform/forms/updown.h"
+#include "platform/rtl/stringlist.h"
 #include "projects/collagelayout.h"
 
 class TImageEnMView;
@@ -97,6 +98,10 @@ public:
   TPopupMenu* PopupMenu1;
   TMenuItem* N1;
   TStatusBar* StatusBar1;
+
+private:
+  // "Favorites.lst" as read at the last activation, written back in its form.
+  TStringList favouritesFile_;
 };
 
 extern TAddSome* AddSome;

@@ -18,6 +18,9 @@
 #include <QStatusTipEvent>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+
 #include <sys/stat.h>
 
 namespace {
@@ -43,7 +46,7 @@ TEST_F(BrowserTest, EveryTextHasAnEntryInEachLanguageFile) {
                           "sName.Text", "AddWord.Text", "AddSeq.Text", "mt_Kb", "sStatusBar1.Panels[0].Text",
                           "mt_WriteFailed", "mt_ReadFailed", "mt_DescFailed", "mt_BadListName", "mt_ListExists",
                           "mt_BatchSaved", "mt_BatchClash", "mt_BatchClashAsk", "mt_BatchCounts",
-                          "mt_OutDirFailed"})
+                          "mt_OutDirFailed", "sm_NameNotListed", "sm_WriteFailed", "sm_UnreadNotWritten"})
     needed.append(qMakePair(QStringLiteral("Messages"), QString::fromLatin1(key)));
   for (TForm* w : std::initializer_list<TForm*>{VisualJPEG, Form1, OpenDir, BatList, FinaBatch, SlideForm, SlideOpt})
     for (const QString& k : TranslatableKeys(w)) needed.append(qMakePair(w->Name(), k));
@@ -185,14 +188,15 @@ TEST_F(BrowserTest, ClosingWindowsReportAnUnwritableFileOnceAndClose) {
   EXPECT_FALSE(Form1->isVisible());
   ASSERT_EQ(script_->MessageTexts().size(), 1);
   EXPECT_TRUE(script_->MessageTexts()[0].startsWith(U("Не удалось сохранить настройки")));
+  // Each with its reason: found not to be a file when it was read, it was not written over.
   for (const char* name : {"Favorites.lst", "Confyg.ini"})
-    EXPECT_TRUE(script_->MessageTexts()[0].contains(Path(name))) << name;
+    EXPECT_TRUE(script_->MessageTexts()[0].contains(Path(name) + "\nsm_UnreadNotWritten")) << name;
 
   script_->QueueModal("SlideOpt", mrNone, [](TForm&) { SlideOpt->btbtnOK->Click(); });
   script_->QueueMessage(mrOk);
   EXPECT_EQ(SlideOpt->ShowModal(), mrOk);
   ASSERT_EQ(script_->MessageTexts().size(), 2);
-  EXPECT_TRUE(script_->MessageTexts()[1].contains(Path("Confyg.ini")));
+  EXPECT_TRUE(script_->MessageTexts()[1].contains(Path("Confyg.ini") + "\nsm_UnreadNotWritten"));
 }
 
 // An installed copy, whose program folder cannot be written (here one that does not exist):
@@ -247,6 +251,101 @@ TEST_F(BrowserTest, FavouritesAndFramePictureThatAreNoFilesAreSkippedAndTold) {
   EXPECT_TRUE(Form1->FramePicture.isNull());
   EXPECT_EQ(told, QStringList({Path("Favorites.lst"), Path("thumb.dat")}));
   SetFileProblemHandler({});
+}
+
+// "Favorites.lst" as an older system wrote it, with a folder in Latin-1: closing writes back
+// the lines it did not change with their own bytes, and a folder added meanwhile in UTF-8.
+TEST_F(BrowserTest, FavouriteLinesThatAreNotUtf8KeepTheirBytes) {
+  const QByteArray original = "/photos/caf\xe9\r\n/photos/plain\r\n";
+  WriteBytes(Path("Favorites.lst"), original);
+  CreateWindows();
+  Form1->FormShow(Form1);
+  ASSERT_EQ(Form1->Fav->ItemCount(), 2);
+  TCloseAction action = TCloseAction::caHide;
+  Form1->FormClose(Form1, action);
+  EXPECT_EQ(ReadBytes(Path("Favorites.lst")), original);
+  EXPECT_TRUE(script_->MessageTexts().isEmpty());
+
+  Form1->FormShow(Form1);
+  Form1->STV->SetPath(folder_.path());
+  Form1->N5Click(Form1->AddFav);
+  Form1->FormClose(Form1, action);
+  EXPECT_EQ(ReadBytes(Path("Favorites.lst")), original + QFile::encodeName(folder_.path()) + "\r\n");
+}
+
+// A "Favorites.lst" too large to read is told when the browser reads it and left exactly as
+// it was when the browser closes, named with the reason; the browser's keys are written.
+TEST_F(BrowserTest, FavouritesThatCouldNotBeReadAreNotWrittenOver) {
+  const qint64 huge = (16 << 20) + 1;
+  WriteBytes(Path("Favorites.lst"), "/photos/kept\r\n");
+  ASSERT_TRUE(QFile::resize(Path("Favorites.lst"), huge));
+  QStringList told;
+  SetFileProblemHandler([&told](const QString& name, const TFileFailure&) { told << name; });
+  CreateWindows();
+  Form1->FormShow(Form1);
+  EXPECT_EQ(told, QStringList{Path("Favorites.lst")});
+  EXPECT_EQ(Form1->Fav->ItemCount(), 0);
+  Form1->STV->SetPath(folder_.path());
+  Form1->N5Click(Form1->AddFav);
+  script_->QueueMessage(mrOk);
+  TCloseAction action = TCloseAction::caHide;
+  Form1->FormClose(Form1, action);
+  SetFileProblemHandler({});
+  ASSERT_EQ(script_->MessageTexts().size(), 1);
+  const QString text = script_->MessageTexts()[0];
+  EXPECT_TRUE(text.contains(Path("Favorites.lst") + "\n" + "sm_UnreadNotWritten")) << text.toStdString();
+  EXPECT_FALSE(text.contains("Confyg.ini"));
+  EXPECT_EQ(QFileInfo(Path("Favorites.lst")).size(), huge);
+  EXPECT_TRUE(ReadBytes(Path("Favorites.lst")).startsWith("/photos/kept\r\n"));
+  EXPECT_EQ(TMemIniFile(Path("Confyg.ini")).ReadInteger("Base", "Sizer", -1), 1);
+}
+
+// A folder or photo whose name holds a line break cannot be kept in a list file (it would
+// come back as two names): it is refused with a message where it would enter the list.
+TEST_F(BrowserTest, NamesWithALineBreakAreKeptOutOfListFiles) {
+  const QString odd = Path("nl\nname");
+  ASSERT_TRUE(QDir().mkpath(odd));
+  const QString a = WritePhoto("a.jpg", 16, 16, false);
+  const QString b = WritePhoto("nl\nname.jpg", 16, 16, false);
+  CreateWindows();
+  Form1->FormShow(Form1);
+  Form1->STV->SetPath(odd);
+  ASSERT_EQ(Form1->STV->Path(), odd);
+  script_->QueueMessage(mrOk);
+  Form1->N5Click(Form1->AddFav);
+  EXPECT_EQ(Form1->Fav->ItemCount(), 0);
+  ASSERT_EQ(script_->MessageTexts().size(), 1);
+  EXPECT_TRUE(script_->MessageTexts()[0].contains(odd));
+
+  // The photo stays in the batch, but not in the saved list.
+  Form1->AppendToBatch(a);
+  Form1->AppendToBatch(b);
+  script_->QueueMessage(mrOk);
+  Form1->ToolButton7Click(Form1->ToolButton7);
+  ASSERT_EQ(script_->MessageTexts().size(), 2);
+  EXPECT_TRUE(script_->MessageTexts()[1].startsWith(U("Имя содержит перевод строки")));
+  EXPECT_TRUE(script_->MessageTexts()[1].contains(b));
+  Form1->SName->SetText("Trip");
+  script_->QueueMessage(mrOk);  // saved
+  Form1->SOKClick(Form1->SOK);
+  EXPECT_EQ(ReadBytes(Path("Batch/Trip")), QFile::encodeName(a) + "\r\n");
+  EXPECT_EQ(Form1->BatchView->ImageCount(), 2);
+}
+
+// A batch output the system refuses (here a name longer than a folder entry may be) is
+// listed with the system's reason.
+TEST_F(BrowserTest, BatchOutputsThatFailSayWhy) {
+  const QString good = WritePhoto("good.jpg", 20, 20, false);
+  CreateWindows();
+  TBatchSettings settings;
+  settings.onlyName = true;
+  const QString tooLong = Path(QString(300, u'x') + ".jpg");
+  const TBatchReport report = RunBatch(settings, {good}, {tooLong}, Form1->IEN->IO());
+  ASSERT_EQ(report.failed.size(), 1u);
+  FinaBatch->SetResult(Path("out"), report);
+  const QString text = FinaBatch->Report->Text();
+  EXPECT_TRUE(text.contains(tooLong));
+  EXPECT_TRUE(text.contains(QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)))) << text.toStdString();
 }
 
 TEST_F(BrowserTest, ModernStyleFramesThumbnailsAndLocksFileNames) {

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <climits>
 #include <new>
 #include <stdexcept>
 
@@ -370,4 +371,37 @@ TEST_F(WindowsTest, CursorTableAndPictures) {
   EXPECT_EQ(QGuiApplication::overrideCursor()->hotSpot(), QPoint(16, 12));
   SetScreenCursor(crDefault);
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// A stored size and place are used only where the framed window lies within the screen's
+// available area; anything else (the ends of the integer range, a negative size, a place
+// beyond the screen, a title bar above it) gives the designed size, centred.
+TEST(StoredWindowPlace, KeepsTheWindowOnTheScreen) {
+  const QRect room(0, 30, 1600, 970);  // a panel above
+  const QMargins frame(4, 26, 4, 4);
+  const QSize minimum(200, 150), designed(800, 600);
+  const QRect centred(400, 30 + 26 + (970 - 630) / 2, 800, 600);
+  struct Case {
+    const char* name;
+    int left, top, width, height;
+    QRect expected;
+  };
+  const Case cases[] = {
+      {"within the screen", 130, 90, 700, 500, QRect(130, 90, 700, 500)},
+      {"touching every edge", 4, 56, 1592, 940, QRect(4, 56, 1592, 940)},
+      {"small: at least the minimum", 100, 100, 50, 20, QRect(100, 100, 200, 150)},
+      {"ends of the integer range", INT_MIN, 0, -500, INT_MAX, centred},
+      {"far beyond the screen", 4000, 3000, 800, 600, centred},
+      {"title bar above the screen", 100, 40, 800, 600, centred},
+      {"one pixel over the right edge", 797, 100, 800, 600, centred},
+      {"too large for the screen, place kept", 10, 60, 1700, 600, QRect(10, 60, 800, 600)},
+      {"zero height", 10, 60, 700, 0, QRect(10, 60, 800, 600)},
+      {"size and place at the top end", INT_MAX, INT_MAX, INT_MAX, INT_MAX, centred},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(StoredWindowPlace(c.left, c.top, c.width, c.height, minimum, designed, room, frame), c.expected)
+        << c.name;
+  // A screen smaller than the designed size: the designed size bounded to it.
+  EXPECT_EQ(StoredWindowPlace(INT_MIN, 0, -1, -1, minimum, designed, QRect(0, 0, 640, 480), frame),
+            QRect(4, 26, 632, 450));
 }

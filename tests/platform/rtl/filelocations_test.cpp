@@ -10,6 +10,7 @@
 
 #include <optional>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,6 +95,40 @@ TEST(FileLocations, XdgFoldersNeedAnAbsoluteValue) {
   for (const Case& c : cases) {
     env.Set("XDG_CONFIG_HOME", c.value);
     EXPECT_EQ(XdgBaseFolder("XDG_CONFIG_HOME", "/.config"), c.folder) << c.value.constData();
+  }
+}
+
+// Without a usable $HOME the home folder is the password database's, when it is a folder
+// the user can write, else the private temp folder; never the root folder.
+TEST(FileLocations, TheHomeFolderWithoutHome) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString home = dir.filePath("home");
+  ASSERT_TRUE(QDir().mkpath(home));
+  QFile file(dir.filePath("file"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  const QString temp = "/tmp/lumerel-1000";
+  struct Case {
+    QString home, passwordHome, expected;
+  };
+  const Case cases[] = {
+      {"/home/someone/", home, "/home/someone"},
+      {"", home, home},
+      {"relative", home, home},
+      {"", "/nonexistent", temp},
+      {"", dir.filePath("file"), temp},
+      {"", "relative", temp},
+      {"", "", temp},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ChooseHomeFolder(c.home, c.passwordHome, temp), c.expected)
+        << c.home.toStdString() << " | " << c.passwordHome.toStdString();
+  // A home folder the user cannot write (root can write any).
+  if (::geteuid() != 0) {
+    ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), 0555), 0);
+    EXPECT_EQ(ChooseHomeFolder("", home, temp), temp);
+    ::chmod(QFile::encodeName(home).constData(), 0755);
   }
 }
 
@@ -185,4 +220,24 @@ TEST_F(FileLocationsOfThisProcess, ScratchFallsBackToAPrivateTempFolder) {
   ASSERT_EQ(::mkdir(QFile::encodeName(temp).constData(), 0777), 0);
   ASSERT_EQ(::chmod(QFile::encodeName(temp).constData(), 0777), 0);
   EXPECT_EQ(WritePath("CalenPhoto.bmp", TFileKind::Scratch), JoinPath(home.path(), "file/lumerel/CalenPhoto.bmp"));
+}
+
+// HOME unset: the settings, the registry and the other user folders go below the user's
+// home folder from the password database (or the private temp folder), not below "/".
+TEST_F(FileLocationsOfThisProcess, WithoutHomeTheUsersFoldersStayOutOfTheRootFolder) {
+  env.Set("HOME", "");
+  qunsetenv("HOME");
+  for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+    env.Set(name, "");
+    qunsetenv(name);
+  }
+  const passwd* entry = ::getpwuid(::geteuid());
+  ASSERT_NE(entry, nullptr);
+  const QString passwordHome = QFile::decodeName(entry->pw_dir);
+  const QString temp = home.filePath("tmp/lumerel-") + QString::number(::geteuid());
+  const QString expected = ChooseHomeFolder(QString(), passwordHome, temp);
+  EXPECT_EQ(UserHomeFolder(), expected);
+  EXPECT_NE(expected, "/");
+  EXPECT_EQ(XdgBaseFolder("XDG_CONFIG_HOME", "/.config"), JoinPath(expected, ".config"));
+  EXPECT_EQ(CurrentFileLocations().configFolder, JoinPath(expected, ".config/lumerel"));
 }

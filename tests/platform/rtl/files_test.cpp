@@ -638,3 +638,67 @@ TEST_F(RtlFiles, UnreadableSettingsAreToldOnceAndNeverWrittenOver) {
   EXPECT_EQ(told.size(), 3);
   SetFileProblemHandler({});
 }
+
+// A file that was there but could not be read stays as it was whatever the object that read
+// it does with it: renamed to its own name (as the closing windows do with the path they
+// write), reached through a link, or copied with lines changed meanwhile. A write to a
+// file that was not the one read loses nothing and goes ahead; so does one after a read
+// that found no file at all.
+TEST_F(RtlFiles, AnUnreadFileIsNotWrittenUnderAnyNameThatLeadsToIt) {
+  const QByteArray head = "[Slide]\r\nDelay=4\r\n";
+  for (const char* name : {"Confyg.ini", "Recent.lst"}) {
+    WriteBytes(Path(name), head);
+    fs::resize_file(Std(Path(name)), uint64_t(kMaxTextFileBytes) + 10);
+  }
+  ASSERT_TRUE(QFile::link(Path("Confyg.ini"), Path("link.ini")));
+  TFileFailure why;
+
+  TMemIniFile ini(Path("Confyg.ini"));
+  EXPECT_EQ(ini.ReadFailure().kind, TFileFailure::Kind::TooLarge);
+  for (const char* name : {"Confyg.ini", "link.ini"}) {
+    SCOPED_TRACE(name);
+    ini.Rename(Path(name), false);
+    ini.WriteInteger(QStringLiteral("Form"), QStringLiteral("Width"), 800);
+    why = TFileFailure();
+    EXPECT_FALSE(ini.TryUpdateFile(&why));
+    EXPECT_STREQ(why.key, kFileKeyUnreadKept);
+    EXPECT_NE(why.text.find("Confyg.ini"), std::string::npos) << why.text;
+  }
+  ini.Rename(Path("other.ini"), false);
+  EXPECT_TRUE(ini.TryUpdateFile(&why)) << why.text;
+  EXPECT_EQ(TMemIniFile(Path("other.ini")).ReadInteger(QStringLiteral("Form"), QStringLiteral("Width"), -1), 800);
+
+  TStringList read;
+  EXPECT_FALSE(read.TryLoadFromFile(Path("Recent.lst")));
+  TStringList later = read;
+  later.Lines() = QStringList{QStringLiteral("/a.jpg")};
+  why = TFileFailure();
+  EXPECT_FALSE(later.TrySaveToFile(Path("Recent.lst"), &why));
+  EXPECT_STREQ(why.key, kFileKeyUnreadKept);
+  QString error;
+  EXPECT_FALSE(later.TrySaveToFile(Path("Recent.lst"), &error));
+  EXPECT_TRUE(error.contains(Path("Recent.lst"))) << error.toStdString();
+  EXPECT_TRUE(later.TrySaveToFile(Path("new.lst"), &error)) << error.toStdString();
+
+  for (const char* name : {"Confyg.ini", "Recent.lst"}) {
+    EXPECT_EQ(fs::file_size(Std(Path(name))), uint64_t(kMaxTextFileBytes) + 10) << name;
+    EXPECT_TRUE(ReadBytes(Path(name)).startsWith(head)) << name;
+  }
+  TStringList none;
+  EXPECT_FALSE(none.TryLoadFromFile(Path("none.lst")));
+  none.Add(QStringLiteral("x"));
+  EXPECT_TRUE(none.TrySaveToFile(Path("none.lst"), &error)) << error.toStdString();
+}
+
+// Lists hold one name per line: a name with a line break of any kind does not fit.
+TEST(RtlLists, ANameWithALineBreakDoesNotFitInAList) {
+  const std::pair<QString, bool> cases[] = {
+      {QStringLiteral("/photos/a.jpg"), true},
+      {QString(), true},
+      {QStringLiteral("/photos/caf\u00e9 \t tab.jpg"), true},
+      {QStringLiteral("/photos/nl\nname.jpg"), false},
+      {QStringLiteral("/photos/cr\rname.jpg"), false},
+      {QStringLiteral("/photos/end\r\n"), false},
+  };
+  for (const auto& [name, fits] : cases) EXPECT_EQ(ListCanHold(name), fits) << name.toStdString();
+}

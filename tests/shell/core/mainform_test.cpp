@@ -29,6 +29,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
+#include <filesystem>
+
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -93,15 +95,15 @@ TEST_F(Startup, OptionsAndRegistryParse) {
 
 TEST_F(Startup, ShortOptionsListIsPaddedAndConfygRestoresTheWindow) {
   WriteBytes(Path("Fotos.lst"), CrLf({"a", "b"}));
-  WriteBytes(Path("Confyg.ini"), "[Base]\r\nSaveMode=0\r\n[Form]\r\nWindow=1\r\nWidth=1024\r\nHeight=700\r\n"
-                                 "Interpolate=1\r\nCool=3\r\n");
+  WriteBytes(Path("Confyg.ini"), "[Base]\r\nSaveMode=0\r\n[Form]\r\nWindow=1\r\nLeft=20\r\nTop=20\r\nWidth=724\r\n"
+                                 "Height=500\r\nInterpolate=1\r\nCool=3\r\n");
   CreateWindows();
   MainForm->TimaTimer(nullptr);
   EXPECT_EQ(MainForm->NSN->ItemCount(), 19);
   EXPECT_EQ(MainForm->YearBaseText, "2009");
   EXPECT_EQ(MainForm->SavaModa->Caption(), "0");
   EXPECT_FALSE(MainForm->isMaximized());
-  EXPECT_EQ(MainForm->width(), 1024);
+  EXPECT_EQ(MainForm->width(), 724);
   EXPECT_TRUE(MainForm->ImageInterpolate->Checked());
   EXPECT_EQ(MainForm->ToolBar, ToolBarPlace::Hidden);
   EXPECT_FALSE(MainForm->StatusBar1->PanelText(0).isEmpty());
@@ -110,16 +112,17 @@ TEST_F(Startup, ShortOptionsListIsPaddedAndConfygRestoresTheWindow) {
 // The window's rectangle goes to "Confyg.ini" and comes back the same at the next start.
 TEST_F(Startup, WindowRectangleRoundTrips) {
   WriteBytes(Path("Fotos.lst"), CrLf(ShippedLines()));
-  WriteBytes(Path("Confyg.ini"), "[Form]\r\nWindow=1\r\nLeft=130\r\nTop=90\r\nWidth=700\r\nHeight=500\r\n");
+  // Inside the test screen (800 x 600).
+  WriteBytes(Path("Confyg.ini"), "[Form]\r\nWindow=1\r\nLeft=30\r\nTop=40\r\nWidth=700\r\nHeight=500\r\n");
   for (int start = 0; start < 2; ++start) {
     SCOPED_TRACE(start);
     CreateWindows();
     MainForm->TimaTimer(nullptr);
-    EXPECT_EQ(MainForm->geometry(), QRect(130, 90, 700, 500));
+    EXPECT_EQ(MainForm->geometry(), QRect(30, 40, 700, 500));
     MainForm->close();
     TMemIniFile ini(Path("Confyg.ini"));
-    EXPECT_EQ(ini.ReadInteger("Form", "Left", -1), 130);
-    EXPECT_EQ(ini.ReadInteger("Form", "Top", -1), 90);
+    EXPECT_EQ(ini.ReadInteger("Form", "Left", -1), 30);
+    EXPECT_EQ(ini.ReadInteger("Form", "Top", -1), 40);
     TearDown();
     SetUp();
   }
@@ -165,6 +168,28 @@ TEST_F(Startup, MissingOptionsListIsFatalAndNothingIsWritten) {
   EXPECT_FALSE(exists);
 }
 
+// An options list that is there but cannot be read ends the program as a missing one does,
+// with one message that names the file and its reason; no other file is said to go on with
+// its defaults.
+TEST_F(Startup, AnUnreadableOptionsListIsNamedInTheOneFatalMessage) {
+  WriteBytes(Path("Fotos.lst"), CrLf(ShippedLines()));
+  std::filesystem::resize_file(QFile::encodeName(Path("Fotos.lst")).toStdString(), (16 << 20) + 1);
+  WriteBytes(Path("Recent.lst"), "");
+  std::filesystem::resize_file(QFile::encodeName(Path("Recent.lst")).toStdString(), (16 << 20) + 1);
+  CreateWindows();
+  script_->QueueMessage(mrOk);
+  MainForm->TimaTimer(nullptr);
+  EXPECT_TRUE(MainForm->StartupFailed());
+  ASSERT_EQ(Messages().size(), 1) << Messages().join("\n---\n").toStdString();
+  const QString text = Messages()[0];
+  EXPECT_TRUE(text.startsWith(MainForm->Messages("sm_ProgramFileUnreadable"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(Path("Fotos.lst")));
+  EXPECT_TRUE(text.contains(MainForm->Messages("sm_TextFileTooLarge")));
+  MainForm->close();
+  EXPECT_EQ(Messages().size(), 1);
+  EXPECT_EQ(QFileInfo(Path("Fotos.lst")).size(), (16 << 20) + 1);
+}
+
 TEST_F(Startup, RecentListIsLoadedAndPrunedAtCreation) {
   WriteBytes(Path("here.jpg"), "x");
   WriteBytes(Path("Recent.lst"), CrLf({Path("gone1.jpg"), Path("here.jpg"), Path("gone2.jpg")}));
@@ -175,7 +200,42 @@ TEST_F(Startup, RecentListIsLoadedAndPrunedAtCreation) {
   EXPECT_EQ(MainForm->RecentList->Items(), (QStringList{"/new.jpg", Path("here.jpg")}));
 }
 
+// A photo whose name holds a line break is opened, but not put in the recent list (it
+// would come back as two names); the user is told.
+TEST_F(Startup, ANameWithALineBreakStaysOutOfTheRecentList) {
+  WriteBytes(Path("Fotos.lst"), CrLf(ShippedLines()));
+  WritePixels(Path("nl\nname.bmp"), 8, 6, [](int, int) { return TRGB{10, 20, 30}; });
+  CreateWindows();
+  MainForm->TimaTimer(nullptr);
+  script_->QueueMessage(mrOk);
+  ASSERT_TRUE(MainForm->LoadPhoto(Path("nl\nname.bmp")));
+  EXPECT_EQ(Photo().Width(), 8);
+  ASSERT_EQ(Messages().size(), 1);
+  EXPECT_TRUE(Messages()[0].startsWith(MainForm->Messages("sm_NameNotListed")));
+  EXPECT_TRUE(Messages()[0].contains(Path("nl\nname.bmp")));
+  EXPECT_TRUE(MainForm->RecentList->Items().isEmpty());
+  MainForm->IsModified = false;
+  MainForm->close();
+  EXPECT_EQ(ReadBytes(Path("Recent.lst")), "");
+}
+
 class Shutdown : public ShellTest {};
+
+// Lines of "Recent.lst" that are not UTF-8 (an older system's Latin-1) are written back with
+// their own bytes while they stay in the list.
+TEST_F(Shutdown, RecentLinesThatAreNotUtf8KeepTheirBytes) {
+  WriteBytes(Path("Fotos.lst"), CrLf(ShippedLines()));
+  // The line names this file once it is read as Latin-1.
+  WriteBytes(Path(QString::fromUtf8("caf\u00e9.jpg")), "x");
+  WriteBytes(Path("here.jpg"), "x");
+  const QByteArray folder = QFile::encodeName(folder_.path());
+  WriteBytes(Path("Recent.lst"), folder + "/caf\xe9.jpg\r\n" + folder + "/here.jpg\r\n");
+  CreateWindows();
+  MainForm->TimaTimer(nullptr);
+  MainForm->AddRecent("/new.jpg");
+  MainForm->close();
+  EXPECT_EQ(ReadBytes(Path("Recent.lst")), "/new.jpg\r\n" + folder + "/caf\xe9.jpg\r\n" + folder + "/here.jpg\r\n");
+}
 
 TEST_F(Shutdown, OptionsListRoundTripsByteForByte) {
   // A file as shipped by an older version: no final line break, extra lines, odd contents.
@@ -284,6 +344,57 @@ TEST_F(Shutdown, UnwritableSettingsAreReportedOnceNotFatal) {
   ASSERT_EQ(Messages().size(), 1);
   for (const char* name : {"Recent.lst", "Confyg.ini"}) EXPECT_TRUE(Messages()[0].contains(name)) << name;
   EXPECT_FALSE(Messages()[0].contains("Fotos.lst"));
+  // Each file with its reason: the settings file was read again, so it is not written over.
+  EXPECT_EQ(Messages()[0].count(MainForm->Messages("sm_NotAFile")), 2) << Messages()[0].toStdString();
+  EXPECT_EQ(Messages()[0].count(MainForm->Messages("sm_UnreadNotWritten")), 1) << Messages()[0].toStdString();
+}
+
+// A settings or list file too large to read is named at start-up, then left exactly as it
+// was at closing (not replaced by the few keys or lines this run knows) and named, with the
+// reason, in the closing message; the files that could be read are written as usual. The
+// same holds for an installed copy, whose files are in the user's folder.
+TEST_F(Shutdown, SettingsThatCouldNotBeReadAreNotWrittenOver) {
+  for (const bool installed : {false, true}) {
+    SCOPED_TRACE(installed ? "installed" : "program folder");
+    const QString settings = installed ? config_.path() + "/lumerel/" : folder_.path() + "/";
+    WriteBytes(Path("Fotos.lst"), CrLf(ShippedLines()));
+    if (installed) {
+      ASSERT_TRUE(QDir().mkpath(settings));
+      WriteBytes(Path("blocker"), "x");
+      SetProgramFolder(Path("blocker/folder"));  // cannot be written
+      WriteBytes(settings + "Fotos.lst", CrLf(ShippedLines()));
+    }
+    const QByteArray confyg = "[Base]\r\nStyle=2\r\n[Slide]\r\nDelay=4\r\n";
+    const QByteArray recent = "/photos/old.jpg\r\n";
+    const qint64 huge = (16 << 20) + 1;
+    WriteBytes(settings + "Confyg.ini", confyg);
+    WriteBytes(settings + "Recent.lst", recent);
+    for (const char* name : {"Confyg.ini", "Recent.lst"})
+      std::filesystem::resize_file(QFile::encodeName(settings + name).toStdString(), huge);
+
+    CreateWindows();
+    script_->QueueMessage(mrOk);
+    MainForm->TimaTimer(nullptr);
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_TRUE(Messages()[0].startsWith(MainForm->Messages("sm_FileUnreadable")));
+    MainForm->SavaModa->SetCaption("2");
+    MainForm->AddRecent("/photos/new.jpg");
+    script_->QueueMessage(mrOk);
+    MainForm->close();
+    ASSERT_EQ(Messages().size(), 2);
+    const QString text = Messages()[1];
+    EXPECT_TRUE(text.startsWith(MainForm->Messages("sm_WriteFailed"))) << text.toStdString();
+    for (const char* name : {"Confyg.ini", "Recent.lst"}) {
+      EXPECT_TRUE(text.contains(settings + name)) << name;
+      EXPECT_EQ(QFileInfo(settings + name).size(), huge) << name;
+    }
+    EXPECT_EQ(text.count(MainForm->Messages("sm_UnreadNotWritten")), 2) << text.toStdString();
+    EXPECT_FALSE(text.contains("Fotos.lst"));
+    EXPECT_TRUE(ReadBytes(settings + "Confyg.ini").startsWith(confyg));
+    EXPECT_TRUE(ReadBytes(settings + "Recent.lst").startsWith(recent));
+    EXPECT_EQ(ReadBytes(settings + "Fotos.lst"), CrLf(ShippedLines()));
+    Restart();
+  }
 }
 
 // Confyg.ini linked to a character device and Recent.lst replaced by a pipe: start-up goes

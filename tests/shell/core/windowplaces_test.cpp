@@ -9,7 +9,9 @@
 #include "effects/maineffect.h"
 #include "effects/svemod.h"
 #include "platform/ieimage/ieio.h"
+#include "platform/rtl/inifiles.h"
 #include "projects/calendarwindows.h"
+#include "shell/core/formtable.h"
 #include "shell/panels/smallwins.h"
 #include "tests/shell/shell_fixture.h"
 
@@ -236,5 +238,48 @@ TEST_F(WindowPlacesTest, DialogsKeepTheirClientArea) {
     const QSize needed = c.form->layout()->minimumSize();
     EXPECT_LE(needed.width(), c.client.width());
     EXPECT_LE(needed.height(), c.client.height());
+  }
+}
+
+// The main window's stored size and place are used only on the screen: a size that does not
+// fit (or is no size) gives the designed 800 x 600, a place that leaves the window off the
+// screen centres it, and closing writes that back. A rectangle on the screen is kept.
+TEST_F(WindowPlacesTest, TheMainWindowsStoredPlaceIsKeptOnTheScreen) {
+  struct Case {
+    const char* name;
+    const char* form;
+    QSize size;
+    QPoint kept;  // the place kept, or (-1, -1): centred
+  };
+  const QPoint centred(-1, -1);
+  const Case cases[] = {
+      {"on the screen", "Left=100\r\nTop=80\r\nWidth=1024\r\nHeight=700", QSize(1024, 700), QPoint(100, 80)},
+      {"absurd", "Height=2147483647\r\nTop=NaN\r\nLeft=-2147483648\r\nWidth=-500", QSize(800, 600), centred},
+      {"beyond the screen", "Top=3000\r\nLeft=4000\r\nWidth=700\r\nHeight=500", QSize(700, 500), centred},
+      {"larger than the screen", "Left=0\r\nTop=0\r\nWidth=1700\r\nHeight=1100", QSize(800, 600), centred},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DestroyForms();
+    WriteBytes(Path("Fotos.lst"), "\r\n\r\nFixed\r\n");
+    WriteBytes(Path("Confyg.ini"), QByteArray("[Form]\r\nWindow=1\r\n") + c.form + "\r\n");
+    CreateWindows();
+    MainForm->TimaTimer(nullptr);
+    ASSERT_FALSE(MainForm->isMaximized());
+    const QRect frame = MainForm->frameGeometry();
+    EXPECT_TRUE(Room().contains(frame)) << Describe(frame);
+    EXPECT_EQ(MainForm->size(), c.size);
+    if (c.kept != centred) {
+      EXPECT_EQ(MainForm->geometry().topLeft(), c.kept);
+    } else {
+      EXPECT_LE(std::abs(frame.center().x() - Room().center().x()), 1) << Describe(frame);
+      EXPECT_LE(std::abs(frame.center().y() - Room().center().y()), 1) << Describe(frame);
+    }
+    const QRect shown = MainForm->geometry();
+    MainForm->close();
+    const TMemIniFile ini(Path("Confyg.ini"));
+    EXPECT_EQ(QRect(ini.ReadInteger("Form", "Left", -1), ini.ReadInteger("Form", "Top", -1),
+                    ini.ReadInteger("Form", "Width", -1), ini.ReadInteger("Form", "Height", -1)),
+              shown);
   }
 }

@@ -252,6 +252,39 @@ TEST_F(Collage, FavouritesStartEmptyAndAreWritten) {
   EXPECT_TRUE(Messages().last().contains(Path("Favorites.lst"))) << Messages().last().toStdString();
 }
 
+// A list that was there but could not be read is not replaced by the one folder added, and a
+// folder whose name holds a line break is refused; lines in Latin-1 keep their bytes.
+TEST_F(Collage, FavouritesThatCannotBeKeptAreNotWritten) {
+  const qint64 huge = (16 << 20) + 1;
+  WriteBytes(Path("Favorites.lst"), "/kept\r\n");
+  ASSERT_TRUE(QFile::resize(Path("Favorites.lst"), huge));
+  AddSome->FormActivate(nullptr);
+  AddSome->Directa->SetPath("/");
+  if (AddSome->Directa->Path().isEmpty()) GTEST_SKIP() << "the folder tree has not listed / yet";
+  script_->QueueMessage(mrOk);
+  AddSome->SpeedButton1Click(nullptr);
+  ASSERT_FALSE(Messages().isEmpty());
+  EXPECT_TRUE(Messages().last().contains(Path("Favorites.lst"))) << Messages().last().toStdString();
+  EXPECT_EQ(QFileInfo(Path("Favorites.lst")).size(), huge);
+
+  const QByteArray latin1 = "/photos/caf\xe9\r\n";
+  WriteBytes(Path("Favorites.lst"), latin1);
+  AddSome->FormActivate(nullptr);
+  script_->QueueMessage(mrOk);  // added
+  AddSome->SpeedButton1Click(nullptr);
+  EXPECT_EQ(ReadBytes(Path("Favorites.lst")), latin1 + QFile::encodeName(AddSome->Directa->Path()) + "\r\n");
+
+  const QString odd = Path("nl\nname");
+  ASSERT_TRUE(QDir().mkpath(odd));
+  AddSome->Directa->SetPath(odd);
+  ASSERT_EQ(AddSome->Directa->Path(), odd);
+  const QByteArray before = ReadBytes(Path("Favorites.lst"));
+  script_->QueueMessage(mrOk);
+  AddSome->SpeedButton1Click(nullptr);
+  EXPECT_TRUE(Messages().last().startsWith(MainForm->Messages("sm_NameNotListed"))) << Messages().last().toStdString();
+  EXPECT_EQ(ReadBytes(Path("Favorites.lst")), before);
+}
+
 }  // namespace
 
 namespace {
