@@ -506,6 +506,8 @@ public:
   void PodCndClick(QObject* sender);
   void Button8Click(QObject* sender);
   void NoPhotoClick(QObject* sender);
+  // What NoPhotoClick enables, without its renaming of `Cadros` (set-up uses it alone).
+  void EnableCalendarPhotoControls();
   void ManualCropClick(QObject* sender);
   void CadrosClick(QObject* sender);
   void Button4Click(QObject* sender);
