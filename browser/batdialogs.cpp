@@ -72,7 +72,9 @@ TOpenDir::TOpenDir() : TForm("OpenDir") {
 }
 
 TFinaBatch::TFinaBatch() : TForm("FinaBatch") {
-  Position = TPosition::MainFormCenter;
+  // It closes a batch run of the browser window, which stands (maximised) over the main
+  // window: centred on the browser, not on the main window behind it.
+  Position = TPosition::OwnerFormCenter;
   SetCaption(U("Обработка завершена"));
   auto* layout = new QVBoxLayout(this);
   Label1 = new TLabel(this, "Label1", this);
