@@ -143,7 +143,11 @@ void TFinaBatch::SetResult(const QString& folder, const TBatchReport& report) {
 }
 
 void TFinaBatch::Button1Click(QObject*) {
-  FolderOpener()(Label2->Caption());
+  // A desktop without a launcher for folders opens nothing: the user is told, in the
+  // interface's language, which folder holds the results.
+  const QString folder = Label2->Caption();
+  if (!FolderOpener()(folder))
+    ShowMessage(BrowserText("mt_FolderFailed", "Не удалось открыть папку:", true) + "\n" + folder);
   if (InModal()) SetModalResult(mrOk);
   else Close();
 }
