@@ -502,6 +502,7 @@ void TForm1::BitBtn1Click(QObject*) {
   running_ = false;
   if (FinaBatch) {
     FinaBatch->SetResult(naming.folder, report);
+    FinaBatch->ShowingOwner = this;  // centred on this window
     ShowDialog(FinaBatch);
   }
 }

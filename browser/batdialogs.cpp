@@ -72,7 +72,9 @@ TOpenDir::TOpenDir() : TForm("OpenDir") {
 }
 
 TFinaBatch::TFinaBatch() : TForm("FinaBatch") {
-  Position = TPosition::MainFormCenter;
+  // It closes a batch run of the browser window, which stands (maximised) over the main
+  // window: centred on the browser, not on the main window behind it.
+  Position = TPosition::OwnerFormCenter;
   SetCaption(U("Обработка завершена"));
   auto* layout = new QVBoxLayout(this);
   Label1 = new TLabel(this, "Label1", this);
@@ -140,7 +142,11 @@ void TFinaBatch::SetResult(const QString& folder, const TBatchReport& report) {
 }
 
 void TFinaBatch::Button1Click(QObject*) {
-  FolderOpener()(Label2->Caption());
+  // A desktop without a launcher for folders opens nothing: the user is told, in the
+  // interface's language, which folder holds the results.
+  const QString folder = Label2->Caption();
+  if (!FolderOpener()(folder))
+    ShowMessage(BrowserText("mt_FolderFailed", "Не удалось открыть папку:", true) + "\n" + folder);
   if (InModal()) SetModalResult(mrOk);
   else Close();
 }

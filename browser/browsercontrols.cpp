@@ -161,9 +161,9 @@ TIEBitmap FromQImage(const QImage& image) {
   return out;
 }
 
-std::function<void(const QString&)>& FolderOpener() {
-  static std::function<void(const QString&)> opener = [](const QString& folder) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+std::function<bool(const QString&)>& FolderOpener() {
+  static std::function<bool(const QString&)> opener = [](const QString& folder) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
   };
   return opener;
 }

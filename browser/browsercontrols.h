@@ -96,5 +96,6 @@ QImage ToQImage(const TIEBitmap& bitmap);
 // A QImage as a 24-bit picture.
 TIEBitmap FromQImage(const QImage& image);
 
-// Opens a folder in the desktop's file manager; tests put a recorder in its place.
-std::function<void(const QString& folder)>& FolderOpener();
+// Opens a folder in the desktop's file manager; false when the desktop could not (no
+// launcher for folders). Tests put a recorder in its place.
+std::function<bool(const QString& folder)>& FolderOpener();

@@ -167,6 +167,10 @@ bool TVisualJPEG::TryToSave() {
 void TVisualJPEG::sButton1Click(QObject*) { TryToSave(); }
 
 void TVisualJPEG::sButton2Click(QObject*) {
+  // The editor's save dialog: its title, and its start in the photo's folder.
+  SaveJPEG->Title = BrowserText("sm_SaveAsTitle", "Сохранить как", true);
+  TEditorHost* host = EditorHost();
+  SaveJPEG->InitialDir = host ? host->SaveFolder() : QString();
   if (!SaveJPEG->Execute() || SaveJPEG->FileName.isEmpty()) {
     SetModalResult(mrOk);
     return;

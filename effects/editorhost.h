@@ -55,6 +55,9 @@ public:
     (void)page;
     return {};
   }
+  // The folder a save dialog starts in, as the editor's own save dialog does: the
+  // document's folder, else the last folder saved to; empty leaves the dialog's default.
+  virtual QString SaveFolder() const { return {}; }
   // The document as it looks: the picture with its layers laid over it.
   virtual void RenderComposite(TBitmap32& out);
   // A text in a panel of the main window's status bar.

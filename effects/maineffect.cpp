@@ -667,7 +667,12 @@ void TFormEffect::FormCreate() {
   for (TImageEnMView* g : Galleries) g->Background = clWhite;
   for (TComboBox* box : ModeLists) box->SetItemIndex(0);
   AreaBox->SetItemIndex(0);
-  ComixPreset->SetItemIndex(0);
+  {
+    // The first preset is selected, not applied: the gauges keep their own start values
+    // ("Краски" 2 and 2, not the preset's 0 and 0) until the user chooses a preset.
+    const DetachedHandler detached(ComixPreset->OnChange);
+    ComixPreset->SetItemIndex(0);
+  }
   Pencils->SetItemIndex(0);
   WoodBase->Clear();
   WoodBase->FillFromDirectory(ProgramPath("Data\\Small\\Wood\\"));

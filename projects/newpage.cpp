@@ -20,18 +20,6 @@ int RoundInt(double v) {
 constexpr double kMmPerInch = 25.4;
 constexpr int kFieldMin = 20, kFieldMax = 32000;
 
-// Detaches a change handler for the lifetime of this object.
-class DetachedHandler {
-public:
-  explicit DetachedHandler(TNotifyEvent& slot) : slot_(slot), saved_(std::exchange(slot, nullptr)) {}
-  ~DetachedHandler() { slot_ = std::move(saved_); }
-  DetachedHandler(const DetachedHandler&) = delete;
-  DetachedHandler& operator=(const DetachedHandler&) = delete;
-
-private:
-  TNotifyEvent& slot_;
-  TNotifyEvent saved_;
-};
 
 int FieldValue(const TEdit* edit) { return StrToIntDef(edit->Text().trimmed(), 0); }
 

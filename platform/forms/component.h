@@ -9,10 +9,26 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The handler type of most events; the sender is the component that fired.
 using TNotifyEvent = std::function<void(QObject* sender)>;
+
+// Detaches a handler for the lifetime of this object and puts it back afterwards. Setting a
+// value from code fires the same handler a user's change fires; a window's set-up uses this
+// to give a control its start value without what the handler does to other controls.
+class DetachedHandler {
+public:
+  explicit DetachedHandler(TNotifyEvent& slot) : slot_(slot), saved_(std::exchange(slot, nullptr)) {}
+  ~DetachedHandler() { slot_ = std::move(saved_); }
+  DetachedHandler(const DetachedHandler&) = delete;
+  DetachedHandler& operator=(const DetachedHandler&) = delete;
+
+private:
+  TNotifyEvent& slot_;
+  TNotifyEvent saved_;
+};
 
 class TComponent {
 public:

@@ -607,6 +607,11 @@ void TStatusBar::SetPanelText(int index, const QString& text) {
   panels_[std::size_t(index)]->setText(text);
 }
 
+void TStatusBar::SetPanelWordWrap(int index, bool wrap) {
+  if (index < 0 || index >= PanelCount()) IndexError(index);
+  panels_[std::size_t(index)]->setWordWrap(wrap);
+}
+
 void TStatusBar::SetSimplePanel(bool simple) {
   simple_ = simple;
   if (simple && !simpleLabel_) {

@@ -366,6 +366,9 @@ public:
   int PanelCount() const { return int(panels_.size()); }
   QString PanelText(int index) const;
   void SetPanelText(int index, const QString& text);
+  // A long text of the panel wraps onto more lines (the bar grows taller) instead of
+  // widening the bar and its window.
+  void SetPanelWordWrap(int index, bool wrap);
   bool SimplePanel() const { return simple_; }
   void SetSimplePanel(bool simple);
   QString SimpleText() const { return simpleText_; }

@@ -96,6 +96,11 @@ QProgressBar* TMainForm::WaitBar() {
   return Waita;
 }
 
+QString TMainForm::SaveDialogFolder() const {
+  const QString document = DocumentFile().isEmpty() ? SaveAsProposal : DocumentFile();
+  return DialogStartFolder(document, LastSaveFolder, PicturesFolder(), QDir::homePath());
+}
+
 void TMainForm::N68Click(QObject*) {
   OPD->Title = Messages("sm_OpenTitle");
   OPD->FileName.clear();
@@ -190,7 +195,7 @@ bool TMainForm::mnSaveAsClick(QObject*) {
   // The document's own name with the chosen format's extension, in the document's folder.
   const QString document = DocumentFile().isEmpty() ? SaveAsProposal : DocumentFile();
   SaveMC->Title = Messages("sm_SaveAsTitle");
-  SaveMC->InitialDir = DialogStartFolder(document, LastSaveFolder, PicturesFolder(), QDir::homePath());
+  SaveMC->InitialDir = SaveDialogFolder();
   SaveMC->FileName = ProposedSaveName(document, IESaveFilterExtension(SaveMC->FilterIndex));
   if (!SaveMC->Execute() || SaveMC->FileName.isEmpty()) return false;
   const QString name = SaveMC->FileName;

@@ -36,6 +36,7 @@ public:
     return {};
   }
   void ApplyTextStyle() override { form_->ApplyTextStyle(); }
+  QString SaveFolder() const override { return form_->SaveDialogFolder(); }
   void RenderComposite(TBitmap32& out) override {
     form_->RenderComposite();
     out.Assign(*form_->RenderTarget);

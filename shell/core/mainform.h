@@ -209,6 +209,9 @@ public:
   // ---- file dialogs and the busy bar (core/filing.cpp) ----
   // The folder each file dialog used last; empty before its first use.
   QString LastOpenFolder, LastSaveFolder;
+  // Where every save dialog starts: the folder of the document's file (or of the name a
+  // save proposes for it), else the last folder saved to, the pictures folder, home.
+  QString SaveDialogFolder() const;
   // The progress bar in the status bar: busy while a file is read or written (with the
   // wait cursor); made on first use.
   QProgressBar* WaitBar();
@@ -506,6 +509,8 @@ public:
   void PodCndClick(QObject* sender);
   void Button8Click(QObject* sender);
   void NoPhotoClick(QObject* sender);
+  // What NoPhotoClick enables, without its renaming of `Cadros` (set-up uses it alone).
+  void EnableCalendarPhotoControls();
   void ManualCropClick(QObject* sender);
   void CadrosClick(QObject* sender);
   void Button4Click(QObject* sender);

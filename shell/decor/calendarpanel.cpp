@@ -340,7 +340,12 @@ void TMainForm::SetUpCalendar() {
   KindYear->SetChecked(true);
   SK->SetChecked(true);
   VisibleHead->SetChecked(true);
-  AutoPhoto->SetChecked(true);
+  {
+    // Only the handler, when the user runs it, renames "Кадрировать фото"; set-up keeps the
+    // designed caption and gives the photo controls their enabling below.
+    const DetachedHandler detached(AutoPhoto->OnClick);
+    AutoPhoto->SetChecked(true);
+  }
   CaAuto->SetChecked(true);
   DSimple->SetChecked(true);
   OrientWeek->SetItemIndex(1);
@@ -355,7 +360,7 @@ void TMainForm::SetUpCalendar() {
   VisibleHeadClick(this);
   GCardClick(this);
   PodCndClick(this);
-  NoPhotoClick(this);
+  EnableCalendarPhotoControls();
   DSimpleClick(this);
 
   // The command (its tool button follows the menu item).
@@ -437,17 +442,19 @@ void TMainForm::Button8Click(QObject*) {
   if (KindBrowser) KindBrowser->ShowModal();
 }
 
-void TMainForm::NoPhotoClick(QObject*) {
+void TMainForm::EnableCalendarPhotoControls() {
   Button4->SetEnabled(AutoPhoto->Checked());
   ManualCrop->SetEnabled(AutoPhoto->Checked());
+  Cadros->SetEnabled(AutoPhoto->Checked() && ManualCrop->Checked());
+}
+
+void TMainForm::NoPhotoClick(QObject*) {
+  EnableCalendarPhotoControls();
   if (AutoPhoto->Checked()) {
-    Cadros->SetEnabled(ManualCrop->Checked());
     Cadros->SetCaption(QString::fromUtf8("Кадрирование фото"));
     QFont f = Cadros->font();
     f.setBold(false);
     Cadros->setFont(f);
-  } else {
-    Cadros->SetEnabled(false);
   }
 }
 

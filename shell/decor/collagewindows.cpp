@@ -358,6 +358,9 @@ TAddSome::TAddSome() : TForm("AddSome") {
   StatusBar1->AddPanel(300);
   StatusBar1->AddPanel(160);
   StatusBar1->AddPanel(0);
+  // The count advice can be long ("... ДОБАВИТЬ 1 ФОТО (или удалить 6 фото)"): it wraps
+  // rather than widening the window past its buttons.
+  StatusBar1->SetPanelWordWrap(2, true);
   layout->addWidget(StatusBar1);
 
   // Showing the settings page hides the picker and back.

@@ -22,7 +22,8 @@ TIEPrintParams DocumentPrintParams(int width, int height) {
 }
 
 // The composite as a 24-bit picture at 300 dpi in the print window, which the two commands
-// open normally or maximised; the window's texts follow the user's language.
+// open normally or maximised; the window's texts follow the user's language, and printing
+// to a PDF file asks its name starting where the editor's save dialog starts.
 void PrintComposite(TMainForm& form, bool maximized) {
   if (form.DocumentEmpty()) return;
   form.RenderComposite();
@@ -30,7 +31,7 @@ void PrintComposite(TMainForm& form, bool maximized) {
   form.IEN->IEBitmap().Assign(composite, false);
   form.IEN->IO().Params.DpiX = form.IEN->IO().Params.DpiY = 300;
   IEPrintPreview(form.IEN->IEBitmap(), DocumentPrintParams(composite.Width(), composite.Height()), QString(),
-                 maximized);
+                 maximized, form.SaveDialogFolder());
   form.IEN->IEBitmap().FreeImage();
   form.ImgView->Invalidate();
 }

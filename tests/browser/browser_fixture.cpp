@@ -6,13 +6,16 @@
 void BrowserTest::SetUp() {
   ShellTest::SetUp();
   SetEditorHost(&host_);
-  FolderOpener() = [this](const QString& f) { openedFolders_ << f; };
+  FolderOpener() = [this](const QString& f) {
+    openedFolders_ << f;
+    return foldersOpen_;
+  };
 }
 
 void BrowserTest::TearDown() {
   ShellTest::TearDown();
   SetEditorHost(nullptr);
-  FolderOpener() = [](const QString&) {};
+  FolderOpener() = [](const QString&) { return true; };
 }
 
 void BrowserTest::CreateWindows() {

@@ -47,4 +47,6 @@ protected:
 
   TFakeHost host_;
   QStringList openedFolders_;
+  // What the recording folder opener answers: false for a desktop that cannot open folders.
+  bool foldersOpen_ = true;
 };

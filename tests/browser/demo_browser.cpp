@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
 
   // Browse page, three styles.
   Form1->MTabs->SetActivePageIndex(0);
-  Form1->show();
+  Form1->showMaximized();
   Settle();
   Form1->STV->SetPath(photos);
   Settle(40);
@@ -140,10 +140,8 @@ int main(int argc, char** argv) {
   Shot("4-batch-page");
   {
     TScopedModalScript script;
-    script.QueueModal("FinaBatch", mrOk, [](TForm& f) {
-      f.move(500, 350);
-      Shot("5-batch-finished");
-    });
+    // Where the window opens: centred on the browser (maximised under a window manager).
+    script.QueueModal("FinaBatch", mrOk, [](TForm&) { Shot("5-batch-finished"); });
     Form1->BitBtn1Click(Form1->BitBtn1);
   }
   {

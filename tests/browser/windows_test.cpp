@@ -46,7 +46,8 @@ TEST_F(BrowserTest, EveryTextHasAnEntryInEachLanguageFile) {
                           "sName.Text", "AddWord.Text", "AddSeq.Text", "mt_Kb", "sStatusBar1.Panels[0].Text",
                           "mt_WriteFailed", "mt_ReadFailed", "mt_DescFailed", "mt_BadListName", "mt_ListExists",
                           "mt_BatchSaved", "mt_BatchClash", "mt_BatchClashAsk", "mt_BatchCounts",
-                          "mt_OutDirFailed", "sm_NameNotListed", "sm_WriteFailed", "sm_UnreadNotWritten"})
+                          "mt_OutDirFailed", "mt_FolderFailed", "sm_NameNotListed", "sm_WriteFailed",
+                          "sm_UnreadNotWritten"})
     needed.append(qMakePair(QStringLiteral("Messages"), QString::fromLatin1(key)));
   for (TForm* w : std::initializer_list<TForm*>{VisualJPEG, Form1, OpenDir, BatList, FinaBatch, SlideForm, SlideOpt})
     for (const QString& k : TranslatableKeys(w)) needed.append(qMakePair(w->Name(), k));
@@ -419,6 +420,29 @@ TEST_F(BrowserTest, BatchControlsFollowEachOther) {
   Form1->NameSeq->SetChecked(true);
   Form1->AddSeq->SetText(Form1->AddSeq->Item(5));
   EXPECT_EQ(Form1->BatchNamingFromControls().addSeq, kOnlyNumber);
+}
+
+TEST_F(BrowserTest, OpenFolderSaysSoWhenTheDesktopCannotOpenFolders) {
+  CreateWindows();
+  FinaBatch->SetResult(Path("out"), TBatchReport{});
+  // A desktop that opens folders: no message.
+  script_->QueueModal("FinaBatch", mrNone, [&](TForm&) { FinaBatch->Button1->Click(); });
+  EXPECT_EQ(FinaBatch->ShowModal(), mrOk);
+  EXPECT_TRUE(Messages().isEmpty());
+  // One without a launcher for folders: a message in the interface's language names the
+  // folder, and the window closes as before.
+  foldersOpen_ = false;
+  struct Case { int language; const char* file; const char* text; };
+  for (const Case& c : {Case{0, "", "Не удалось открыть папку:"}, Case{1, "English.ini", "The folder could not be opened:"}}) {
+    host_.Language = c.language;
+    host_.LanguageFile = c.language ? QStringLiteral(LUMEREL_DATA_DIR) + "/" + c.file : QString();
+    script_->QueueModal("FinaBatch", mrNone, [&](TForm&) { FinaBatch->Label2->OnClick(FinaBatch->Label2); });
+    script_->QueueMessage(mrOk);
+    EXPECT_EQ(FinaBatch->ShowModal(), mrOk);
+    ASSERT_FALSE(Messages().isEmpty());
+    EXPECT_EQ(Messages().back(), QString::fromUtf8(c.text) + "\n" + Path("out"));
+  }
+  EXPECT_EQ(openedFolders_, QStringList(3, Path("out")));
 }
 
 TEST_F(BrowserTest, BatchRunAsksOnceBeforeReplacingAndReportsTheRest) {

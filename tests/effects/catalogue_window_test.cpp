@@ -169,6 +169,30 @@ TEST_F(CatalogueWindow, OpeningReducesALargePhotoAndFillsTheActiveGallery) {
   EXPECT_TRUE(FHost.Commits.isEmpty());  // closing right after opening changes nothing
 }
 
+TEST_F(CatalogueWindow, OptionPanelsStartAtTheirOwnValuesAndPresetsMoveOnlyWhenChosen) {
+  // Creation selects the comic page's first preset without applying it: every panel reads
+  // its start value, the two "Краски" gauges 2 (the preset would give 0).
+  EXPECT_EQ(FForm->ComixPreset->ItemIndex(), 0);
+  EXPECT_EQ(FForm->ComxHue->Position(), 2);
+  EXPECT_EQ(FForm->ComxCont->Position(), 2);
+  EXPECT_TRUE(FForm->PanelSettings() == TCatalogueSettings());
+  // A language change runs the creation handler again and leaves the gauges alone.
+  FForm->FormCreate();
+  EXPECT_EQ(FForm->ComxHue->Position(), 2);
+
+  // The user's choice of a preset sets the gauges to its row, the first one included.
+  struct Row { int preset, brid, hue, cont; bool mono, obvod; };
+  for (const Row& r : {Row{2, 80, -80, 80, false, false}, Row{3, 80, 0, -100, true, false}, Row{0, 0, 0, 0, false, false}}) {
+    FForm->ComixPreset->SetItemIndex(r.preset);
+    const TCatalogueSettings s = FForm->PanelSettings();
+    EXPECT_EQ(s.ComxBrid, r.brid) << r.preset;
+    EXPECT_EQ(s.ComxHue, r.hue) << r.preset;
+    EXPECT_EQ(s.ComxCont, r.cont) << r.preset;
+    EXPECT_EQ(s.ComxMono, r.mono) << r.preset;
+    EXPECT_EQ(s.ComxObvod, r.obvod) << r.preset;
+  }
+}
+
 TEST_F(CatalogueWindow, PreviewsReplaceEachOtherUnlessSavedForCombination) {
   SetDocument(60, 40);
   const TIEBitmap original = Varied(60, 40);

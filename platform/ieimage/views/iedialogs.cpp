@@ -369,7 +369,7 @@ bool IEWritePrintPdf(const TIEBitmap& bitmap, const TIEPrintParams& params, cons
 }
 
 TModalResult IEPrintPreview(const TIEBitmap& bitmap, const TIEPrintParams& initial, const QString& caption,
-                            bool maximized) {
+                            bool maximized, const QString& pdfFolder) {
   TForm form(QStringLiteral("PrintPreview"));
   form.Position = TForm::TPosition::MainFormCenter;
   const QString title = caption.isEmpty() ? PlatformText("pp_Print", "Print") : caption;
@@ -470,6 +470,7 @@ TModalResult IEPrintPreview(const TIEBitmap& bitmap, const TIEPrintParams& initi
       TFileDialogRequest r;
       r.save = true;
       r.title = PlatformText("pp_SaveAsPdf", "Save as PDF");
+      r.initialDir = pdfFolder;
       r.filter = QStringLiteral("PDF (*.pdf)|*.pdf");
       r.defaultExt = QStringLiteral("pdf");
       r.overwritePrompt = true;

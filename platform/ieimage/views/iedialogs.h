@@ -96,9 +96,10 @@ TIEInchRect IEPrintPlacement(const TIEPrintParams& params, double pageW, double 
 // through the modal service; maximised when asked. Returns the modal result (mrOk when
 // printed). "PDF file" asks a file name through the modal service and writes it at 300 dpi.
 // The print job is named "Print"; the window's caption is `caption`, or the "Print" text of
-// the platform texts when it is empty. Every text follows the platform texts.
+// the platform texts when it is empty. Every text follows the platform texts. The PDF's
+// file dialog starts in `pdfFolder` (the dialog's default when empty).
 TModalResult IEPrintPreview(const TIEBitmap& bitmap, const TIEPrintParams& params, const QString& caption = {},
-                            bool maximized = false);
+                            bool maximized = false, const QString& pdfFolder = {});
 // The printer entry that writes a PDF file ("PDF file" in the platform texts).
 QString IEPdfPrinterName();
 // Writes the picture placed on one page as a PDF file at 300 dpi through WriteFileReplacing's

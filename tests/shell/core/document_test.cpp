@@ -1,5 +1,6 @@
 // The main window's document: opening, history, layers, zoom, saving in every mode, the
 // clipboard. Files are real, in the test's program folder.
+#include "browser/visualjpeg.h"
 #include "platform/forms/cursors.h"
 #include "platform/ieimage/ieio.h"
 #include "platform/ieimage/views/imageenview.h"
@@ -11,6 +12,8 @@
 #include "tests/shell/shell_fixture.h"
 
 #include <QClipboard>
+#include <QComboBox>
+#include <QPushButton>
 #include <QDir>
 #include <QProgressBar>
 #include <QScrollBar>
@@ -679,6 +682,51 @@ TEST_F(Document, SaveDialogsProposeTheDocumentsNameWithTheChosenExtension) {
   script_->QueueFileCancel();
   EXPECT_FALSE(MainForm->mnSaveAsClick(nullptr));
   EXPECT_EQ(script_->Asked().back().fileName, "");
+}
+
+// The JPEG optimiser's save dialog and the PDF name of printing to a file start where the
+// editor's save dialog does: in the photo's folder, else the folder last saved to. The
+// optimiser's dialog has the editor's save title.
+TEST_F(Document, EverySaveDialogStartsWhereTheEditorsDoes) {
+  const QString album = Path("album"), out = Path("out");
+  ASSERT_TRUE(QDir().mkpath(album) && QDir().mkpath(out));
+  const auto optimiserSave = [this] {
+    script_->QueueModal("VisualJPEG", mrNone, [](TForm&) { VisualJPEG->sButton2->Click(); });
+    script_->QueueFileCancel();
+    MainForm->JPEG2Click(nullptr);
+    return script_->Asked().back();
+  };
+  const auto pdfName = [this] {
+    script_->QueueModal("PrintPreview", mrCancel, [](TForm& form) {
+      auto* printers = form.findChild<QComboBox*>(QStringLiteral("PrinterList"));
+      ASSERT_NE(printers, nullptr);
+      printers->setCurrentIndex(printers->count() - 1);  // "PDF file"
+      form.findChild<QPushButton*>(QStringLiteral("PrintButton"))->click();
+    });
+    script_->QueueFileCancel();
+    MainForm->mnPrintClick(nullptr);
+    return script_->Asked().back();
+  };
+
+  WritePhoto(album + "/a.bmp", false);
+  Open(album + "/a.bmp");
+  const TQuestion saved = optimiserSave();
+  EXPECT_EQ(saved.kind, TQuestion::Kind::SaveFile);
+  EXPECT_EQ(saved.title, "Сохранить как");
+  EXPECT_EQ(saved.initialDir, album);
+  const TQuestion printed = pdfName();
+  EXPECT_EQ(printed.kind, TQuestion::Kind::SaveFile);
+  EXPECT_EQ(printed.initialDir, album);
+
+  // A pasted picture after a save into another folder: that folder.
+  script_->QueueFileName(out + "/x.png", 7);
+  ASSERT_TRUE(MainForm->mnSaveAsClick(nullptr));
+  QImage img(20, 10, QImage::Format_RGB32);
+  img.fill(Qt::blue);
+  QGuiApplication::clipboard()->setImage(img);
+  MainForm->N22Click(nullptr);
+  EXPECT_EQ(optimiserSave().initialDir, out);
+  EXPECT_EQ(pdfName().initialDir, out);
 }
 
 // The extension typed decides the format: "typed.jpg" with BMP selected is a JPEG with its

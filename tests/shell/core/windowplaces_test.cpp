@@ -1,6 +1,7 @@
 // Where every window of the program appears, and at what size: centred on the main window,
 // on the screen or on the window that opened it, always inside the screen; the dialogs with
 // a fixed client area keep it.
+#include "browser/batdialogs.h"
 #include "browser/form1.h"
 #include "browser/slideshow.h"
 #include "effects/catsidewindows.h"
@@ -80,7 +81,7 @@ const std::map<QString, Place>& WindowPlaces() {
       {"BrowseEffect", Place::MainCentre}, {"WaitForm", Place::OwnerCentre},   {"MainWarpos", Place::WholeScreen},
       {"SelectCard", Place::MainCentre},   {"FormGD", Place::Never},           {"ImportNew", Place::MainCentre},
       {"ENH", Place::MainCentre},          {"SlideForm", Place::WholeScreen},  {"SlideOpt", Place::OwnerCentre},
-      {"TexturesCat", Place::MainCentre},  {"SveMod", Place::MainCentre},      {"FinaBatch", Place::MainCentre},
+      {"TexturesCat", Place::MainCentre},  {"SveMod", Place::MainCentre},      {"FinaBatch", Place::OwnerCentre},
   };
   return places;
 }
@@ -165,16 +166,20 @@ TEST_F(WindowPlacesTest, EveryWindowOpensWhereItsRuleSaysInsideTheScreen) {
 }
 
 TEST_F(WindowPlacesTest, WindowsOverTheirOwnerFollowTheOwner) {
-  // The slideshow options open from the browser, wherever the browser stands.
-  QRect browser, options;
+  // The slideshow options and the batch's closing window open from the browser, wherever
+  // the browser stands.
+  QRect browser, options, batchDone;
   script_->QueueModal("Form1", mrCancel, [&](TForm& f) {
     f.showNormal();
     f.setGeometry(60, 90, 1100, 700);
     browser = f.frameGeometry();
     options = Shown(*SlideOpt);
+    batchDone = Shown(*FinaBatch);
   });
   Form1->ShowModal();
+  ASSERT_FALSE(SameCentre(browser, MainForm->frameGeometry()));
   EXPECT_TRUE(SameCentre(options, browser)) << Describe(options);
+  EXPECT_TRUE(SameCentre(batchDone, browser)) << Describe(batchDone);
 
   // The wait window over the effects catalogue, and over the main window when shown alone.
   QRect wait, catalogue;

@@ -188,6 +188,27 @@ TEST_F(Calendar, StylesSetTheirControlsAndLeaveTheLayout) {
 }
 
 // The whole road: wizard, first preview with the template, OK with its history step.
+TEST_F(Calendar, PhotoControlsStartAsDesignedAndOnlyTheHandlerRenamesTheCropButton) {
+  // Set-up gives the photo controls their enabling without running the radio's handler.
+  EXPECT_TRUE(F().AutoPhoto->Checked());
+  EXPECT_EQ(F().Cadros->Caption().toStdString(), "Кадрировать фото");
+  EXPECT_FALSE(F().Cadros->Enabled());  // with "Точная обрезка >>", which is off
+  EXPECT_TRUE(F().Button4->Enabled());
+  EXPECT_TRUE(F().ManualCrop->Enabled());
+
+  F().NoPhoto->SetChecked(true);
+  EXPECT_FALSE(F().Button4->Enabled());
+  EXPECT_FALSE(F().ManualCrop->Enabled());
+  EXPECT_FALSE(F().Cadros->Enabled());
+  EXPECT_EQ(F().Cadros->Caption().toStdString(), "Кадрировать фото");
+  F().AutoPhoto->SetChecked(true);
+  EXPECT_EQ(F().Cadros->Caption().toStdString(), "Кадрирование фото");
+  EXPECT_FALSE(F().Cadros->font().bold());
+  EXPECT_TRUE(F().ManualCrop->Enabled());
+  F().ManualCrop->SetChecked(true);
+  EXPECT_TRUE(F().Cadros->Enabled());
+}
+
 TEST_F(Calendar, StartPreviewAndCommit) {
   EXPECT_FALSE(F().N188->isEnabled());  // no photo yet
   F().N17Click(nullptr);                // nothing is asked without a photo

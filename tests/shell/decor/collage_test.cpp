@@ -12,6 +12,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLayout>
 
 namespace {
 
@@ -207,6 +209,38 @@ TEST_F(Collage, CountAdviceAndPresets) {
   EXPECT_EQ(s.PosAmp, 45);  // a dash leaves it
   EXPECT_EQ(s.LayForm, 3);
   EXPECT_FALSE(SetupCollage->PosAmp->isEnabled());
+}
+
+// The count advice for 15 photos is the longest ("... ДОБАВИТЬ 1 ФОТО (или удалить 6 фото)"):
+// it wraps onto a second line of the status bar instead of widening the picker, whose
+// buttons would be cut off until the window caught up.
+TEST_F(Collage, TheCountAdviceWrapsInsteadOfWideningThePicker) {
+  AddSome->show();
+  AddSome->Button7->Click();  // to the picker
+  ASSERT_TRUE(AddSome->CollagePhotos->isVisible());
+  AddSome->layout()->activate();
+  const int emptyWidth = AddSome->minimumSizeHint().width();
+  QStringList files;
+  for (int i = 0; i < 15; ++i) {
+    files << Path(QString("p%1.jpg").arg(i));
+    WriteJpeg(files.back(), 40, 30, 0xFF3060A0u);
+  }
+  AddPhotos(files);
+  ASSERT_TRUE(AddSome->StatusBar1->PanelText(2).contains(QString::fromUtf8("удалить 6 фото")));
+  QLabel* advice = nullptr;
+  for (QLabel* l : AddSome->StatusBar1->findChildren<QLabel*>())
+    if (l->text() == AddSome->StatusBar1->PanelText(2)) advice = l;
+  ASSERT_NE(advice, nullptr);
+  // The advice asks for less than its one-line width, and the window for no more than before.
+  EXPECT_LT(advice->minimumSizeHint().width(), advice->fontMetrics().horizontalAdvance(advice->text()));
+  AddSome->layout()->activate();
+  EXPECT_LE(AddSome->minimumSizeHint().width(), emptyWidth);
+  // At the window's narrowest the advice is whole on its lines.
+  AddSome->resize(AddSome->minimumSizeHint());
+  AddSome->layout()->activate();
+  EXPECT_GE(advice->height(), advice->heightForWidth(advice->width()));
+  EXPECT_GE(advice->contentsRect().width(), advice->fontMetrics().horizontalAdvance(QString::fromUtf8("(или удалить 6 фото)")));
+  AddSome->hide();
 }
 
 // The gradient's colours are picked through the window's colour dialog (a cancel keeps the
