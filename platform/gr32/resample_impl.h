@@ -32,10 +32,6 @@ inline TColor32 CombinePixel(TColor32 s, TColor32 d, uint8_t master) {
   }
 }
 
-// Stretched drawing uses AVX2 when the processor has it; tests turn it off to check the
-// baseline path gives the same bytes. Returns the previous setting.
-bool SetStretchAvx2(bool on);
-
 // Combines n source colours over n destination pixels; the mode is chosen once per row.
 void CombineRow(const TColor32* src, TColor32* dst, int n, CombineOp op, uint8_t master);
 

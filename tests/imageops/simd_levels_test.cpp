@@ -1,0 +1,166 @@
+// The hot pixel kernels at every instruction-set level the processor has: each must give the
+// bytes of the baseline, on pictures with hard edges in awkward shapes (one row, one column,
+// tiny ones, widths that are no multiple of the vector blocks, pictures wider than a chunk
+// or a column strip). A level the processor lacks is skipped.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "imageops/gaussian_blur.h"
+#include "pixlode/lanes.h"
+#include "pixlode/pixlode.h"
+#include "platform/gr32/bitmap32.h"
+#include "platform/rtl/simd.h"
+
+namespace {
+
+// Random colours and alpha with hard edges: black and white blocks, a bright diagonal and
+// flat runs, so that clamping at both ends of the byte range is reached.
+TBitmap32 EdgePicture(int w, int h, uint32_t seed) {
+  std::mt19937 rng(seed);
+  TBitmap32 bmp(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint32_t c = rng();
+      if ((x / 5 + y / 3) % 4 == 0) c = (c & 0xFF000000u) | ((x / 5) % 2 ? 0xFFFFFFu : 0);
+      if (x == y || x == y + 1) c |= 0x00FFFFFFu;
+      if (y % 7 == 3) c = 0xFF808080u;
+      bmp.SetPixel(x, y, c);
+    }
+  return bmp;
+}
+
+struct Shape {
+  int w, h;
+};
+
+// One row, one column, tiny, no multiple of 4, 16 or 32 wide, wider than a row chunk (64)
+// and than one column strip, lower and higher than a band of rows.
+const Shape kShapes[] = {{1, 1},  {1, 9},   {9, 1},   {2, 3},   {3, 2},   {15, 4},  {17, 17}, {31, 5},
+                         {33, 1}, {47, 13}, {65, 9},  {100, 7}, {129, 3}, {257, 11}, {300, 40}};
+
+std::string Describe(const Shape& s, const std::string& what) {
+  std::ostringstream o;
+  o << what << " on " << s.w << " x " << s.h;
+  return o.str();
+}
+
+// Where two pictures first differ, or an empty text.
+std::string FirstDifference(const TBitmap32& a, const TBitmap32& b) {
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x)
+      if (a.Pixel(x, y) != b.Pixel(x, y)) {
+        std::ostringstream o;
+        o << "pixel (" << x << ", " << y << "): " << std::hex << b.Pixel(x, y) << " instead of " << a.Pixel(x, y);
+        return o.str();
+      }
+  return "";
+}
+
+class KernelsAtLevel : public ::testing::TestWithParam<TSimdLevel> {
+protected:
+  void SetUp() override {
+    if (int(GetParam()) > int(MachineSimdLevel()))
+      GTEST_SKIP() << "this processor has no " << SimdLevelName(GetParam()) << " (its best level is "
+                   << SimdLevelName(MachineSimdLevel()) << ")";
+  }
+
+  // Runs `kernel` on a copy of `picture` at the baseline and at the level under test (for
+  // the program's kernels and the pixel library alike) and compares the bytes.
+  void ExpectSameBytes(const TBitmap32& picture, const std::function<void(TBitmap32&)>& kernel,
+                       const std::string& what) {
+    TBitmap32 base(picture), wide(picture);
+    {
+      const TScopedSimdLevel level(TSimdLevel::Baseline);
+      kernel(base);
+    }
+    {
+      const TScopedSimdLevel level(GetParam());
+      ASSERT_EQ(SimdLevel(), GetParam());
+      kernel(wide);
+    }
+    ASSERT_EQ(base.Width(), wide.Width()) << what;
+    ASSERT_EQ(base.Height(), wide.Height()) << what;
+    EXPECT_EQ(FirstDifference(base, wide), "") << what;
+  }
+
+  // The same for every shape.
+  void ForEveryShape(const std::function<void(TBitmap32&)>& kernel, const std::string& what) {
+    uint32_t seed = 1;
+    for (const Shape& s : kShapes) ExpectSameBytes(EdgePicture(s.w, s.h, seed++), kernel, Describe(s, what));
+  }
+};
+
+// The pixel library reads LUMEREL_ISA itself and must come to the same level as the program.
+TEST_P(KernelsAtLevel, PixelLibraryChoosesTheSameLevel) {
+  for (TSimdLevel level : {TSimdLevel::Baseline, TSimdLevel::Avx2, TSimdLevel::Avx512}) {
+    const TScopedSimdLevel scoped(level);
+    EXPECT_EQ(int(pixlode_detail::CallLevel()), int(SimdLevel())) << SimdLevelName(level);
+  }
+}
+
+TEST_P(KernelsAtLevel, GaussianBlurs) {
+  for (double radius : {0.5, 2.0, 7.3, 30.0})
+    ForEveryShape([&](TBitmap32& b) { GaussianBlur32(b, radius); }, "GaussianBlur32 " + std::to_string(radius));
+  for (double radius : {0.7, 3.0, 10.01})
+    ForEveryShape([&](TBitmap32& b) { GaussianBlur32Single(b, radius); },
+                  "GaussianBlur32Single " + std::to_string(radius));
+}
+
+TEST_P(KernelsAtLevel, LibraryBlur) {
+  for (double sigma : {0.5, 2.0, 10.0, 45.0})
+    ForEveryShape([&](TBitmap32& b) { blur32(b.Bits(), uint32_t(b.Width()), uint32_t(b.Height()), sigma); },
+                  "blur32 " + std::to_string(sigma));
+}
+
+TEST_P(KernelsAtLevel, LibraryShadowsHighlights) {
+  const TShadowHighlightParams records[] = {{0, 150, 50, 50, 50, 50, 100}, {80, 0, 20, 100, 0, 30, 10},
+                                            {-40, 30, 100, 0, 70, 255, 0}};
+  for (const TShadowHighlightParams& rec : records)
+    ForEveryShape(
+        [&](TBitmap32& b) {
+          // the neighbourhood copy: the picture turned upside down, so that it differs
+          TBitmap32 near(b);
+          for (int y = 0; y < b.Height(); ++y)
+            for (int x = 0; x < b.Width(); ++x) near.SetPixel(x, y, b.Pixel(x, b.Height() - 1 - y));
+          adjust_sh(b.Bits(), near.Bits(), b.Width(), b.Height(), &rec);
+          b = near;
+        },
+        "adjust_sh " + std::to_string(rec.Highlights));
+}
+
+TEST_P(KernelsAtLevel, StretchedDrawing) {
+  struct Way {
+    const char* name;
+    std::function<std::unique_ptr<TCustomResampler>()> make;
+  };
+  const Way ways[] = {
+      {"draft", [] { return std::make_unique<TDraftResampler>(); }},
+      {"linear", [] { return std::make_unique<TLinearResampler>(); }},
+      {"cubic", [] { return std::make_unique<TKernelResampler>(std::make_unique<TCubicKernel>()); }},
+      {"spline", [] { return std::make_unique<TKernelResampler>(std::make_unique<TSplineKernel>()); }},
+  };
+  for (const Way& way : ways)
+    for (const TRect& r : {TRect{0, 0, 5, 3}, TRect{-3, 2, 40, 31}, TRect{1, 1, 333, 77}})
+      ForEveryShape(
+          [&](TBitmap32& b) {
+            b.SetResampler(way.make());
+            TBitmap32 out = EdgePicture(90, 60, 99);
+            b.DrawTo(out, r);
+            b = out;
+          },
+          std::string("stretch ") + way.name + " to " + std::to_string(r.Width()) + " x " +
+              std::to_string(r.Height()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, KernelsAtLevel, ::testing::Values(TSimdLevel::Avx2, TSimdLevel::Avx512),
+                         [](const ::testing::TestParamInfo<TSimdLevel>& info) {
+                           return std::string(SimdLevelName(info.param));
+                         });
+
+}  // namespace
