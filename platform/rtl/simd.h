@@ -13,7 +13,11 @@
 // pixel library, which links against nothing of ours, reads the same variable itself.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
+
+#include "platform/rtl/parallel.h"
 
 // Kernel bodies that take or return wide vectors are forced inline into the function of each
 // level, so no such value crosses an out-of-line call between code built for different
@@ -49,6 +53,39 @@ inline T ForSimdLevel(TSimdLevel level, T baseline, T avx2, T avx512) {
     case TSimdLevel::Avx2: return avx2;
     default: return baseline;
   }
+}
+
+// Forces a lambda (or a helper it calls in its hot loop) inline into the copy of each level.
+#define LUMEREL_KERNEL_INLINE __attribute__((always_inline))
+
+template <class Body> void RunBandAtBaseline(const Body& body, int first, int last) { body(first, last); }
+template <class Body> LUMEREL_TARGET_AVX2 void RunBandAtAvx2(const Body& body, int first, int last) {
+  body(first, last);
+}
+template <class Body> LUMEREL_TARGET_AVX512 void RunBandAtAvx512(const Body& body, int first, int last) {
+  body(first, last);
+}
+
+// ParallelRows (platform/rtl/parallel.h) with a body built for each level, run at the level
+// SimdLevel() gives when the call starts. The body is a lambda marked LUMEREL_KERNEL_INLINE,
+// and so is every lambda or small helper its loops call: what is not inlined into the copy
+// of a level runs as baseline code (the same bytes, only slower). Plain loops over whole
+// numbers vectorise with each level's registers this way; floating-point loops give the
+// same bytes as long as each lane does the scalar sequence (no fused multiply-add is ever
+// formed).
+template <class Body>
+void ParallelRowsAtLevel(int count, int64_t workPerRow, const Body& body) {
+  void (*const run)(const Body&, int, int) =
+      ForSimdLevel(SimdLevel(), &RunBandAtBaseline<Body>, &RunBandAtAvx2<Body>, &RunBandAtAvx512<Body>);
+  ParallelRows(count, workPerRow, [&](int first, int last) { run(body, first, last); });
+}
+
+// The same with a progress report (called as ParallelRows calls it).
+template <class Body>
+void ParallelRowsAtLevel(int count, int64_t workPerRow, const Body& body, const std::function<void(int row)>& report) {
+  void (*const run)(const Body&, int, int) =
+      ForSimdLevel(SimdLevel(), &RunBandAtBaseline<Body>, &RunBandAtAvx2<Body>, &RunBandAtAvx512<Body>);
+  ParallelRows(count, workPerRow, [&](int first, int last) { run(body, first, last); }, report);
 }
 
 // Sets LUMEREL_ISA for one scope (the kernels of the program and of the pixel library then

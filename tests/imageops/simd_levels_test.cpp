@@ -11,10 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "imageops/direct_filters.h"
 #include "imageops/gaussian_blur.h"
+#include "imageops/pixel_filters.h"
 #include "pixlode/lanes.h"
 #include "pixlode/pixlode.h"
 #include "platform/gr32/bitmap32.h"
+#include "platform/ieimage/iebitmap.h"
 #include "platform/rtl/simd.h"
 
 namespace {
@@ -156,6 +159,38 @@ TEST_P(KernelsAtLevel, StretchedDrawing) {
           },
           std::string("stretch ") + way.name + " to " + std::to_string(r.Width()) + " x " +
               std::to_string(r.Height()));
+}
+
+TEST_P(KernelsAtLevel, SharpeningAndConvolution) {
+  for (float alpha : {1.5f, 3.0f, 5.9f})
+    ForEveryShape(
+        [&](TBitmap32& b) {
+          if (b.Width() < 3 || b.Height() < 3) return;  // refused below 3 x 3
+          TIEBitmap rgb;
+          rgb.Assign(b, false);
+          Sharpen3x3(rgb, alpha);
+          rgb.AssignTo(b, false);
+        },
+        "Sharpen3x3 " + std::to_string(alpha));
+  for (int mode : {0, 1})
+    for (float amount : {0.5f, 3.0f, -2.0f})
+      ForEveryShape(
+          [&](TBitmap32& b) {
+            const TBitmap32 source(b);
+            UnsharpMask32(b, source, mode, amount);
+          },
+          "UnsharpMask32 mode " + std::to_string(mode) + " amount " + std::to_string(amount));
+  // small weights (32-bit sums, a power-of-two divisor) and big ones (64-bit sums)
+  const struct {
+    TKernel3x3 k;
+    int divisor, bias;
+  } kernels[] = {{{1, 2, 1, 2, 4, 2, 1, 2, 1}, 16, 0},
+                 {{-1, -1, -1, -1, 9, -1, -1, -1, -1}, 1, 0},
+                 {{-3, 0, 3, -5, 7, 5, -3, 0, 3}, -3, 128},
+                 {{1 << 22, -(1 << 22), 5, 0, 1, 0, -7, 1 << 21, 3}, 1 << 20, 9}};
+  for (const auto& c : kernels)
+    ForEveryShape([&](TBitmap32& b) { ConvolveBitmap3x3(c.k, c.divisor, c.bias, b); },
+                  "ConvolveBitmap3x3 divisor " + std::to_string(c.divisor));
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, KernelsAtLevel, ::testing::Values(TSimdLevel::Avx2, TSimdLevel::Avx512),
