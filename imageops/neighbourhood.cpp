@@ -14,6 +14,7 @@
 #endif
 
 #include "platform/rtl/parallel.h"
+#include "platform/rtl/simd.h"
 
 // ---------------------------------------------------------------------------------------
 // Blur
@@ -103,9 +104,10 @@ __attribute__((target("avx2"))) int SymConvAvx2(const uint8_t* ctr, const uint8_
 #endif
 
 // out[x] = (w0 ctr[x] + sum over k of w[k] (up[k][x] + dn[k][x]) + 32768) >> 16, k = 1 .. n;
-// the taps of a Gaussian are symmetric, so each pair of offsets shares one weight.
+// the taps of a Gaussian are symmetric, so each pair of offsets shares one weight. avx2: the
+// processor runs (and the level allows) the 32-byte form.
 void SymConv(const uint8_t* ctr, const uint8_t* const* up, const uint8_t* const* dn, int len, const TBlurKernel& k,
-             uint8_t* out) {
+             uint8_t* out, [[maybe_unused]] bool avx2) {
   const int n = k.Half;
   const int32_t w0 = k.At(0);
   int x = 0;
@@ -113,7 +115,6 @@ void SymConv(const uint8_t* ctr, const uint8_t* const* up, const uint8_t* const*
   bool fit = w0 <= 65536;
   for (int i = 1; i <= n; ++i) fit = fit && k.At(i) <= 32767 && k.At(i) >= 0;
 #if defined(LUMEREL_BLUR_AVX2)
-  static const bool avx2 = __builtin_cpu_supports("avx2");
   if (fit && avx2) x = SymConvAvx2(ctr, up, dn, len, k, out);
 #endif
   if (fit) {
@@ -181,6 +182,9 @@ void BlurPlane(const TPixView& img, const TBlurKernel& k, TProgress* progress) {
   const int W = img.Width, H = img.Height, ch = img.Channels, n = k.Half;
   const double total = double(H) + double(W);
   const int len = W * ch;
+  // The 32-byte form of the sums from AVX2 on; AVX-512 runs it too (no wider form was
+  // written: the integer blur already takes a fraction of the time of its peers).
+  const bool avx2 = SimdLevel() != TSimdLevel::Baseline;
 
   // rows: a padded copy of each row, edges repeated n times
   std::function<void(int)> reportRow;
@@ -200,7 +204,7 @@ void BlurPlane(const TPixView& img, const TBlurKernel& k, TProgress* progress) {
         up[size_t(i)] = ctr + size_t(i) * ch;
         dn[size_t(i)] = ctr - size_t(i) * ch;
       }
-      SymConv(ctr, up.data(), dn.data(), len, k, r);
+      SymConv(ctr, up.data(), dn.data(), len, k, r, avx2);
     }
   }, reportRow);
 
@@ -229,7 +233,7 @@ void BlurPlane(const TPixView& img, const TBlurKernel& k, TProgress* progress) {
           const int yd = std::max(y - i, 0);
           dn[size_t(i)] = ring.data() + size_t(yd % (n + 1)) * kStrip;
         }
-        SymConv(slot, up.data(), dn.data(), sw, k, r);
+        SymConv(slot, up.data(), dn.data(), sw, k, r, avx2);
       }
     }
   }, reportStrip);
@@ -399,7 +403,7 @@ void MedianFilterInto(const TPixView& src, const TPixView& dst, int w, int h, in
   const double q2 = n > 1 ? n * (scale * 0.5 / (n - 1)) : 0.0;
 
   // border (white in mode 2)
-  auto border = [&](int y, int x0, int x1) {
+  auto border = [&](int y, int x0, int x1) LUMEREL_KERNEL_INLINE {
     if (mode == 2)
       for (int x = std::max(0, x0); x < std::min(W, x1); ++x) std::memset(dst.Row(y) + x * 3, 255, 3);
   };
@@ -408,21 +412,25 @@ void MedianFilterInto(const TPixView& src, const TPixView& dst, int w, int h, in
   const bool meanFast = n > 1 && int64_t(n) * 255 * (n - 1) < (int64_t(1) << 32);
   const uint64_t meanM = n > 1 ? (uint64_t(1) << 32) / uint64_t(n - 1) + 1 : 0;
 #if defined(LUMEREL_MEDIAN_SSE41)
-  const bool fastSearch = w <= 5 && __builtin_cpu_supports("sse4.1");
+  // The search with SSE4.1 belongs to the levels above the baseline (every processor with
+  // AVX2 has SSE4.1).
+  const bool fastSearch = w <= 5 && SimdLevel() != TSimdLevel::Baseline;
 #endif
   // Rows are independent: each band keeps its own grey ring and column sums. Progress is
   // reported on every border row and on every tenth inner row.
-  auto inner = [&](int y) { return y >= qy && y < H - qy && H - qy > qy - 1 && W - qx > qx; };
+  auto inner = [&](int y) LUMEREL_KERNEL_INLINE { return y >= qy && y < H - qy && H - qy > qy - 1 && W - qx > qx; };
   std::function<void(int)> report;
   if (progress)
     report = [&](int y) {
       if (!inner(y) || (y - qy) % 10 == 0) (*progress)(int(double(y) / H * 100.0) + 1);
     };
-  ParallelRows(H, int64_t(W) * n, [&](int first, int last) {
+  // The rows' loops are built for the instruction-set levels; AVX-512 was no faster than
+  // AVX2 here (the window search is 16 bytes wide), so it runs the AVX2 copy.
+  ParallelRowsAtLevel<TSimdLevel::Avx2>(H, int64_t(W) * n, [&](int first, int last) LUMEREL_KERNEL_INLINE {
     // grey levels of the window's rows, kept in a ring of h rows
     std::vector<uint8_t> greyRing(size_t(W) * size_t(h));
     std::vector<int> greyHeld(size_t(h), -1);
-    auto greyRow = [&](int yy) -> const uint8_t* {
+    auto greyRow = [&](int yy) LUMEREL_KERNEL_INLINE -> const uint8_t* {
       uint8_t* g = greyRing.data() + size_t(yy % h) * W;
       if (greyHeld[size_t(yy % h)] != yy) {
         const uint8_t* s = src.Row(yy);
@@ -444,23 +452,26 @@ void MedianFilterInto(const TPixView& src, const TPixView& dst, int w, int h, in
       const int ytop = y - qy;
       int hist[257] = {};
       TRankTracker lo{rk.Lower}, md{rk.Median}, hi{rk.Upper};
-      auto add = [&](int g) {
+      auto add = [&](int g) LUMEREL_KERNEL_INLINE {
         ++hist[g];
         lo.Add(g);
         md.Add(g);
         hi.Add(g);
       };
-      auto remove = [&](int g) {
+      auto remove = [&](int g) LUMEREL_KERNEL_INLINE {
         --hist[g];
         lo.Remove(g);
         md.Remove(g);
         hi.Remove(g);
       };
       // column sums of the colour channels over the window's rows, for the mean colour
+      // (the sums are a buffer of their own: said so, the loop goes many bytes at a time)
       std::fill(colSum.begin(), colSum.end(), 0);
+      int* const sums = colSum.data();
       for (int yy = ytop; yy < ytop + h; ++yy) {
         const uint8_t* s = src.Row(yy);
-        for (int i = 0; i < W * 3; ++i) colSum[size_t(i)] += s[i];
+#pragma GCC ivdep
+        for (int i = 0; i < W * 3; ++i) sums[i] += s[i];
       }
       for (int r = 0; r < h; ++r) gwin[size_t(r)] = greyRow(ytop + r);
       for (int r = 0; r < h; ++r)

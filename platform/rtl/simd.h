@@ -66,6 +66,17 @@ template <class Body> LUMEREL_TARGET_AVX512 void RunBandAtAvx512(const Body& bod
   body(first, last);
 }
 
+// The copy of a row-band body for the level that runs. Top is the widest level worth a copy
+// of its own: a kernel that gains nothing from AVX-512 names Avx2, and its AVX2 copy runs
+// there too.
+template <TSimdLevel Top, class Body>
+void (*BandAtLevel())(const Body&, int, int) {
+  if constexpr (Top == TSimdLevel::Avx512)
+    return ForSimdLevel(SimdLevel(), &RunBandAtBaseline<Body>, &RunBandAtAvx2<Body>, &RunBandAtAvx512<Body>);
+  else
+    return ForSimdLevel(SimdLevel(), &RunBandAtBaseline<Body>, &RunBandAtAvx2<Body>, &RunBandAtAvx2<Body>);
+}
+
 // ParallelRows (platform/rtl/parallel.h) with a body built for each level, run at the level
 // SimdLevel() gives when the call starts. The body is a lambda marked LUMEREL_KERNEL_INLINE,
 // and so is every lambda or small helper its loops call: what is not inlined into the copy
@@ -73,18 +84,16 @@ template <class Body> LUMEREL_TARGET_AVX512 void RunBandAtAvx512(const Body& bod
 // numbers vectorise with each level's registers this way; floating-point loops give the
 // same bytes as long as each lane does the scalar sequence (no fused multiply-add is ever
 // formed).
-template <class Body>
+template <TSimdLevel Top = TSimdLevel::Avx512, class Body>
 void ParallelRowsAtLevel(int count, int64_t workPerRow, const Body& body) {
-  void (*const run)(const Body&, int, int) =
-      ForSimdLevel(SimdLevel(), &RunBandAtBaseline<Body>, &RunBandAtAvx2<Body>, &RunBandAtAvx512<Body>);
+  void (*const run)(const Body&, int, int) = BandAtLevel<Top, Body>();
   ParallelRows(count, workPerRow, [&](int first, int last) { run(body, first, last); });
 }
 
 // The same with a progress report (called as ParallelRows calls it).
-template <class Body>
+template <TSimdLevel Top = TSimdLevel::Avx512, class Body>
 void ParallelRowsAtLevel(int count, int64_t workPerRow, const Body& body, const std::function<void(int row)>& report) {
-  void (*const run)(const Body&, int, int) =
-      ForSimdLevel(SimdLevel(), &RunBandAtBaseline<Body>, &RunBandAtAvx2<Body>, &RunBandAtAvx512<Body>);
+  void (*const run)(const Body&, int, int) = BandAtLevel<Top, Body>();
   ParallelRows(count, workPerRow, [&](int first, int last) { run(body, first, last); }, report);
 }
 

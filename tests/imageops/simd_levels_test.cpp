@@ -13,6 +13,7 @@
 
 #include "imageops/direct_filters.h"
 #include "imageops/gaussian_blur.h"
+#include "imageops/neighbourhood.h"
 #include "imageops/pixel_filters.h"
 #include "pixlode/lanes.h"
 #include "pixlode/pixlode.h"
@@ -63,6 +64,25 @@ std::string FirstDifference(const TBitmap32& a, const TBitmap32& b) {
         return o.str();
       }
   return "";
+}
+
+// A 32-bit picture as rows of blue, green, red bytes (channels 3) or its grey level (1), and
+// back.
+TPixBuf BytesOf(const TBitmap32& b, int channels) {
+  TPixBuf buf(b.Width(), b.Height(), channels);
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x)
+      for (int c = 0; c < channels; ++c) buf.Row(y)[x * channels + c] = uint8_t(b.Pixel(x, y) >> (8 * c));
+  return buf;
+}
+void BytesInto(const TPixBuf& buf, TBitmap32& b) {
+  const int channels = buf.View().Channels;
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x) {
+      uint32_t c = 0xFF000000u;
+      for (int k = 0; k < channels; ++k) c |= uint32_t(buf.Row(y)[x * channels + k]) << (8 * k);
+      b.SetPixel(x, y, c);
+    }
 }
 
 class KernelsAtLevel : public ::testing::TestWithParam<TSimdLevel> {
@@ -191,6 +211,30 @@ TEST_P(KernelsAtLevel, SharpeningAndConvolution) {
   for (const auto& c : kernels)
     ForEveryShape([&](TBitmap32& b) { ConvolveBitmap3x3(c.k, c.divisor, c.bias, b); },
                   "ConvolveBitmap3x3 divisor " + std::to_string(c.divisor));
+}
+
+TEST_P(KernelsAtLevel, NeighbourhoodFilters) {
+  for (int channels : {1, 3})
+    for (double sigma : {0.8, 2.0, 9.0})
+      ForEveryShape(
+          [&](TBitmap32& b) {
+            TPixBuf buf = BytesOf(b, channels);
+            BlurPlane(buf.View(), MakeBlurKernel(sigma));
+            BytesInto(buf, b);
+          },
+          "BlurPlane " + std::to_string(channels) + " channels, sigma " + std::to_string(sigma));
+  // window, offset, scale, sharpness, threshold, mode
+  const int medians[][7] = {{3, 3, 50, 50, 1, 20, 0}, {5, 5, 50, 50, 1, 0, 0}, {5, 3, 40, 60, 3, 70, 1},
+                            {5, 5, 50, 50, 1, 30, 2}, {7, 5, 55, 10, 2, 50, 0}};
+  for (const auto& m : medians)
+    ForEveryShape(
+        [&](TBitmap32& b) {
+          const TPixBuf src = BytesOf(b, 3);
+          TPixBuf dst(b.Width(), b.Height(), 3);
+          MedianFilterInto(src.View(), dst.View(), m[0], m[1], m[2], m[3], m[4], m[5], m[6], nullptr);
+          BytesInto(dst, b);
+        },
+        "MedianFilterInto " + std::to_string(m[0]) + " x " + std::to_string(m[1]) + " mode " + std::to_string(m[6]));
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, KernelsAtLevel, ::testing::Values(TSimdLevel::Avx2, TSimdLevel::Avx512),
