@@ -4,8 +4,11 @@
 // or a column strip). A level the processor lacks is skipped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -18,6 +21,7 @@
 #include "pixlode/lanes.h"
 #include "pixlode/pixlode.h"
 #include "platform/gr32/bitmap32.h"
+#include "platform/gr32/transforms.h"
 #include "platform/ieimage/iebitmap.h"
 #include "platform/rtl/simd.h"
 
@@ -235,6 +239,63 @@ TEST_P(KernelsAtLevel, NeighbourhoodFilters) {
           BytesInto(dst, b);
         },
         "MedianFilterInto " + std::to_string(m[0]) + " x " + std::to_string(m[1]) + " mode " + std::to_string(m[6]));
+}
+
+// Turns, a perspective quadrilateral (part of it behind the horizon) and a fish-eye, with
+// every sampler and way of combining (master alpha too), onto a picture with transparency.
+TEST_P(KernelsAtLevel, Transformations) {
+  struct Way {
+    const char* name;
+    std::function<std::unique_ptr<TCustomResampler>()> make;
+  };
+  const Way samplers[] = {
+      {"nearest", [] { return std::make_unique<TNearestResampler>(); }},
+      {"linear", [] { return std::make_unique<TLinearResampler>(); }},
+      {"draft", [] { return std::make_unique<TDraftResampler>(); }},
+      {"cubic", [] { return std::make_unique<TKernelResampler>(std::make_unique<TCubicKernel>()); }},
+  };
+  const struct {
+    TDrawMode mode;
+    TCombineMode combine;
+    uint8_t master;
+  } combinations[] = {{dmOpaque, cmBlend, 255}, {dmBlend, cmBlend, 255}, {dmBlend, cmBlend, 170}, {dmBlend, cmMerge, 200}};
+  const std::function<std::unique_ptr<TTransformation>(const TBitmap32&)> transformations[] = {
+      [](const TBitmap32& b) {
+        auto t = std::make_unique<TAffineTransformation>();
+        t->SrcRect = {0, 0, double(b.Width()), double(b.Height())};
+        t->Rotate(b.Width() / 2.0, b.Height() / 2.0, 33);
+        t->Scale(1.7, 0.8);
+        return std::unique_ptr<TTransformation>(std::move(t));
+      },
+      [](const TBitmap32& b) {
+        auto t = std::make_unique<TProjectiveTransformation>();
+        const double w = b.Width(), h = b.Height();
+        t->SrcRect = {0, 0, w, h};
+        t->X0 = 2, t->Y0 = 1, t->X1 = 0.9 * w + 20, t->Y1 = 0.1 * h;
+        t->X2 = 0.6 * w + 9, t->Y2 = h + 13, t->X3 = -3, t->Y3 = 0.7 * h + 4;
+        return std::unique_ptr<TTransformation>(std::move(t));
+      },
+      [](const TBitmap32& b) {
+        auto t = std::make_unique<TFishEyeTransformation>();
+        t->SrcRect = {0, 0, double(b.Width()), double(b.Height())};
+        return std::unique_ptr<TTransformation>(std::move(t));
+      },
+  };
+  for (size_t which = 0; which < std::size(transformations); ++which)
+    for (const Way& sampler : samplers)
+      for (const auto& c : combinations)
+        ForEveryShape(
+            [&](TBitmap32& b) {
+              b.SetResampler(sampler.make());
+              b.SetDrawMode(c.mode);
+              b.SetCombineMode(c.combine);
+              b.SetMasterAlpha(c.master);
+              TBitmap32 out = EdgePicture(std::max(3, b.Width() + 7), std::max(3, b.Height() + 5), 77);
+              Transform(out, b, *transformations[which](b));
+              b = out;
+            },
+            "transformation " + std::to_string(which) + " " + sampler.name + " mode " + std::to_string(int(c.mode)) +
+                " combine " + std::to_string(int(c.combine)) + " master " + std::to_string(c.master));
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, KernelsAtLevel, ::testing::Values(TSimdLevel::Avx2, TSimdLevel::Avx512),
