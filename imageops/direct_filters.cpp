@@ -52,7 +52,8 @@ void Sharpen3x3(TIEBitmap& bitmap, float alpha) {
   const int64_t A = int64_t(std::nearbyint(double(alpha) * 65536.0));
   const int W = bitmap.Width(), H = bitmap.Height();
   const size_t rowBytes = size_t(W) * 3;
-  TSharpenRow* const row = ForSimdLevel<TSharpenRow*>(SimdLevel(), SharpenRowBaseline, SharpenRowAvx2, SharpenRowAvx512);
+  TSharpenRow* const row =
+      ForSimdLevel<TSharpenRow*>(SimdLevel(), SharpenRowBaseline, SharpenRowAvx2, SharpenRowAvx512);
   // Three input rows kept aside, so the pass writes in place and reads only the input.
   std::vector<uint8_t> above(rowBytes), centre(rowBytes), below(rowBytes);
   std::copy_n(bitmap.ScanLine(0), rowBytes, above.begin());

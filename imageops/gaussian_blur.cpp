@@ -167,7 +167,8 @@ PIXLODE_INLINE void RowBand(TColor32* const* rows, int count, size_t wd, const d
         TapsBlock<Round, T>(w, S, centre, offset, out);
       },
       [&](const double* const* centre, size_t offset) PIXLODE_LAMBDA_INLINE {
-        return TapsToByte<Round, T>(w, S, [&](int t) PIXLODE_LAMBDA_INLINE { return LoadLanes<T>(centre[t] + offset); });
+        return TapsToByte<Round, T>(w, S,
+                                    [&](int t) PIXLODE_LAMBDA_INLINE { return LoadLanes<T>(centre[t] + offset); });
       });
 }
 template <class T>

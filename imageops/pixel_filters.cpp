@@ -470,7 +470,8 @@ void Convolve3x3Rows(int W, int H, RowFn row, Sink sink, Line line) {
   }
   // The chunks' loops are built for each instruction-set level (whole-number sums: the same
   // bytes at every one).
-  ParallelRowsAtLevel(chunks, int64_t(W) * (inner / chunks + 1), [&](int firstChunk, int lastChunk) LUMEREL_KERNEL_INLINE {
+  const int64_t work = int64_t(W) * (inner / chunks + 1);
+  ParallelRowsAtLevel(chunks, work, [&](int firstChunk, int lastChunk) LUMEREL_KERNEL_INLINE {
     TPlanes t(w);
     for (int chunk = firstChunk; chunk < lastChunk; ++chunk) {
       const int first = chunkFirst(chunk), last = chunkFirst(chunk + 1);

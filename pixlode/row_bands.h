@@ -58,10 +58,10 @@ PIXLODE_INLINE void TransposeWords(Words8 (&v)[8]) {
 // past `count` repeat the last one and are computed but not written. `copies` receives the
 // rows' original pixels (L x w words), `planes` the chunk's positions as vectors (3 x
 // (kBandChunk + 2 reach) vectors of T), `results` the byte values of a chunk (3 x
-// kBandChunk vectors); both best aligned to 64 bytes. reach <= kMaxBandReach. block(centre, offset, out) gives the byte values of kChains
-// consecutive positions and one(centre, offset) those of one position, where centre[t] +
-// offset is the vector t positions away. keepAlpha: each pixel keeps its alpha, else every
-// alpha becomes 255.
+// kBandChunk vectors); both best aligned to 64 bytes. reach <= kMaxBandReach.
+// block(centre, offset, out) gives the byte values of kChains consecutive positions and
+// one(centre, offset) those of one position, where centre[t] + offset is the vector t
+// positions away. keepAlpha: each pixel keeps its alpha, else every alpha becomes 255.
 template <class T, class Block, class One>
 PIXLODE_INLINE void RowBandPass(uint32_t* const* rows, int count, size_t w, int reach, uint32_t* copies,
                                 double* planes, double* results, bool keepAlpha, Block block, One one) {

@@ -198,18 +198,10 @@ STRETCH_INLINE Lanes4 Unpack(TColor32 c) {
 
 // P neighbouring pixels' channels as 32-bit lanes (pixel p in lanes 4p .. 4p + 3), and their
 // bytes: one pixel for the baseline, two for AVX2, four for AVX-512.
-template <int P> struct TPixelLanes;
-template <> struct TPixelLanes<1> {
-  typedef int32_t Ints __attribute__((vector_size(16)));
-  typedef uint8_t Bytes __attribute__((vector_size(4)));
-};
-template <> struct TPixelLanes<2> {
-  typedef int32_t Ints __attribute__((vector_size(32)));
-  typedef uint8_t Bytes __attribute__((vector_size(8)));
-};
-template <> struct TPixelLanes<4> {
-  typedef int32_t Ints __attribute__((vector_size(64)));
-  typedef uint8_t Bytes __attribute__((vector_size(16)));
+template <int P> struct TPixelLanes {
+  typedef int32_t Ints __attribute__((vector_size(16 * P)));
+  typedef uint16_t Halves __attribute__((vector_size(8 * P)));
+  typedef uint8_t Bytes __attribute__((vector_size(4 * P)));
 };
 
 // The vertical pass over one destination row: for every needed source column, the n
@@ -219,11 +211,18 @@ template <int P>
 STRETCH_INLINE void VerticalPassBody(const TColor32* const* rows, const int32_t* weights, int n, int span,
                                      Lanes4* out) {
   typedef typename TPixelLanes<P>::Ints V;
+  typedef typename TPixelLanes<P>::Halves H;
   typedef typename TPixelLanes<P>::Bytes B;
+  // Bytes to 32-bit lanes through 16-bit ones: GCC widens each step with one instruction,
+  // but the direct conversion byte by byte. One pixel: the plain unpacking.
   auto load = [](const TColor32* p) __attribute__((always_inline)) {
-    B b;
-    std::memcpy(&b, p, sizeof b);
-    return __builtin_convertvector(b, V);
+    if constexpr (P == 1) {
+      return Unpack(*p);
+    } else {
+      B b;
+      std::memcpy(&b, p, sizeof b);
+      return __builtin_convertvector(__builtin_convertvector(b, H), V);
+    }
   };
   int x = 0;
   for (; x + 2 * P <= span; x += 2 * P) {

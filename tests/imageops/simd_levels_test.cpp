@@ -258,7 +258,8 @@ TEST_P(KernelsAtLevel, Transformations) {
     TDrawMode mode;
     TCombineMode combine;
     uint8_t master;
-  } combinations[] = {{dmOpaque, cmBlend, 255}, {dmBlend, cmBlend, 255}, {dmBlend, cmBlend, 170}, {dmBlend, cmMerge, 200}};
+  } combinations[] = {
+      {dmOpaque, cmBlend, 255}, {dmBlend, cmBlend, 255}, {dmBlend, cmBlend, 170}, {dmBlend, cmMerge, 200}};
   const std::function<std::unique_ptr<TTransformation>(const TBitmap32&)> transformations[] = {
       [](const TBitmap32& b) {
         auto t = std::make_unique<TAffineTransformation>();
