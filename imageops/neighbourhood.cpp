@@ -403,7 +403,7 @@ void MedianFilterInto(const TPixView& src, const TPixView& dst, int w, int h, in
   const double q2 = n > 1 ? n * (scale * 0.5 / (n - 1)) : 0.0;
 
   // border (white in mode 2)
-  auto border = [&](int y, int x0, int x1) LUMEREL_KERNEL_INLINE {
+  auto border = [&](int y, int x0, int x1) {
     if (mode == 2)
       for (int x = std::max(0, x0); x < std::min(W, x1); ++x) std::memset(dst.Row(y) + x * 3, 255, 3);
   };
@@ -413,24 +413,23 @@ void MedianFilterInto(const TPixView& src, const TPixView& dst, int w, int h, in
   const uint64_t meanM = n > 1 ? (uint64_t(1) << 32) / uint64_t(n - 1) + 1 : 0;
 #if defined(LUMEREL_MEDIAN_SSE41)
   // The search with SSE4.1 belongs to the levels above the baseline (every processor with
-  // AVX2 has SSE4.1).
+  // AVX2 has SSE4.1). The rest of the filter has no copies per level: built for AVX2 its
+  // rows ran no faster (the rank tracking goes value by value).
   const bool fastSearch = w <= 5 && SimdLevel() != TSimdLevel::Baseline;
 #endif
   // Rows are independent: each band keeps its own grey ring and column sums. Progress is
   // reported on every border row and on every tenth inner row.
-  auto inner = [&](int y) LUMEREL_KERNEL_INLINE { return y >= qy && y < H - qy && H - qy > qy - 1 && W - qx > qx; };
+  auto inner = [&](int y) { return y >= qy && y < H - qy && H - qy > qy - 1 && W - qx > qx; };
   std::function<void(int)> report;
   if (progress)
     report = [&](int y) {
       if (!inner(y) || (y - qy) % 10 == 0) (*progress)(int(double(y) / H * 100.0) + 1);
     };
-  // The rows' loops are built for the instruction-set levels; AVX-512 was no faster than
-  // AVX2 here (the window search is 16 bytes wide), so it runs the AVX2 copy.
-  ParallelRowsAtLevel<TSimdLevel::Avx2>(H, int64_t(W) * n, [&](int first, int last) LUMEREL_KERNEL_INLINE {
+  ParallelRows(H, int64_t(W) * n, [&](int first, int last) {
     // grey levels of the window's rows, kept in a ring of h rows
     std::vector<uint8_t> greyRing(size_t(W) * size_t(h));
     std::vector<int> greyHeld(size_t(h), -1);
-    auto greyRow = [&](int yy) LUMEREL_KERNEL_INLINE -> const uint8_t* {
+    auto greyRow = [&](int yy) -> const uint8_t* {
       uint8_t* g = greyRing.data() + size_t(yy % h) * W;
       if (greyHeld[size_t(yy % h)] != yy) {
         const uint8_t* s = src.Row(yy);
@@ -452,26 +451,23 @@ void MedianFilterInto(const TPixView& src, const TPixView& dst, int w, int h, in
       const int ytop = y - qy;
       int hist[257] = {};
       TRankTracker lo{rk.Lower}, md{rk.Median}, hi{rk.Upper};
-      auto add = [&](int g) LUMEREL_KERNEL_INLINE {
+      auto add = [&](int g) {
         ++hist[g];
         lo.Add(g);
         md.Add(g);
         hi.Add(g);
       };
-      auto remove = [&](int g) LUMEREL_KERNEL_INLINE {
+      auto remove = [&](int g) {
         --hist[g];
         lo.Remove(g);
         md.Remove(g);
         hi.Remove(g);
       };
       // column sums of the colour channels over the window's rows, for the mean colour
-      // (the sums are a buffer of their own: said so, the loop goes many bytes at a time)
       std::fill(colSum.begin(), colSum.end(), 0);
-      int* const sums = colSum.data();
       for (int yy = ytop; yy < ytop + h; ++yy) {
         const uint8_t* s = src.Row(yy);
-#pragma GCC ivdep
-        for (int i = 0; i < W * 3; ++i) sums[i] += s[i];
+        for (int i = 0; i < W * 3; ++i) colSum[size_t(i)] += s[i];
       }
       for (int r = 0; r < h; ++r) gwin[size_t(r)] = greyRow(ytop + r);
       for (int r = 0; r < h; ++r)

@@ -14,7 +14,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "platform/rtl/parallel.h"
@@ -66,15 +65,10 @@ template <class Body> LUMEREL_TARGET_AVX512 void RunBandAtAvx512(const Body& bod
   body(first, last);
 }
 
-// The copy of a row-band body for the level that runs. Top is the widest level worth a copy
-// of its own: a kernel that gains nothing from AVX-512 names Avx2, and its AVX2 copy runs
-// there too.
-template <TSimdLevel Top, class Body>
+// The copy of a row-band body for the level that runs.
+template <class Body>
 void (*BandAtLevel())(const Body&, int, int) {
-  if constexpr (Top == TSimdLevel::Avx512)
-    return ForSimdLevel(SimdLevel(), &RunBandAtBaseline<Body>, &RunBandAtAvx2<Body>, &RunBandAtAvx512<Body>);
-  else
-    return ForSimdLevel(SimdLevel(), &RunBandAtBaseline<Body>, &RunBandAtAvx2<Body>, &RunBandAtAvx2<Body>);
+  return ForSimdLevel(SimdLevel(), &RunBandAtBaseline<Body>, &RunBandAtAvx2<Body>, &RunBandAtAvx512<Body>);
 }
 
 // ParallelRows (platform/rtl/parallel.h) with a body built for each level, run at the level
@@ -84,17 +78,10 @@ void (*BandAtLevel())(const Body&, int, int) {
 // numbers vectorise with each level's registers this way; floating-point loops give the
 // same bytes as long as each lane does the scalar sequence (no fused multiply-add is ever
 // formed).
-template <TSimdLevel Top = TSimdLevel::Avx512, class Body>
+template <class Body>
 void ParallelRowsAtLevel(int count, int64_t workPerRow, const Body& body) {
-  void (*const run)(const Body&, int, int) = BandAtLevel<Top, Body>();
+  void (*const run)(const Body&, int, int) = BandAtLevel<Body>();
   ParallelRows(count, workPerRow, [&](int first, int last) { run(body, first, last); });
-}
-
-// The same with a progress report (called as ParallelRows calls it).
-template <TSimdLevel Top = TSimdLevel::Avx512, class Body>
-void ParallelRowsAtLevel(int count, int64_t workPerRow, const Body& body, const std::function<void(int row)>& report) {
-  void (*const run)(const Body&, int, int) = BandAtLevel<Top, Body>();
-  ParallelRows(count, workPerRow, [&](int first, int last) { run(body, first, last); }, report);
 }
 
 // Sets LUMEREL_ISA for one scope (the kernels of the program and of the pixel library then
