@@ -475,20 +475,6 @@ template <int N> struct TRowLanes {
   typedef uint32_t U __attribute__((vector_size(4 * N)));
 };
 
-template <class U> GR32_LANES_INLINE U Div255Lanes(U x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
-
-// BlendReg lane by lane (the fully transparent and fully opaque foregrounds included).
-template <class U> GR32_LANES_INLINE U BlendLanes(U f, U b) {
-  const U fa = f >> 24, ia = 255 - fa;
-  const U r = Div255Lanes(((f >> 16) & 0xFF) * fa + ((b >> 16) & 0xFF) * ia);
-  const U g = Div255Lanes(((f >> 8) & 0xFF) * fa + ((b >> 8) & 0xFF) * ia);
-  const U bl = Div255Lanes((f & 0xFF) * fa + (b & 0xFF) * ia);
-  const U a = fa + Div255Lanes((b >> 24) * ia);
-  U out = (a << 24) | (r << 16) | (g << 8) | bl;
-  out = fa == 0 ? b : out;
-  return fa == 255 ? f : out;
-}
-
 // The index and fraction of Fraction256 for N sample points x.
 template <int N>
 GR32_LANES_INLINE void Fraction256Lanes(typename TRowLanes<N>::D x, typename TRowLanes<N>::I& index,
@@ -555,7 +541,7 @@ GR32_LANES_INLINE int LinearRowBlocks(const TBitmap32& b, const double* u, const
     std::memcpy(&old, d + i, sizeof old);
     U out = sample;
     if constexpr (Op == CombineOp::Blend) {
-      if (master != 255) sample = (sample & 0x00FFFFFFu) | (Div255Lanes((sample >> 24) * master) << 24);
+      if (master != 255) sample = MasterAlphaLanes(sample, master);
       out = BlendLanes(sample, old);
     }
     out = inside ? out : old;

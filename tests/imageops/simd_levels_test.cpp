@@ -299,6 +299,29 @@ TEST_P(KernelsAtLevel, Transformations) {
                 " combine " + std::to_string(int(c.combine)) + " master " + std::to_string(c.master));
 }
 
+// Drawing at a point with each way of combining, over destinations with transparency.
+TEST_P(KernelsAtLevel, DrawingAtAPoint) {
+  const struct {
+    TDrawMode mode;
+    TCombineMode combine;
+    uint8_t master;
+  } combinations[] = {{dmOpaque, cmBlend, 255}, {dmBlend, cmBlend, 255}, {dmBlend, cmBlend, 99},
+                      {dmBlend, cmMerge, 255}, {dmBlend, cmMerge, 140}};
+  for (const auto& c : combinations)
+    for (const TPoint& at : {TPoint{0, 0}, TPoint{-5, 3}, TPoint{40, -2}})
+      ForEveryShape(
+          [&](TBitmap32& b) {
+            b.SetDrawMode(c.mode);
+            b.SetCombineMode(c.combine);
+            b.SetMasterAlpha(c.master);
+            TBitmap32 out = EdgePicture(b.Width() + 70, b.Height() + 4, 5);
+            b.DrawTo(out, at.X, at.Y);
+            b = out;
+          },
+          "DrawTo mode " + std::to_string(int(c.mode)) + " combine " + std::to_string(int(c.combine)) + " master " +
+              std::to_string(c.master) + " at " + std::to_string(at.X) + ", " + std::to_string(at.Y));
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, KernelsAtLevel, ::testing::Values(TSimdLevel::Avx2, TSimdLevel::Avx512),
                          [](const ::testing::TestParamInfo<TSimdLevel>& info) {
                            return std::string(SimdLevelName(info.param));
