@@ -2,10 +2,10 @@
 //
 // Each line's sums are formed from the centre outwards in fixed order:
 //   s = k0 * p[i];  s = (k[j] * p[i - j] + s) + k[j] * p[i + j]  for j = 1 .. n-1,
-// with edge pixels repeating, then truncated to a byte. The row pass runs over all rows and
-// the column pass over its results, in column strips, sixteen pixels at a time (32 with
-// AVX-512). The bytes are those of two plain passes, on any number of threads and at every
-// instruction-set level.
+// with edge pixels repeating, then truncated to a byte. The row pass runs over bands of
+// rows, one row per lane, and the column pass over its results, in column strips, sixteen
+// pixels at a time (32 with AVX-512). The bytes are those of two plain passes, on any number
+// of threads and at every instruction-set level.
 #include "pixlode/pixlode.h"
 
 #include <cstddef>
