@@ -1,12 +1,20 @@
 // Writes the deterministic test picture of bench/peers.sh as a binary PPM:
 //   driver_testpicture OUT.ppm [WIDTH HEIGHT]      (default 6000 x 4000, 24 megapixels)
+//   driver_testpicture --level                     prints the instruction-set level the
+//                                                  kernels run at (LUMEREL_ISA applied)
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "bench/test_picture.h"
+#include "platform/rtl/simd.h"
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--level") == 0) {
+    std::printf("%s\n", SimdLevelName(SimdLevel()));
+    return 0;
+  }
   if (argc != 2 && argc != 4) {
     std::fprintf(stderr, "usage: %s OUT.ppm [WIDTH HEIGHT]\n", argv[0]);
     return 2;

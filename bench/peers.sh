@@ -15,8 +15,10 @@
 # speed during the run touches both sides of a pair alike. "vs faster" is the ratio to the
 # faster peer of the row (by median time). Rows are "matched" (the same work on both sides,
 # outputs alike to rounding) or "indicative" (different algorithms for the same purpose).
-# --doc FILE also writes the tables (machine, load, both modes, the memory figure) as
-# Markdown: `bench/peers.sh --doc docs/PERFORMANCE.md` regenerates that page.
+# --doc FILE also writes the tables (machine, its vector instruction sets and the level our
+# kernels ran at, load, both modes, the memory figure) as Markdown: `bench/peers.sh --doc
+# docs/PERFORMANCE.md` regenerates that page. LUMEREL_ISA=baseline|avx2 in the environment
+# runs our side at a lower level (the peers choose their own).
 #
 # The peer tools come from scripts/install-bench-deps.sh. Our side runs through the small
 # command-line drivers bench/driver_*.cpp of a Release build with LUMEREL_BENCH=ON (default
@@ -331,9 +333,15 @@ measure_row() {
 fmt2() { if [[ "$1" =~ ^[0-9.]+$ ]]; then printf "%.2f" "$1"; else printf "%s" "$1"; fi; }
 
 machine="$(awk -F': *' '/^model name/ { print $2; exit }' /proc/cpuinfo), $(nproc) processors"
+# The processor's vector instruction sets (the flags the kernels' levels need, and what else
+# of AVX the processor has) and the level our kernels ran at (LUMEREL_ISA lowers it).
+simd_flags="$(awk -F': *' '/^flags/ { print $2; exit }' /proc/cpuinfo | tr ' ' '\n' |
+  grep -E '^(sse4_1|sse4_2|avx|avx2|fma|avx512[a-z0-9_]*)$' | tr '\n' ' ' | sed 's/ $//')"
+simd_level="$("$build/bench/driver_testpicture" --level 2>/dev/null || echo unknown)"
 load_start="$(cut -d' ' -f1-3 /proc/loadavg)"
 versions="vips: $(${vips_bin:-false} --version 2>/dev/null | head -n 1 || echo missing); ImageMagick: $(${magick_bin:-false} -version 2>/dev/null | head -n 1 | sed 's/^Version: //' || echo missing)"
 echo "Peer comparison on a ${width} x ${height} picture; $machine; load average at start: $load_start."
+echo "Vector instruction sets: ${simd_flags:-none}; our kernels ran at the $simd_level level."
 echo "$versions"
 echo "Each figure: median of $runs interleaved pairs after a warm-up; ratios are ours / peer"
 echo "(below 1: ours is faster), medians of the per-pair ratios. 'kernel' is the operation"
@@ -391,6 +399,9 @@ if [ -n "$doc" ]; then
     echo "- Machine: $machine; load average $load_start at the start, $load_end at the end"
     echo "  (other work shared the machine when the load is above zero: the pairs keep the"
     echo "  ratios fair, the absolute seconds are noisier)."
+    echo "- Vector instruction sets of the processor: ${simd_flags:-none}. Our kernels ran at the"
+    echo "  **$simd_level** level (baseline x86-64, avx2 or avx512: the best the processor has,"
+    echo "  unless LUMEREL_ISA lowered it)."
     echo "- Picture: ${width} x ${height}, binary PPM in and out (JPEG and PNG rows: their files)."
     echo "- $versions"
     echo "- Each figure is the median of $runs interleaved pairs (ours, peer) after a warm-up;"

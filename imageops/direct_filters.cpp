@@ -4,10 +4,44 @@
 #include "platform/gr32/bitmap32.h"
 #include "platform/gr32/color32.h"
 #include "platform/ieimage/iebitmap.h"
+#include "platform/rtl/simd.h"
 
 #include <cmath>
 #include <stdexcept>
 #include <vector>
+
+namespace {
+
+// One sharpened row of bytes from the input rows above, at and below it; the first and the
+// last pixel are left alone. 32-bit sums suffice (255 * 6.0 and 1275 * 1.0 in 16.16 stay
+// below 2^31) and let the compiler work on many bytes at once: 4, 8 or 16 with the
+// instruction set of each level (whole-number sums, so the bytes are the same at every one).
+inline __attribute__((always_inline)) void SharpenRowBody(const uint8_t* up, const uint8_t* mid, const uint8_t* down,
+                                                          uint8_t* out, size_t rowBytes, int32_t a32, int32_t k32) {
+  for (size_t i = 3; i < rowBytes - 3; ++i) {
+    const int32_t c = mid[i];
+    const int32_t S = c + up[i] + down[i] + mid[i - 3] + mid[i + 3];
+    const int32_t v = ((c * a32 + 32767) >> 16) - ((k32 * S + 32767) >> 16);
+    out[i] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+  }
+}
+
+typedef void TSharpenRow(const uint8_t*, const uint8_t*, const uint8_t*, uint8_t*, size_t, int32_t, int32_t);
+
+void SharpenRowBaseline(const uint8_t* up, const uint8_t* mid, const uint8_t* down, uint8_t* out, size_t rowBytes,
+                        int32_t a32, int32_t k32) {
+  SharpenRowBody(up, mid, down, out, rowBytes, a32, k32);
+}
+LUMEREL_TARGET_AVX2 void SharpenRowAvx2(const uint8_t* up, const uint8_t* mid, const uint8_t* down, uint8_t* out,
+                                        size_t rowBytes, int32_t a32, int32_t k32) {
+  SharpenRowBody(up, mid, down, out, rowBytes, a32, k32);
+}
+LUMEREL_TARGET_AVX512 void SharpenRowAvx512(const uint8_t* up, const uint8_t* mid, const uint8_t* down, uint8_t* out,
+                                            size_t rowBytes, int32_t a32, int32_t k32) {
+  SharpenRowBody(up, mid, down, out, rowBytes, a32, k32);
+}
+
+}  // namespace
 
 void Sharpen3x3(TIEBitmap& bitmap, float alpha) {
   if (bitmap.Width() < 3 || bitmap.Height() < 3) throw std::invalid_argument("Bitmap must be at least 3x3");
@@ -18,25 +52,15 @@ void Sharpen3x3(TIEBitmap& bitmap, float alpha) {
   const int64_t A = int64_t(std::nearbyint(double(alpha) * 65536.0));
   const int W = bitmap.Width(), H = bitmap.Height();
   const size_t rowBytes = size_t(W) * 3;
+  TSharpenRow* const row =
+      ForSimdLevel<TSharpenRow*>(SimdLevel(), SharpenRowBaseline, SharpenRowAvx2, SharpenRowAvx512);
   // Three input rows kept aside, so the pass writes in place and reads only the input.
   std::vector<uint8_t> above(rowBytes), centre(rowBytes), below(rowBytes);
   std::copy_n(bitmap.ScanLine(0), rowBytes, above.begin());
   std::copy_n(bitmap.ScanLine(1), rowBytes, centre.begin());
   for (int y = 1; y < H - 1; ++y) {
     std::copy_n(bitmap.ScanLine(y + 1), rowBytes, below.begin());
-    uint8_t* out = bitmap.ScanLine(y);
-    // 32-bit sums suffice (255 * 6.0 and 1275 * 1.0 in 16.16 stay below 2^31) and let the
-    // compiler work on many bytes at once.
-    const int32_t a32 = int32_t(A), k32 = int32_t(K);
-    const uint8_t* up = above.data();
-    const uint8_t* mid = centre.data();
-    const uint8_t* down = below.data();
-    for (size_t i = 3; i < rowBytes - 3; ++i) {
-      const int32_t c = mid[i];
-      const int32_t S = c + up[i] + down[i] + mid[i - 3] + mid[i + 3];
-      const int32_t v = ((c * a32 + 32767) >> 16) - ((k32 * S + 32767) >> 16);
-      out[i] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
-    }
+    row(above.data(), centre.data(), below.data(), bitmap.ScanLine(y), rowBytes, int32_t(A), int32_t(K));
     std::swap(above, centre);
     std::swap(centre, below);
   }

@@ -3,16 +3,21 @@
 // The sums are formed tap by tap from -Size to +Size, as
 //   s = w[-S] * p[j + S];  s = s + w[k] * p[j - k]  for k = -S + 1 .. S,
 // which fixes every result byte. The row pass leaves byte values; the column pass runs over
-// column strips, sixteen pixels at a time; each lane does the scalar sequence, so the bytes
-// equal those of a plain row pass followed by a plain column pass, on any number of threads.
+// column strips, sixteen pixels at a time (32 with AVX-512); each lane does the scalar
+// sequence, so the bytes equal those of a plain row pass followed by a plain column pass, on
+// any number of threads and at every instruction-set level.
 #include "imageops/gaussian_blur.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "pixlode/lanes.h"
+#include "pixlode/row_bands.h"
 #include "platform/rtl/parallel.h"
+#include "platform/rtl/simd.h"
 
 using namespace pixlode_detail;
 
@@ -86,21 +91,21 @@ PIXLODE_INLINE T TapsToByte(const double* w, int S, Sample sample) {
   if constexpr (Round) return ToByteRound(s); else return ToByteTrunc(s);
 }
 
-// The same for a block of sixteen pixels: four chains of four lanes; rows[t] + offset is
-// where the samples at offset t start. out[c] receives the byte values of chain c.
-template <bool Round>
-PIXLODE_INLINE void TapsBlock(const double* w, int S, const double* const* rows, size_t offset,
-                              Lanes4 (&out)[kChains]) {
-  Lanes4 acc[kChains];
-  const Lanes4 first = Splat<Lanes4>(w[-S]);
+// The same for a block of pixels: four chains of lanes T; rows[t] + offset + c * lanes is
+// where the samples of chain c at offset t start. out[c] receives the byte values of chain c.
+template <bool Round, class T>
+PIXLODE_INLINE void TapsBlock(const double* w, int S, const double* const* rows, size_t offset, T (&out)[kChains]) {
+  constexpr int L = kLaneCount<T>;
+  T acc[kChains];
+  const T first = Splat<T>(w[-S]);
   const double* p0 = rows[S] + offset;
 #pragma GCC unroll 4
-  for (int c = 0; c < kChains; ++c) acc[c] = first * LoadLanes<Lanes4>(p0 + 4 * c);
+  for (int c = 0; c < kChains; ++c) acc[c] = first * LoadLanes<T>(p0 + L * c);
   for (int k = -S + 1; k <= S; ++k) {
-    const Lanes4 wk = Splat<Lanes4>(w[k]);
+    const T wk = Splat<T>(w[k]);
     const double* p = rows[-k] + offset;
 #pragma GCC unroll 4
-    for (int c = 0; c < kChains; ++c) acc[c] = acc[c] + wk * LoadLanes<Lanes4>(p + 4 * c);
+    for (int c = 0; c < kChains; ++c) acc[c] = acc[c] + wk * LoadLanes<T>(p + L * c);
   }
 #pragma GCC unroll 4
   for (int c = 0; c < kChains; ++c) {
@@ -108,51 +113,31 @@ PIXLODE_INLINE void TapsBlock(const double* w, int S, const double* const* rows,
   }
 }
 
-// Row pass of one row into the ring slot `out` (planes B, G, R of width wd). `pad` receives
-// the row as three planes with S repeated edge pixels on each side.
-template <bool Round>
-PIXLODE_INLINE void RowPassBody(const TColor32* row, size_t wd, const double* w, int S, double* pad,
-                                double* out) {
-  const size_t r = size_t(S), len = wd + 2 * r;
-  double* pB = pad;
-  double* pG = pad + len;
-  double* pR = pG + len;
-  SplitChannels(row, wd, r, pB, pG, pR);
-  double* planes[3] = {out, out + wd, out + 2 * wd};
-  const double* src[3] = {pB + r, pG + r, pR + r};
-  const double* shifted[2 * kGaussMaxSize + 1];
-  for (int c = 0; c < 3; ++c) {
-    const double* centre = src[c];
-    for (int t = -S; t <= S; ++t) shifted[t + S] = centre + t;
-    double* o = planes[c];
-    size_t x = 0;
-    for (; x + kBlockPixels <= wd; x += kBlockPixels) {
-      Lanes4 v[kChains];
-      TapsBlock<Round>(w, S, shifted + S, x, v);
+// Column pass blocks of lanes T from x on while whole blocks fit; returns where they stopped.
+template <bool Round, class T>
+PIXLODE_INLINE size_t ColumnBlocks(TColor32* row, size_t wd, const double* w, int S, const double* const* centre,
+                                   size_t x) {
+  typedef typename LaneInts<T>::Words W;
+  const W opaque = W{} + 0xFF000000u;
+  for (; x + kBlockOf<T> <= wd; x += kBlockOf<T>) {
+    T b[kChains], g[kChains], rd[kChains];
+    TapsBlock<Round, T>(w, S, centre, x, b);
+    TapsBlock<Round, T>(w, S, centre, wd + x, g);
+    TapsBlock<Round, T>(w, S, centre, 2 * wd + x, rd);
 #pragma GCC unroll 4
-      for (int ch = 0; ch < kChains; ++ch) StoreLanes(o + x + 4 * ch, v[ch]);
-    }
-    for (; x < wd; ++x)
-      o[x] = TapsToByte<Round, double>(w, S, [&](int t) PIXLODE_LAMBDA_INLINE { return centre[x + t]; });
+    for (int c = 0; c < kChains; ++c) StorePixels<T>(row + x + kLaneCount<T> * c, b[c], g[c], rd[c], opaque);
   }
+  return x;
 }
 
 // Column pass of one output row; rows[t + S] is the ring slot of the row at offset t (edge
 // rows repeated). Every alpha becomes 255.
-template <bool Round>
+template <bool Round, class Wide>
 PIXLODE_INLINE void ColumnPassBody(TColor32* row, size_t wd, const double* w, int S,
                                    const double* const* rows) {
   const double* const* centre = rows + S;
-  size_t x = 0;
-  const Words4 opaque = Words4{} + 0xFF000000u;
-  for (; x + kBlockPixels <= wd; x += kBlockPixels) {
-    Lanes4 b[kChains], g[kChains], rd[kChains];
-    TapsBlock<Round>(w, S, centre, x, b);
-    TapsBlock<Round>(w, S, centre, wd + x, g);
-    TapsBlock<Round>(w, S, centre, 2 * wd + x, rd);
-#pragma GCC unroll 4
-    for (int c = 0; c < kChains; ++c) StorePixels4(row + x + 4 * c, b[c], g[c], rd[c], opaque);
-  }
+  size_t x = ColumnBlocks<Round, Wide>(row, wd, w, S, centre, 0);
+  if constexpr (kLaneCount<Wide> > 4) x = ColumnBlocks<Round, Lanes4>(row, wd, w, S, centre, x);
   for (; x < wd; ++x) {
     const double b = TapsToByte<Round, double>(w, S, [&](int t) PIXLODE_LAMBDA_INLINE { return centre[t][x]; });
     const double g = TapsToByte<Round, double>(w, S, [&](int t) PIXLODE_LAMBDA_INLINE { return centre[t][wd + x]; });
@@ -161,103 +146,153 @@ PIXLODE_INLINE void ColumnPassBody(TColor32* row, size_t wd, const double* w, in
   }
 }
 
-__attribute__((target_clones("avx2", "default")))
-void RowPassTrunc(const TColor32* row, size_t wd, const double* w, int S, double* pad, double* out) {
-  RowPassBody<false>(row, wd, w, S, pad, out);
+// The row pass of a band of rows (one per lane), the column pass of one output row (both
+// roundings) and the splitting of a row into planes, at each instruction-set level: the same
+// bodies, four lanes for the baseline (two SSE2 registers per vector) and AVX2, eight for
+// AVX-512.
+struct TBlurPasses {
+  int BandRows;
+  void (*Row)(TColor32* const* rows, int count, size_t wd, const double* w, int S, uint32_t* copies, double* planes,
+              double* results, bool round);
+  void (*Split)(const TColor32* row, size_t w, double* b, double* g, double* rd);
+  void (*Column)(TColor32* row, size_t wd, const double* w, int S, const double* const* rows, bool round);
+};
+
+template <bool Round, class T>
+PIXLODE_INLINE void RowBand(TColor32* const* rows, int count, size_t wd, const double* w, int S, uint32_t* copies,
+                            double* planes, double* results) {
+  RowBandPass<T>(
+      rows, count, wd, S, copies, planes, results, false,
+      [&](const double* const* centre, size_t offset, T (&out)[kChains]) PIXLODE_LAMBDA_INLINE {
+        TapsBlock<Round, T>(w, S, centre, offset, out);
+      },
+      [&](const double* const* centre, size_t offset) PIXLODE_LAMBDA_INLINE {
+        return TapsToByte<Round, T>(w, S,
+                                    [&](int t) PIXLODE_LAMBDA_INLINE { return LoadLanes<T>(centre[t] + offset); });
+      });
 }
-__attribute__((target_clones("avx2", "default")))
-void RowPassRound(const TColor32* row, size_t wd, const double* w, int S, double* pad, double* out) {
-  RowPassBody<true>(row, wd, w, S, pad, out);
+template <class T>
+PIXLODE_INLINE void Row(TColor32* const* rows, int count, size_t wd, const double* w, int S, uint32_t* copies,
+                        double* planes, double* results, bool round) {
+  if (round) RowBand<true, T>(rows, count, wd, w, S, copies, planes, results);
+  else RowBand<false, T>(rows, count, wd, w, S, copies, planes, results);
 }
-__attribute__((target_clones("avx2", "default")))
-void ColumnPassTrunc(TColor32* row, size_t wd, const double* w, int S, const double* const* rows) {
-  ColumnPassBody<false>(row, wd, w, S, rows);
-}
-__attribute__((target_clones("avx2", "default")))
-void ColumnPassRound(TColor32* row, size_t wd, const double* w, int S, const double* const* rows) {
-  ColumnPassBody<true>(row, wd, w, S, rows);
+template <class Wide>
+PIXLODE_INLINE void Column(TColor32* row, size_t wd, const double* w, int S, const double* const* rows, bool round) {
+  if (round) ColumnPassBody<true, Wide>(row, wd, w, S, rows);
+  else ColumnPassBody<false, Wide>(row, wd, w, S, rows);
 }
 
-// The row pass's byte values (planes B, G, R of width wd) back into the row, four pixels at
-// a time; the alpha bits become 255 (the column pass sets them so anyway).
-__attribute__((target_clones("avx2", "default")))
-void PackRow(const double* planes, size_t wd, TColor32* row) {
-  const double* b = planes;
-  const double* g = b + wd;
-  const double* rd = g + wd;
-  const Words4 opaque = Words4{} + 0xFF000000u;
-  size_t x = 0;
-  for (; x + 4 <= wd; x += 4)
-    StorePixels4(row + x, LoadLanes<Lanes4>(b + x), LoadLanes<Lanes4>(g + x), LoadLanes<Lanes4>(rd + x), opaque);
-  for (; x < wd; ++x) row[x] = 0xFF000000u | (uint32_t(rd[x]) << 16) | (uint32_t(g[x]) << 8) | uint32_t(b[x]);
+void RowBaseline(TColor32* const* rows, int count, size_t wd, const double* w, int S, uint32_t* copies,
+                 double* planes, double* results, bool round) {
+  Row<Lanes4>(rows, count, wd, w, S, copies, planes, results, round);
+}
+LUMEREL_TARGET_AVX2 void RowAvx2(TColor32* const* rows, int count, size_t wd, const double* w, int S,
+                                 uint32_t* copies, double* planes, double* results, bool round) {
+  Row<Lanes4>(rows, count, wd, w, S, copies, planes, results, round);
+}
+LUMEREL_TARGET_AVX512 void RowAvx512(TColor32* const* rows, int count, size_t wd, const double* w, int S,
+                                     uint32_t* copies, double* planes, double* results, bool round) {
+  Row<Lanes8>(rows, count, wd, w, S, copies, planes, results, round);
 }
 
-// Pixels of a row as three planes of doubles (blue, green, red), four at a time.
-__attribute__((target_clones("avx2", "default")))
-void SplitRow(const TColor32* row, size_t w, double* b, double* g, double* rd) {
-  size_t x = 0;
-  for (; x + 4 <= w; x += 4) {
-    const Words4 p = LoadWords4(row + x);
-    StoreLanes(b + x, __builtin_convertvector(Ints4(p & 0xFF), Lanes4));
-    StoreLanes(g + x, __builtin_convertvector(Ints4((p >> 8) & 0xFF), Lanes4));
-    StoreLanes(rd + x, __builtin_convertvector(Ints4((p >> 16) & 0xFF), Lanes4));
-  }
-  for (; x < w; ++x) {
-    b[x] = row[x] & 0xFF;
-    g[x] = (row[x] >> 8) & 0xFF;
-    rd[x] = (row[x] >> 16) & 0xFF;
-  }
+void SplitBaseline(const TColor32* row, size_t w, double* b, double* g, double* rd) {
+  SplitRowLanes<Lanes4>(row, w, b, g, rd);
+}
+LUMEREL_TARGET_AVX2 void SplitAvx2(const TColor32* row, size_t w, double* b, double* g, double* rd) {
+  SplitRowLanes<Lanes4>(row, w, b, g, rd);
+}
+LUMEREL_TARGET_AVX512 void SplitAvx512(const TColor32* row, size_t w, double* b, double* g, double* rd) {
+  SplitRowLanes<Lanes8>(row, w, b, g, rd);
+}
+
+void ColumnBaseline(TColor32* row, size_t wd, const double* w, int S, const double* const* rows, bool round) {
+  Column<Lanes4>(row, wd, w, S, rows, round);
+}
+LUMEREL_TARGET_AVX2 void ColumnAvx2(TColor32* row, size_t wd, const double* w, int S, const double* const* rows,
+                                    bool round) {
+  Column<Lanes4>(row, wd, w, S, rows, round);
+}
+LUMEREL_TARGET_AVX512 void ColumnAvx512(TColor32* row, size_t wd, const double* w, int S, const double* const* rows,
+                                        bool round) {
+  Column<Lanes8>(row, wd, w, S, rows, round);
+}
+
+TBlurPasses BlurPasses(TSimdLevel level) {
+  return ForSimdLevel(level, TBlurPasses{4, RowBaseline, SplitBaseline, ColumnBaseline},
+                      TBlurPasses{4, RowAvx2, SplitAvx2, ColumnAvx2},
+                      TBlurPasses{8, RowAvx512, SplitAvx512, ColumnAvx512});
 }
 
 // Column strips of the column pass are as wide as lets the strip's ring of double rows stay
-// within this many bytes (half the second-level cache of common processors).
-constexpr size_t kStripRingBytes = size_t(256) << 10;
+// within this many bytes (well inside the first-level cache of common processors: the taps
+// read every ring row many times). A strip is a whole number of the widest blocks of pixels.
+constexpr size_t kStripRingBytes = size_t(24) << 10;
+constexpr size_t kWideBlock = size_t(kBlockOf<Lanes8>);
+// Source rows are fetched this many rows ahead of the ring: a strip's rows lie a whole
+// picture row apart, too far for the processor to see them coming.
+constexpr size_t kPrefetchRows = 2;
 
-// Both passes. The row pass runs over every row first and leaves its byte values in the
-// bitmap (they are whole numbers 0..255, so bytes hold them exactly). The column pass then
-// runs over column strips: each strip streams its rows through a ring of 2S + 1 planar
-// double rows small enough for the cache, and writes each output row once the rows it needs
-// are in the ring. Rows and strips are independent, so both passes run on several threads.
-// `w` points at the weight of offset 0 of taps -S..S.
+// Doubles from a vector, starting at a 64-byte boundary.
+double* Aligned64(std::vector<double>& v) {
+  const uintptr_t a = reinterpret_cast<uintptr_t>(v.data());
+  return v.data() + ((64 - a % 64) % 64) / sizeof(double);
+}
+
+// Both passes. The row pass runs over every row first, in bands of as many rows as a vector
+// has lanes, and leaves its byte values in the bitmap (they are whole numbers 0..255, so
+// bytes hold them exactly). The column pass then runs over column strips: each strip
+// streams its rows through a ring of 2S + 1 planar double rows small enough for the cache,
+// and writes each output row once the rows it needs are in the ring. Bands and strips are
+// independent, so both passes run on several threads. `w` points at the weight of offset 0
+// of taps -S..S.
 void SeparableBlur(TBitmap32& bmp, const double* w, int S, bool round) {
   if (bmp.Empty()) return;
   const size_t wd = size_t(bmp.Width()), h = size_t(bmp.Height()), r = size_t(S);
+  const TBlurPasses passes = BlurPasses(SimdLevel());
 
-  ParallelRows(int(h), int64_t(wd), [&](int first, int last) {
-    std::vector<double> pad(3 * (wd + 2 * r));
-    std::vector<double> out(3 * wd);
-    for (int y = first; y < last; ++y) {
-      TColor32* row = bmp.ScanLine(y);
-      if (round) RowPassRound(row, wd, w, S, pad.data(), out.data());
-      else RowPassTrunc(row, wd, w, S, pad.data(), out.data());
-      PackRow(out.data(), wd, row);
+  const int L = passes.BandRows;
+  const int bands = int((h + size_t(L) - 1) / size_t(L));
+  ParallelRows(bands, int64_t(wd) * L, [&](int first, int last) {
+    std::vector<uint32_t> copies(wd * size_t(L));
+    std::vector<double> planes(3 * (kBandChunk + 2 * r) * size_t(L) + 8);
+    std::vector<double> results(3 * kBandChunk * size_t(L) + 8);
+    TColor32* rows[8];
+    for (int band = first; band < last; ++band) {
+      const int y0 = band * L, count = std::min(L, int(h) - y0);
+      for (int j = 0; j < L; ++j) rows[j] = bmp.ScanLine(y0 + std::min(j, count - 1));
+      passes.Row(rows, count, wd, w, S, copies.data(), Aligned64(planes), Aligned64(results), round);
     }
   });
 
   const size_t ringRows = h < 2 * r + 1 ? h : 2 * r + 1;
   size_t strip = kStripRingBytes / (ringRows * 3 * sizeof(double));
-  strip = strip < size_t(kBlockPixels) ? size_t(kBlockPixels) : strip / kBlockPixels * kBlockPixels;
+  strip = strip < size_t(kWideBlock) ? size_t(kWideBlock) : strip / kWideBlock * kWideBlock;
   if (strip > wd) strip = wd;
   const int strips = int((wd + strip - 1) / strip);
   ParallelRows(strips, int64_t(strip * h), [&](int first, int last) {
-    std::vector<double> ring(ringRows * 3 * strip);
+    std::vector<double> ringStore(ringRows * 3 * strip + 8);
+    double* const ring = Aligned64(ringStore);
     const double* rows[2 * kGaussMaxSize + 1];
     for (int s = first; s < last; ++s) {
       const size_t x0 = size_t(s) * strip, sw = wd - x0 < strip ? wd - x0 : strip;
-      auto slot = [&](size_t y) { return ring.data() + (y % ringRows) * 3 * sw; };
+      auto slot = [&](size_t y) { return ring + (y % ringRows) * 3 * sw; };
       size_t next = 0;  // next row to enter the ring
       for (size_t y = 0; y < h; ++y) {
         const size_t need = y + r < h ? y + r : h - 1;
         for (; next <= need; ++next) {
+          if (next + kPrefetchRows < h) {
+            const char* ahead = reinterpret_cast<const char*>(bmp.ScanLine(int(next + kPrefetchRows)) + x0);
+            for (size_t b = 0; b < sw * sizeof(TColor32); b += 64) __builtin_prefetch(ahead + b);
+          }
           double* p = slot(next);
-          SplitRow(bmp.ScanLine(int(next)) + x0, sw, p, p + sw, p + 2 * sw);
+          passes.Split(bmp.ScanLine(int(next)) + x0, sw, p, p + sw, p + 2 * sw);
         }
         for (size_t t = 0; t <= 2 * r; ++t) {
           const size_t src = t < r && y < r - t ? 0 : (y + t - r >= h ? h - 1 : y + t - r);
           rows[t] = slot(src);
         }
-        if (round) ColumnPassRound(bmp.ScanLine(int(y)) + x0, sw, w, S, rows);
-        else ColumnPassTrunc(bmp.ScanLine(int(y)) + x0, sw, w, S, rows);
+        passes.Column(bmp.ScanLine(int(y)) + x0, sw, w, S, rows, round);
       }
     }
   });

@@ -14,6 +14,7 @@
 #endif
 
 #include "platform/rtl/parallel.h"
+#include "platform/rtl/simd.h"
 
 // ---------------------------------------------------------------------------------------
 // Blur
@@ -103,9 +104,10 @@ __attribute__((target("avx2"))) int SymConvAvx2(const uint8_t* ctr, const uint8_
 #endif
 
 // out[x] = (w0 ctr[x] + sum over k of w[k] (up[k][x] + dn[k][x]) + 32768) >> 16, k = 1 .. n;
-// the taps of a Gaussian are symmetric, so each pair of offsets shares one weight.
+// the taps of a Gaussian are symmetric, so each pair of offsets shares one weight. avx2: the
+// processor runs (and the level allows) the 32-byte form.
 void SymConv(const uint8_t* ctr, const uint8_t* const* up, const uint8_t* const* dn, int len, const TBlurKernel& k,
-             uint8_t* out) {
+             uint8_t* out, [[maybe_unused]] bool avx2) {
   const int n = k.Half;
   const int32_t w0 = k.At(0);
   int x = 0;
@@ -113,7 +115,6 @@ void SymConv(const uint8_t* ctr, const uint8_t* const* up, const uint8_t* const*
   bool fit = w0 <= 65536;
   for (int i = 1; i <= n; ++i) fit = fit && k.At(i) <= 32767 && k.At(i) >= 0;
 #if defined(LUMEREL_BLUR_AVX2)
-  static const bool avx2 = __builtin_cpu_supports("avx2");
   if (fit && avx2) x = SymConvAvx2(ctr, up, dn, len, k, out);
 #endif
   if (fit) {
@@ -181,6 +182,9 @@ void BlurPlane(const TPixView& img, const TBlurKernel& k, TProgress* progress) {
   const int W = img.Width, H = img.Height, ch = img.Channels, n = k.Half;
   const double total = double(H) + double(W);
   const int len = W * ch;
+  // The 32-byte form of the sums from AVX2 on; AVX-512 runs it too (no wider form was
+  // written: the integer blur already takes a fraction of the time of its peers).
+  const bool avx2 = SimdLevel() != TSimdLevel::Baseline;
 
   // rows: a padded copy of each row, edges repeated n times
   std::function<void(int)> reportRow;
@@ -200,7 +204,7 @@ void BlurPlane(const TPixView& img, const TBlurKernel& k, TProgress* progress) {
         up[size_t(i)] = ctr + size_t(i) * ch;
         dn[size_t(i)] = ctr - size_t(i) * ch;
       }
-      SymConv(ctr, up.data(), dn.data(), len, k, r);
+      SymConv(ctr, up.data(), dn.data(), len, k, r, avx2);
     }
   }, reportRow);
 
@@ -229,7 +233,7 @@ void BlurPlane(const TPixView& img, const TBlurKernel& k, TProgress* progress) {
           const int yd = std::max(y - i, 0);
           dn[size_t(i)] = ring.data() + size_t(yd % (n + 1)) * kStrip;
         }
-        SymConv(slot, up.data(), dn.data(), sw, k, r);
+        SymConv(slot, up.data(), dn.data(), sw, k, r, avx2);
       }
     }
   }, reportStrip);
@@ -408,7 +412,10 @@ void MedianFilterInto(const TPixView& src, const TPixView& dst, int w, int h, in
   const bool meanFast = n > 1 && int64_t(n) * 255 * (n - 1) < (int64_t(1) << 32);
   const uint64_t meanM = n > 1 ? (uint64_t(1) << 32) / uint64_t(n - 1) + 1 : 0;
 #if defined(LUMEREL_MEDIAN_SSE41)
-  const bool fastSearch = w <= 5 && __builtin_cpu_supports("sse4.1");
+  // The search with SSE4.1 belongs to the levels above the baseline (every processor with
+  // AVX2 has SSE4.1). The rest of the filter has no copies per level: built for AVX2 its
+  // rows ran no faster (the rank tracking goes value by value).
+  const bool fastSearch = w <= 5 && SimdLevel() != TSimdLevel::Baseline;
 #endif
   // Rows are independent: each band keeps its own grey ring and column sums. Progress is
   // reported on every border row and on every tenth inner row.

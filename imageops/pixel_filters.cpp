@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/rtl/parallel.h"
+#include "platform/rtl/simd.h"
 
 namespace {
 
@@ -409,7 +410,7 @@ auto MakeConvolveLine(const TKernel3x3& k, int divisor, int bias) {
   if (divisor > 1 && (divisor & (divisor - 1)) == 0)
     while ((1 << shift) != divisor) ++shift;
   const Acc roundUp = shift > 0 ? Acc(divisor - 1) : Acc(0);
-  return [=](const Acc* a, const Acc* c, const Acc* d, Acc* o, size_t w) {
+  return [=](const Acc* a, const Acc* c, const Acc* d, Acc* o, size_t w) LUMEREL_KERNEL_INLINE {
     ConvolveLine<Acc>(a, c, d, o, w, k[0], k[1], k[2], k[3], k[4], k[5], k[6], k[7], k[8], shift, roundUp, divisor,
                       bias);
   };
@@ -432,8 +433,8 @@ void Convolve3x3Rows(int W, int H, RowFn row, Sink sink, Line line) {
     std::vector<Acc> out;
     size_t w;
     explicit TPlanes(size_t width) : planes(9 * width), out(3 * width), w(width) {}
-    Acc* plane(int y, int ch) { return planes.data() + (size_t(y % 3) * 3 + size_t(ch)) * w; }
-    void unpack(int y, const TColor32* p) {
+    LUMEREL_KERNEL_INLINE Acc* plane(int y, int ch) { return planes.data() + (size_t(y % 3) * 3 + size_t(ch)) * w; }
+    LUMEREL_KERNEL_INLINE void unpack(int y, const TColor32* p) {
       Acc* r = plane(y, 0);
       Acc* g = plane(y, 1);
       Acc* b = plane(y, 2);
@@ -467,7 +468,10 @@ void Convolve3x3Rows(int W, int H, RowFn row, Sink sink, Line line) {
     TPlanes t(w);
     unchanged(t, 0);
   }
-  ParallelRows(chunks, int64_t(W) * (inner / chunks + 1), [&](int firstChunk, int lastChunk) {
+  // The chunks' loops are built for each instruction-set level (whole-number sums: the same
+  // bytes at every one).
+  const int64_t work = int64_t(W) * (inner / chunks + 1);
+  ParallelRowsAtLevel(chunks, work, [&](int firstChunk, int lastChunk) LUMEREL_KERNEL_INLINE {
     TPlanes t(w);
     for (int chunk = firstChunk; chunk < lastChunk; ++chunk) {
       const int first = chunkFirst(chunk), last = chunkFirst(chunk + 1);
@@ -507,7 +511,7 @@ template <class Acc>
 void ConvolveInPlace(const TKernel3x3& k, int divisor, int bias, TBitmap32& bitmap) {
   Convolve3x3Rows<Acc>(
       bitmap.Width(), bitmap.Height(), [&](int y) { return bitmap.ScanLine(y); },
-      [&](int y, const Acc* const* src, const Acc* const* out) {
+      [&](int y, const Acc* const* src, const Acc* const* out) LUMEREL_KERNEL_INLINE {
         if (src == out) return;  // an outer row: unchanged
         TColor32* p = bitmap.ScanLine(y);
         for (int x = 1; x + 1 < bitmap.Width(); ++x)
@@ -534,13 +538,13 @@ namespace {
 // written out so the compiler folds them.
 template <bool Soften>
 void UnsharpPass(TBitmap32& target, const TBitmap32& source, const int* addAt) {
-  auto line = [](const int32_t* a, const int32_t* c, const int32_t* d, int32_t* o, size_t w) {
+  auto line = [](const int32_t* a, const int32_t* c, const int32_t* d, int32_t* o, size_t w) LUMEREL_KERNEL_INLINE {
     if constexpr (Soften) ConvolveLine<int32_t>(a, c, d, o, w, 1, 2, 1, 2, 4, 2, 1, 2, 1, 4, 15, 16, 0);
     else ConvolveLine<int32_t>(a, c, d, o, w, 0, -1, 0, -1, 4, -1, 0, -1, 0, 0, 0, 1, 0);
   };
   Convolve3x3Rows<int32_t>(
       source.Width(), source.Height(), [&](int y) { return source.ScanLine(y); },
-      [&](int y, const int32_t* const* src, const int32_t* const* work) {
+      [&](int y, const int32_t* const* src, const int32_t* const* work) LUMEREL_KERNEL_INLINE {
         const int W = source.Width();
         const int* add = addAt;
         const TColor32* s = source.ScanLine(y);

@@ -102,12 +102,6 @@ PIXLODE_INLINE uint32_t CorrectPixel(uint32_t s, uint32_t n, const ShConstants& 
          uint32_t(int32_t(oB));
 }
 
-PIXLODE_INLINE Lanes4 ChannelLanes(Words4 w, int shift) {
-  return __builtin_convertvector(Ints4((w >> shift) & 0xFF), Lanes4);
-}
-PIXLODE_INLINE Lanes8 ChannelLanes(Words8 w, int shift) {
-  return __builtin_convertvector(Ints8((w >> shift) & 0xFF), Lanes8);
-}
 PIXLODE_INLINE Words4 LaneBytes(Lanes4 v) { return Words4(__builtin_convertvector(v, Ints4)); }
 PIXLODE_INLINE Words8 LaneBytes(Lanes8 v) { return Words8(__builtin_convertvector(v, Ints8)); }
 
@@ -121,22 +115,27 @@ PIXLODE_INLINE void CorrectLoop(const uint32_t* src, uint32_t* dst, size_t count
     std::memcpy(&s, src + i, sizeof s);
     std::memcpy(&nb, dst + i, sizeof nb);
     L oB, oG, oR;
-    Correct<L>(ChannelLanes(s, 0), ChannelLanes(s, 8), ChannelLanes(s, 16), ChannelLanes(nb, 0),
-               ChannelLanes(nb, 8), ChannelLanes(nb, 16), k, oB, oG, oR);
+    Correct<L>(ChannelLanes<L>(s, 0), ChannelLanes<L>(s, 8), ChannelLanes<L>(s, 16), ChannelLanes<L>(nb, 0),
+               ChannelLanes<L>(nb, 8), ChannelLanes<L>(nb, 16), k, oB, oG, oR);
     const W out = (s & 0xFF000000u) | (LaneBytes(oR) << 16) | (LaneBytes(oG) << 8) | LaneBytes(oB);
     std::memcpy(dst + i, &out, sizeof out);
   }
   for (; i < count; ++i) dst[i] = CorrectPixel(src[i], dst[i], k);
 }
 
-__attribute__((target("avx512f")))
-void CorrectRunWide(const uint32_t* src, uint32_t* dst, size_t count, const ShConstants& k) {
-  CorrectLoop<Lanes8, Words8>(src, dst, count, k);
-}
+// The loop at each instruction-set level: four lanes for the baseline and AVX2, eight for
+// AVX-512.
+typedef void CorrectRunFn(const uint32_t*, uint32_t*, size_t, const ShConstants&);
 
-__attribute__((target_clones("avx2", "default")))
-void CorrectRun(const uint32_t* src, uint32_t* dst, size_t count, const ShConstants& k) {
+void CorrectRunBaseline(const uint32_t* src, uint32_t* dst, size_t count, const ShConstants& k) {
   CorrectLoop<Lanes4, Words4>(src, dst, count, k);
+}
+PIXLODE_TARGET_AVX2 void CorrectRunAvx2(const uint32_t* src, uint32_t* dst, size_t count, const ShConstants& k) {
+  CorrectLoop<Lanes4, Words4>(src, dst, count, k);
+}
+PIXLODE_TARGET_AVX512 void CorrectRunAvx512(const uint32_t* src, uint32_t* dst, size_t count,
+                                            const ShConstants& k) {
+  CorrectLoop<Lanes8, Words8>(src, dst, count, k);
 }
 
 }  // namespace
@@ -151,15 +150,17 @@ extern "C" PIXLODE_API int32_t PIXLODE_CALL adjust_sh(const uint32_t* source, ui
   const size_t count = size_t(width) * size_t(height);
   // Pixels are independent (and every path gives the same bytes): runs of 64 K pixels go to
   // several threads when the picture is big enough.
-  const bool wide = HasAvx512();
+  const Level level = CallLevel();
+  CorrectRunFn* const run = level == Level::Avx512 ? CorrectRunAvx512
+                            : level == Level::Avx2 ? CorrectRunAvx2
+                                                   : CorrectRunBaseline;
   constexpr size_t kRun = size_t(64) << 10;
   const size_t runs = (count + kRun - 1) / kRun;
   const bool spread = count >= size_t(256) * 1024;
 #pragma omp parallel for schedule(dynamic, 1) if (spread)
   for (size_t r = 0; r < runs; ++r) {
     const size_t first = r * kRun, n = count - first < kRun ? count - first : kRun;
-    if (wide) CorrectRunWide(source + first, target + first, n, k);
-    else CorrectRun(source + first, target + first, n, k);
+    run(source + first, target + first, n, k);
   }
   return 0;
 }

@@ -2,9 +2,10 @@
 //
 // Each line's sums are formed from the centre outwards in fixed order:
 //   s = k0 * p[i];  s = (k[j] * p[i - j] + s) + k[j] * p[i + j]  for j = 1 .. n-1,
-// with edge pixels repeating, then truncated to a byte. The row pass runs over all rows and
-// the column pass over its results, in column strips, sixteen pixels at a time. The bytes
-// are those of two plain passes, on any number of threads.
+// with edge pixels repeating, then truncated to a byte. The row pass runs over bands of
+// rows, one row per lane, and the column pass over its results, in column strips, sixteen
+// pixels at a time (32 with AVX-512). The bytes are those of two plain passes, on any number
+// of threads and at every instruction-set level.
 #include "pixlode/pixlode.h"
 
 #include <cstddef>
@@ -15,14 +16,27 @@
 
 #include "pixlode/blur_kernel.h"
 #include "pixlode/lanes.h"
+#include "pixlode/row_bands.h"
 
 
 namespace {
 
 using namespace pixlode_detail;
 
-// Ring bytes of one column strip (half the second-level cache of common processors).
-constexpr size_t kStripRingBytes = size_t(256) << 10;
+// Ring bytes of one column strip: well inside the first-level cache of common processors,
+// since the taps read every ring row many times. A strip is a whole number of the widest
+// blocks of pixels.
+constexpr size_t kStripRingBytes = size_t(24) << 10;
+constexpr size_t kWideBlock = size_t(kBlockOf<Lanes8>);
+// Source rows are fetched this many rows ahead of the ring: a strip's rows lie a whole
+// picture row apart, too far for the processor to see them coming.
+constexpr size_t kPrefetchRows = 2;
+
+// The first 64-byte boundary at or after p.
+double* Aligned64(double* p) {
+  const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+  return p + ((64 - a % 64) % 64) / sizeof(double);
+}
 // Pictures of fewer pixels stay on the calling thread.
 constexpr uint64_t kSpreadPixels = 256 * 1024;
 
@@ -37,102 +51,128 @@ PIXLODE_INLINE T Taps(const double* k, int n, Sample sample) {
   return TruncLanes(ClampForTrunc(acc));
 }
 
-// The same for a block of sixteen pixels: four chains of four lanes, chain c reading
-// base[c] + offset; out[c] receives the byte values.
-PIXLODE_INLINE void TapsBlock(const double* k, int n, const double* const* rows, size_t offset,
-                              Lanes4 (&out)[kChains]) {
-  Lanes4 acc[kChains];
-  const Lanes4 k0 = Splat<Lanes4>(k[0]);
+// The same for a block of pixels: four chains of lanes T, chain c reading rows[t] + offset +
+// c * lanes for offset t; out[c] receives the byte values.
+template <class T>
+PIXLODE_INLINE void TapsBlock(const double* k, int n, const double* const* rows, size_t offset, T (&out)[kChains]) {
+  constexpr int L = kLaneCount<T>;
+  T acc[kChains];
+  const T k0 = Splat<T>(k[0]);
 #pragma GCC unroll 4
-  for (int c = 0; c < kChains; ++c) acc[c] = k0 * LoadLanes<Lanes4>(rows[0] + offset + 4 * c);
+  for (int c = 0; c < kChains; ++c) acc[c] = k0 * LoadLanes<T>(rows[0] + offset + L * c);
   for (int j = 1; j < n; ++j) {
-    const Lanes4 kj = Splat<Lanes4>(k[j]);
+    const T kj = Splat<T>(k[j]);
     const double* left = rows[-j] + offset;
     const double* right = rows[j] + offset;
 #pragma GCC unroll 4
     for (int c = 0; c < kChains; ++c)
-      acc[c] = (kj * LoadLanes<Lanes4>(left + 4 * c) + acc[c]) + kj * LoadLanes<Lanes4>(right + 4 * c);
+      acc[c] = (kj * LoadLanes<T>(left + L * c) + acc[c]) + kj * LoadLanes<T>(right + L * c);
   }
 #pragma GCC unroll 4
   for (int c = 0; c < kChains; ++c) out[c] = TruncLanes(ClampForTrunc(acc[c]));
 }
 
-// Row pass of one row, in place: `pad` receives the row as three planes of doubles with `r`
-// repeated edge pixels on each side, the results go to `out` (planes B, G, R) and from
-// there, as bytes, back into the row (alpha kept).
-__attribute__((target_clones("avx2", "default")))
-void RowPass(uint32_t* row, size_t w, const double* k, int n, double* pad, double* out) {
-  const size_t r = size_t(n - 1), len = w + 2 * r;
-  double* pB = pad;
-  double* pG = pad + len;
-  double* pR = pG + len;
-  SplitChannels(row, w, r, pB, pG, pR);
-  // Offsets along a padded row: "row" t of the block sampler is the plane shifted by t.
-  const double* shifted[2 * (kBlurKernelTaps - 1) + 1];
-  const double* planes[3] = {pB + r, pG + r, pR + r};
-  double* outs[3] = {out, out + w, out + 2 * w};
-  for (int ch = 0; ch < 3; ++ch) {
-    const double* centre = planes[ch];
-    for (int t = -(n - 1); t <= n - 1; ++t) shifted[t + n - 1] = centre + t;
-    double* o = outs[ch];
-    size_t x = 0;
-    for (; x + kBlockPixels <= w; x += kBlockPixels) {
-      Lanes4 v[kChains];
-      TapsBlock(k, n, shifted + n - 1, x, v);
+// Column pass blocks of lanes T from x on while whole blocks fit; returns where they stopped.
+template <class T>
+PIXLODE_INLINE size_t ColumnBlocks(uint32_t* row, size_t w, const double* k, int n, const double* const* centre,
+                                   size_t x) {
+  typedef typename LaneInts<T>::Words W;
+  for (; x + kBlockOf<T> <= w; x += kBlockOf<T>) {
+    T b[kChains], g[kChains], rd[kChains];
+    TapsBlock<T>(k, n, centre, x, b);
+    TapsBlock<T>(k, n, centre, w + x, g);
+    TapsBlock<T>(k, n, centre, 2 * w + x, rd);
 #pragma GCC unroll 4
-      for (int c = 0; c < kChains; ++c) StoreLanes(o + x + 4 * c, v[c]);
+    for (int c = 0; c < kChains; ++c) {
+      uint32_t* p = row + x + kLaneCount<T> * c;
+      StorePixels<T>(p, b[c], g[c], rd[c], LoadWords<W>(p) & 0xFF000000u);
     }
-    for (; x < w; ++x) o[x] = Taps<double>(k, n, [&](int t) PIXLODE_LAMBDA_INLINE { return centre[x + t]; });
   }
-  size_t x = 0;
-  for (; x + 4 <= w; x += 4)
-    StorePixels4(row + x, LoadLanes<Lanes4>(outs[0] + x), LoadLanes<Lanes4>(outs[1] + x),
-                 LoadLanes<Lanes4>(outs[2] + x), LoadWords4(row + x) & 0xFF000000u);
-  for (; x < w; ++x)
-    row[x] = (row[x] & 0xFF000000u) | (uint32_t(outs[2][x]) << 16) | (uint32_t(outs[1][x]) << 8) |
-             uint32_t(outs[0][x]);
-}
-
-// A strip of a row as three planes of doubles (blue, green, red), four pixels at a time.
-__attribute__((target_clones("avx2", "default")))
-void SplitRow(const uint32_t* row, size_t w, double* b, double* g, double* rd) {
-  size_t x = 0;
-  for (; x + 4 <= w; x += 4) {
-    const Words4 p = LoadWords4(row + x);
-    StoreLanes(b + x, __builtin_convertvector(Ints4(p & 0xFF), Lanes4));
-    StoreLanes(g + x, __builtin_convertvector(Ints4((p >> 8) & 0xFF), Lanes4));
-    StoreLanes(rd + x, __builtin_convertvector(Ints4((p >> 16) & 0xFF), Lanes4));
-  }
-  for (; x < w; ++x) {
-    b[x] = row[x] & 0xFF;
-    g[x] = (row[x] >> 8) & 0xFF;
-    rd[x] = (row[x] >> 16) & 0xFF;
-  }
+  return x;
 }
 
 // Column pass of one output row. rows[t + r] is the ring slot of the row at offset t
 // (edge rows repeated); alpha stays that of `row`.
-__attribute__((target_clones("avx2", "default")))
-void ColumnPass(uint32_t* row, size_t w, const double* k, int n, const double* const* rows) {
+template <class Wide>
+PIXLODE_INLINE void ColumnPassBody(uint32_t* row, size_t w, const double* k, int n, const double* const* rows) {
   const int r = n - 1;
   const double* const* centre = rows + r;
-  size_t x = 0;
-  for (; x + kBlockPixels <= w; x += kBlockPixels) {
-    Lanes4 b[kChains], g[kChains], rd[kChains];
-    TapsBlock(k, n, centre, x, b);
-    TapsBlock(k, n, centre, w + x, g);
-    TapsBlock(k, n, centre, 2 * w + x, rd);
-#pragma GCC unroll 4
-    for (int c = 0; c < kChains; ++c) {
-      uint32_t* p = row + x + 4 * c;
-      StorePixels4(p, b[c], g[c], rd[c], LoadWords4(p) & 0xFF000000u);
-    }
-  }
+  size_t x = ColumnBlocks<Wide>(row, w, k, n, centre, 0);
+  if constexpr (kLaneCount<Wide> > 4) x = ColumnBlocks<Lanes4>(row, w, k, n, centre, x);
   for (; x < w; ++x) {
     const double b = Taps<double>(k, n, [&](int t) PIXLODE_LAMBDA_INLINE { return centre[t][x]; });
     const double g = Taps<double>(k, n, [&](int t) PIXLODE_LAMBDA_INLINE { return centre[t][w + x]; });
     const double rd = Taps<double>(k, n, [&](int t) PIXLODE_LAMBDA_INLINE { return centre[t][2 * w + x]; });
     row[x] = (row[x] & 0xFF000000u) | (uint32_t(rd) << 16) | (uint32_t(g) << 8) | uint32_t(b);
+  }
+}
+
+// The row pass of a band of rows (one per lane, alpha kept) from the centre outwards.
+template <class T>
+PIXLODE_INLINE void RowBand(uint32_t* const* rows, int count, size_t w, const double* k, int n, uint32_t* copies,
+                            double* planes, double* results) {
+  RowBandPass<T>(
+      rows, count, w, n - 1, copies, planes, results, true,
+      [&](const double* const* centre, size_t offset, T (&out)[kChains]) PIXLODE_LAMBDA_INLINE {
+        TapsBlock<T>(k, n, centre, offset, out);
+      },
+      [&](const double* const* centre, size_t offset) PIXLODE_LAMBDA_INLINE {
+        return Taps<T>(k, n, [&](int t) PIXLODE_LAMBDA_INLINE { return LoadLanes<T>(centre[t] + offset); });
+      });
+}
+
+// The passes at each instruction-set level: the same bodies, four lanes for the baseline
+// (two SSE2 registers per vector) and AVX2, eight for AVX-512.
+typedef void RowBandFn(uint32_t* const*, int, size_t, const double*, int, uint32_t*, double*, double*);
+typedef void SplitRowFn(const uint32_t*, size_t, double*, double*, double*);
+typedef void ColumnPassFn(uint32_t*, size_t, const double*, int, const double* const*);
+
+void RowBandBaseline(uint32_t* const* rows, int count, size_t w, const double* k, int n, uint32_t* copies,
+                     double* planes, double* results) {
+  RowBand<Lanes4>(rows, count, w, k, n, copies, planes, results);
+}
+PIXLODE_TARGET_AVX2 void RowBandAvx2(uint32_t* const* rows, int count, size_t w, const double* k, int n,
+                                     uint32_t* copies, double* planes, double* results) {
+  RowBand<Lanes4>(rows, count, w, k, n, copies, planes, results);
+}
+PIXLODE_TARGET_AVX512 void RowBandAvx512(uint32_t* const* rows, int count, size_t w, const double* k, int n,
+                                         uint32_t* copies, double* planes, double* results) {
+  RowBand<Lanes8>(rows, count, w, k, n, copies, planes, results);
+}
+
+void SplitRowBaseline(const uint32_t* row, size_t w, double* b, double* g, double* rd) {
+  SplitRowLanes<Lanes4>(row, w, b, g, rd);
+}
+PIXLODE_TARGET_AVX2 void SplitRowAvx2(const uint32_t* row, size_t w, double* b, double* g, double* rd) {
+  SplitRowLanes<Lanes4>(row, w, b, g, rd);
+}
+PIXLODE_TARGET_AVX512 void SplitRowAvx512(const uint32_t* row, size_t w, double* b, double* g, double* rd) {
+  SplitRowLanes<Lanes8>(row, w, b, g, rd);
+}
+
+void ColumnPassBaseline(uint32_t* row, size_t w, const double* k, int n, const double* const* rows) {
+  ColumnPassBody<Lanes4>(row, w, k, n, rows);
+}
+PIXLODE_TARGET_AVX2 void ColumnPassAvx2(uint32_t* row, size_t w, const double* k, int n, const double* const* rows) {
+  ColumnPassBody<Lanes4>(row, w, k, n, rows);
+}
+PIXLODE_TARGET_AVX512 void ColumnPassAvx512(uint32_t* row, size_t w, const double* k, int n,
+                                            const double* const* rows) {
+  ColumnPassBody<Lanes8>(row, w, k, n, rows);
+}
+
+struct Passes {
+  int bandRows;
+  RowBandFn* row;
+  SplitRowFn* split;
+  ColumnPassFn* column;
+};
+
+Passes PassesFor(Level level) {
+  switch (level) {
+    case Level::Avx512: return {8, RowBandAvx512, SplitRowAvx512, ColumnPassAvx512};
+    case Level::Avx2: return {4, RowBandAvx2, SplitRowAvx2, ColumnPassAvx2};
+    default: return {4, RowBandBaseline, SplitRowBaseline, ColumnPassBaseline};
   }
 }
 
@@ -155,33 +195,48 @@ extern "C" PIXLODE_API void PIXLODE_CALL blur32(uint32_t* pixels, uint32_t width
   const int n = BuildBlurKernel(sigma, k);
   const size_t r = size_t(n - 1);
   const size_t w = width, h = height;
-  // The row pass runs over every row (each in place), then the column pass over column
-  // strips whose ring of 2r + 1 planar double rows stays within the second-level cache;
-  // rows and strips are independent, so both run on several threads when the picture is
-  // big enough. Each thread has one block of working memory for both passes.
+  // The row pass runs over bands of rows (each in place, one row per lane), then the column
+  // pass over column strips whose ring of 2r + 1 planar double rows stays within the
+  // first-level cache; bands and strips are independent, so both run on several threads
+  // when the picture is big enough. Each thread has one block of working memory for both
+  // passes.
+  const Passes passes = PassesFor(CallLevel());
+  const size_t L = size_t(passes.bandRows);
   const size_t slots = h < 2 * r + 1 ? h : 2 * r + 1;
   size_t strip = kStripRingBytes / (slots * 3 * sizeof(double));
-  strip = strip < size_t(kBlockPixels) ? size_t(kBlockPixels) : strip / kBlockPixels * kBlockPixels;
+  strip = strip < kWideBlock ? kWideBlock : strip / kWideBlock * kWideBlock;
   if (strip > w) strip = w;
   const size_t strips = (w + strip - 1) / strip;
   const bool spread = uint64_t(w) * uint64_t(h) >= kSpreadPixels;
   const int threads = spread ? omp_get_max_threads() : 1;
   // All working memory up front: when it cannot be had the picture is left as it was and
-  // nothing is thrown across the library's boundary.
-  const size_t padDoubles = 3 * (w + 2 * r);
-  if (padDoubles / 3 < w) return;
-  const size_t rowDoubles = padDoubles + 3 * w;
+  // nothing is thrown across the library's boundary. A band's row copies (L rows of 32-bit
+  // words) are counted in doubles; every block starts on a 64-byte boundary.
+  const size_t copyDoubles = (w * L + 1) / 2;
+  if (copyDoubles / L < w / 2) return;
+  const size_t planeDoubles = 3 * (kBandChunk + 2 * r) * L, resultDoubles = 3 * kBandChunk * L;
+  const size_t bandDoubles = copyDoubles + planeDoubles + resultDoubles + 16;
+  if (bandDoubles < copyDoubles) return;
   const size_t ringDoubles = slots * 3 * strip;
-  const size_t perThread = rowDoubles > ringDoubles ? rowDoubles : ringDoubles;
-  if (rowDoubles < padDoubles || perThread > SIZE_MAX / sizeof(double) / size_t(threads)) return;
-  FreeOnExit mem{std::malloc(perThread * size_t(threads) * sizeof(double))};
+  size_t perThread = bandDoubles > ringDoubles ? bandDoubles : ringDoubles;
+  perThread = (perThread + 7) / 8 * 8;
+  if (perThread > SIZE_MAX / sizeof(double) / size_t(threads) - 8) return;
+  FreeOnExit mem{std::malloc((perThread * size_t(threads) + 8) * sizeof(double))};
   if (mem.p == nullptr) return;
-  double* work = static_cast<double*>(mem.p);
+  double* work = Aligned64(static_cast<double*>(mem.p));
 
-#pragma omp parallel for schedule(dynamic, 8) num_threads(threads) if (spread)
-  for (size_t y = 0; y < h; ++y) {
+  const size_t bands = (h + L - 1) / L;
+#pragma omp parallel for schedule(dynamic, 2) num_threads(threads) if (spread)
+  for (size_t band = 0; band < bands; ++band) {
     double* mine = work + size_t(omp_get_thread_num()) * perThread;
-    RowPass(pixels + y * w, w, k, n, mine, mine + padDoubles);
+    double* planes = mine;
+    double* results = Aligned64(planes + planeDoubles);
+    uint32_t* copies = reinterpret_cast<uint32_t*>(Aligned64(results + resultDoubles));
+    const size_t y0 = band * L;
+    const int count = int(h - y0 < L ? h - y0 : L);
+    uint32_t* rows[8];
+    for (size_t j = 0; j < L; ++j) rows[j] = pixels + (y0 + (j < size_t(count) ? j : size_t(count - 1))) * w;
+    passes.row(rows, count, w, k, n, copies, planes, results);
   }
 
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (spread)
@@ -194,15 +249,19 @@ extern "C" PIXLODE_API void PIXLODE_CALL blur32(uint32_t* pixels, uint32_t width
     for (size_t y = 0; y < h; ++y) {
       const size_t need = y + r < h ? y + r : h - 1;
       for (; next <= need; ++next) {
+        if (next + kPrefetchRows < h) {
+          const char* ahead = reinterpret_cast<const char*>(pixels + (next + kPrefetchRows) * w + x0);
+          for (size_t b = 0; b < sw * sizeof(uint32_t); b += 64) __builtin_prefetch(ahead + b);
+        }
         double* p = slot(next);
-        SplitRow(pixels + next * w + x0, sw, p, p + sw, p + 2 * sw);
+        passes.split(pixels + next * w + x0, sw, p, p + sw, p + 2 * sw);
       }
       for (size_t t = 0; t <= 2 * r; ++t) {
         // source row y + t - r, clamped to the picture
         const size_t src = t < r && y < r - t ? 0 : (y + t - r >= h ? h - 1 : y + t - r);
         rows[t] = slot(src);
       }
-      ColumnPass(pixels + y * w + x0, sw, k, n, rows);
+      passes.column(pixels + y * w + x0, sw, k, n, rows);
     }
   }
 }

@@ -8,6 +8,7 @@
 
 #include "platform/gr32/resample_impl.h"
 #include "platform/rtl/parallel.h"
+#include "platform/rtl/simd.h"
 
 using namespace gr32_detail;
 
@@ -480,6 +481,40 @@ void TBitmap32::PolygonTS(const std::vector<TFloatPoint>& points, TColor32 c, bo
 // ---------------------------------------------------------------------------------------
 // Drawing at a point
 
+namespace {
+
+// Blending N pixels at a time, each lane doing BlendReg in whole numbers (the bytes of the
+// pixel loop); whole blocks only, returns where they stopped. Eight pixels with AVX2,
+// sixteen with AVX-512; the baseline blends pixel by pixel (SSE2 has no 32-bit
+// multiplication).
+template <int N>
+inline __attribute__((always_inline)) int BlendRowBlocks(const TColor32* src, TColor32* dst, int n,
+                                                         uint8_t master) {
+  typedef typename gr32_detail::TWordLanes<N>::U U;
+  int i = 0;
+  for (; i + N <= n; i += N) {
+    U s, d;
+    std::memcpy(&s, src + i, sizeof s);
+    std::memcpy(&d, dst + i, sizeof d);
+    if (master != 255) s = gr32_detail::MasterAlphaLanes(s, master);
+    d = gr32_detail::BlendLanes(s, d);
+    std::memcpy(dst + i, &d, sizeof d);
+  }
+  return i;
+}
+
+LUMEREL_TARGET_AVX2 int BlendRowAvx2(const TColor32* src, TColor32* dst, int n, uint8_t master) {
+  return BlendRowBlocks<8>(src, dst, n, master);
+}
+LUMEREL_TARGET_AVX512 int BlendRowAvx512(const TColor32* src, TColor32* dst, int n, uint8_t master) {
+  return BlendRowBlocks<16>(src, dst, n, master);
+}
+
+// Rows shorter than this blend pixel by pixel without asking for the level.
+constexpr int kVectorBlendMin = 64;
+
+}  // namespace
+
 namespace gr32_detail {
 
 void CombineRow(const TColor32* src, TColor32* dst, int n, CombineOp op, uint8_t master) {
@@ -488,6 +523,14 @@ void CombineRow(const TColor32* src, TColor32* dst, int n, CombineOp op, uint8_t
       std::memcpy(dst, src, size_t(n) * sizeof(TColor32));
       break;
     case CombineOp::Blend:
+      if (n >= kVectorBlendMin) {
+        typedef int TBlendRow(const TColor32*, TColor32*, int, uint8_t);
+        TBlendRow* const blocks = ForSimdLevel<TBlendRow*>(SimdLevel(), nullptr, BlendRowAvx2, BlendRowAvx512);
+        const int done = blocks ? blocks(src, dst, n, master) : 0;
+        src += done;
+        dst += done;
+        n -= done;
+      }
       if (master == 255)
         for (int i = 0; i < n; ++i) dst[i] = BlendReg(src[i], dst[i]);
       else

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gr32/bitmap32.h"
+#include "platform/rtl/simd.h"
 
 namespace gr32_detail {
 
@@ -32,12 +33,32 @@ inline TColor32 CombinePixel(TColor32 s, TColor32 d, uint8_t master) {
   }
 }
 
-// Stretched drawing uses AVX2 when the processor has it; tests turn it off to check the
-// baseline path gives the same bytes. Returns the previous setting.
-bool SetStretchAvx2(bool on);
-
 // Combines n source colours over n destination pixels; the mode is chosen once per row.
 void CombineRow(const TColor32* src, TColor32* dst, int n, CombineOp op, uint8_t master);
+
+// The same formulas on vectors of 32-bit pixels, lane by lane, for the kernels' copies per
+// instruction-set level (U: a GCC vector of uint32_t, such as TWordLanes<N>::U).
+template <int N> struct TWordLanes {
+  typedef uint32_t U __attribute__((vector_size(4 * N)));
+};
+template <class U> inline __attribute__((always_inline)) U Div255Lanes(U x) {
+  return (x + 128 + ((x + 128) >> 8)) >> 8;
+}
+// BlendReg (the fully transparent and fully opaque foregrounds included).
+template <class U> inline __attribute__((always_inline)) U BlendLanes(U f, U b) {
+  const U fa = f >> 24, ia = 255 - fa;
+  const U r = Div255Lanes(((f >> 16) & 0xFF) * fa + ((b >> 16) & 0xFF) * ia);
+  const U g = Div255Lanes(((f >> 8) & 0xFF) * fa + ((b >> 8) & 0xFF) * ia);
+  const U bl = Div255Lanes((f & 0xFF) * fa + (b & 0xFF) * ia);
+  const U a = fa + Div255Lanes((b >> 24) * ia);
+  U out = (a << 24) | (r << 16) | (g << 8) | bl;
+  out = fa == 0 ? b : out;
+  return fa == 255 ? f : out;
+}
+// The source alpha scaled by a master alpha, as CombinePixel does.
+template <class U> inline __attribute__((always_inline)) U MasterAlphaLanes(U s, uint8_t master) {
+  return (s & 0x00FFFFFFu) | (Div255Lanes((s >> 24) * master) << 24);
+}
 
 // Samples of a bitmap at a point given in pixel-centre coordinates (pixel i has its centre
 // at i, i.e. the pixel-cover coordinate minus 0.5). Taps outside the bitmap repeat its edge.

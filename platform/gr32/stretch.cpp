@@ -10,15 +10,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define LUMEREL_STRETCH_AVX2 1
-#endif
 #include <vector>
 
 #include "platform/gr32/bitmap32.h"
 #include "platform/gr32/resample_impl.h"
 #include "platform/rtl/parallel.h"
+#include "platform/rtl/simd.h"
 
 using namespace gr32_detail;
 
@@ -193,36 +190,52 @@ void StretchNearest(const TBitmap32& src, const TRect& s, TBitmap32& dst, const 
 // One pixel's four channels (blue, green, red, alpha) as 32-bit lanes.
 typedef int32_t Lanes4 __attribute__((vector_size(16)));
 
-inline Lanes4 Unpack(TColor32 c) {
+#define STRETCH_INLINE inline __attribute__((always_inline))
+
+STRETCH_INLINE Lanes4 Unpack(TColor32 c) {
   return Lanes4{int32_t(c & 0xFF), int32_t((c >> 8) & 0xFF), int32_t((c >> 16) & 0xFF), int32_t(c >> 24)};
 }
 
-// The vertical pass over one destination row: for every needed source column, the n
-// weighted source rows summed, 8 fractional bits kept.
-void VerticalPass(const TColor32* const* rows, const int32_t* weights, int n, int span, Lanes4* out) {
-  for (int x = 0; x < span; ++x) {
-    Lanes4 acc = {0, 0, 0, 0};
-    for (int k = 0; k < n; ++k) acc += weights[k] * Unpack(rows[k][x]);
-    out[x] = (acc + 32) >> 6;
-  }
-}
+// P neighbouring pixels' channels as 32-bit lanes (pixel p in lanes 4p .. 4p + 3), and their
+// bytes: one pixel for the baseline, two for AVX2, four for AVX-512.
+template <int P> struct TPixelLanes {
+  typedef int32_t Ints __attribute__((vector_size(16 * P)));
+  typedef uint16_t Halves __attribute__((vector_size(8 * P)));
+  typedef uint8_t Bytes __attribute__((vector_size(4 * P)));
+};
 
-#ifdef LUMEREL_STRETCH_AVX2
-// The same with AVX2, two pixels (eight channels) per register and four pixels a step.
-__attribute__((target("avx2"))) void VerticalPassAvx2(const TColor32* const* rows, const int32_t* weights, int n,
-                                                      int span, Lanes4* out) {
-  const __m256i half = _mm256_set1_epi32(32);
-  int x = 0;
-  for (; x + 4 <= span; x += 4) {
-    __m256i a0 = _mm256_setzero_si256(), a1 = _mm256_setzero_si256();
-    for (int k = 0; k < n; ++k) {
-      const __m256i w = _mm256_set1_epi32(weights[k]);
-      const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + x));
-      a0 = _mm256_add_epi32(a0, _mm256_mullo_epi32(w, _mm256_cvtepu8_epi32(px)));
-      a1 = _mm256_add_epi32(a1, _mm256_mullo_epi32(w, _mm256_cvtepu8_epi32(_mm_srli_si128(px, 8))));
+// The vertical pass over one destination row: for every needed source column, the n
+// weighted source rows summed, 8 fractional bits kept. P pixels to a vector, two vectors a
+// step (one chain alone would wait on each addition), the rest one by one.
+template <int P>
+STRETCH_INLINE void VerticalPassBody(const TColor32* const* rows, const int32_t* weights, int n, int span,
+                                     Lanes4* out) {
+  typedef typename TPixelLanes<P>::Ints V;
+  typedef typename TPixelLanes<P>::Halves H;
+  typedef typename TPixelLanes<P>::Bytes B;
+  // Bytes to 32-bit lanes through 16-bit ones: GCC widens each step with one instruction,
+  // but the direct conversion byte by byte. One pixel: the plain unpacking.
+  auto load = [](const TColor32* p) __attribute__((always_inline)) {
+    if constexpr (P == 1) {
+      return Unpack(*p);
+    } else {
+      B b;
+      std::memcpy(&b, p, sizeof b);
+      return __builtin_convertvector(__builtin_convertvector(b, H), V);
     }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_srai_epi32(_mm256_add_epi32(a0, half), 6));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x + 2), _mm256_srai_epi32(_mm256_add_epi32(a1, half), 6));
+  };
+  int x = 0;
+  for (; x + 2 * P <= span; x += 2 * P) {
+    V a0 = {}, a1 = {};
+    for (int k = 0; k < n; ++k) {
+      const V w = V{} + weights[k];
+      a0 += w * load(rows[k] + x);
+      a1 += w * load(rows[k] + x + P);
+    }
+    a0 = (a0 + 32) >> 6;
+    a1 = (a1 + 32) >> 6;
+    std::memcpy(out + x, &a0, sizeof a0);
+    std::memcpy(out + x + P, &a1, sizeof a1);
   }
   for (; x < span; ++x) {
     Lanes4 acc = {0, 0, 0, 0};
@@ -231,19 +244,57 @@ __attribute__((target("avx2"))) void VerticalPassAvx2(const TColor32* const* row
   }
 }
 
-#endif
-
-bool CpuHasAvx2() {
-#ifdef LUMEREL_STRETCH_AVX2
-  return __builtin_cpu_supports("avx2");
-#else
-  return false;
-#endif
+// The horizontal pass of one destination row of `count` pixels: each pixel's weighted
+// columns of the vertical pass summed, rounded and limited to 0..255. Each pixel has taps
+// of its own, so one pixel goes to a vector at every level; the wider levels gain from the
+// instruction set alone (a native 32-bit multiplication, which SSE2 lacks), and AVX-512
+// runs the AVX2 form.
+STRETCH_INLINE void HorizontalPassBody(const Lanes4* b, const Tap* taps, const int32_t* index,
+                                       const int32_t* weight, int count, TColor32* row) {
+  for (int x = 0; x < count; ++x) {
+    const Tap& th = taps[x];
+    const int32_t* ti = index + th.start;
+    const int32_t* tw = weight + th.start;
+    Lanes4 acc = {0, 0, 0, 0};
+    for (int k = 0; k < th.count; ++k) acc += tw[k] * b[ti[k]];
+    acc = (acc + (1 << 21)) >> 22;
+    acc = acc < 0 ? 0 : acc;
+    acc = acc > 255 ? 255 : acc;
+    row[x] = uint32_t(acc[0]) | uint32_t(acc[1]) << 8 | uint32_t(acc[2]) << 16 | uint32_t(acc[3]) << 24;
+  }
 }
 
-bool& UseAvx2() {
-  static bool use = CpuHasAvx2();
-  return use;
+// Both passes at each instruction-set level.
+struct TStretchPasses {
+  void (*Vertical)(const TColor32* const* rows, const int32_t* weights, int n, int span, Lanes4* out);
+  void (*Horizontal)(const Lanes4* b, const Tap* taps, const int32_t* index, const int32_t* weight, int count,
+                     TColor32* row);
+};
+
+void VerticalBaseline(const TColor32* const* rows, const int32_t* weights, int n, int span, Lanes4* out) {
+  VerticalPassBody<1>(rows, weights, n, span, out);
+}
+LUMEREL_TARGET_AVX2 void VerticalAvx2(const TColor32* const* rows, const int32_t* weights, int n, int span,
+                                      Lanes4* out) {
+  VerticalPassBody<2>(rows, weights, n, span, out);
+}
+LUMEREL_TARGET_AVX512 void VerticalAvx512(const TColor32* const* rows, const int32_t* weights, int n, int span,
+                                          Lanes4* out) {
+  VerticalPassBody<4>(rows, weights, n, span, out);
+}
+
+void HorizontalBaseline(const Lanes4* b, const Tap* taps, const int32_t* index, const int32_t* weight, int count,
+                        TColor32* row) {
+  HorizontalPassBody(b, taps, index, weight, count, row);
+}
+LUMEREL_TARGET_AVX2 void HorizontalAvx2(const Lanes4* b, const Tap* taps, const int32_t* index,
+                                        const int32_t* weight, int count, TColor32* row) {
+  HorizontalPassBody(b, taps, index, weight, count, row);
+}
+
+TStretchPasses StretchPasses(TSimdLevel level) {
+  return ForSimdLevel(level, TStretchPasses{VerticalBaseline, HorizontalBaseline},
+                      TStretchPasses{VerticalAvx2, HorizontalAvx2}, TStretchPasses{VerticalAvx512, HorizontalAvx2});
 }
 
 // Each destination row: the vertical pass, then the horizontal pass summing the weighted
@@ -257,6 +308,7 @@ void StretchFiltered(const TBitmap32& src, const TRect& s, TBitmap32& dst, const
   // The horizontal taps relative to the buffer.
   std::vector<int32_t> hIndex(hx.index.size());
   for (size_t i = 0; i < hx.index.size(); ++i) hIndex[i] = hx.index[i] - hx.minIndex;
+  const TStretchPasses passes = StretchPasses(SimdLevel());
   // Destination rows are independent: row bands on the worker threads, each with its own
   // buffers.
   ParallelRows(vis.Height(), int64_t(vis.Width()) * 4, [&](int first, int last) {
@@ -276,39 +328,14 @@ void StretchFiltered(const TBitmap32& src, const TRect& s, TBitmap32& dst, const
         weights.push_back(wgt);
       }
       const int n = int(rows.size());
-#ifdef LUMEREL_STRETCH_AVX2
-      if (UseAvx2()) VerticalPassAvx2(rows.data(), weights.data(), n, span, buf.data());
-      else
-#endif
-        VerticalPass(rows.data(), weights.data(), n, span, buf.data());
-      const Lanes4* b = buf.data();
-      // Horizontal pass.
-      for (int x = 0; x < vis.Width(); ++x) {
-        const Tap& th = hx.taps[size_t(x)];
-        const int32_t* ti = hIndex.data() + th.start;
-        const int32_t* tw = hx.weight.data() + th.start;
-        Lanes4 acc = {0, 0, 0, 0};
-        for (int k = 0; k < th.count; ++k) acc += tw[k] * b[ti[k]];
-        acc = (acc + (1 << 21)) >> 22;
-        uint32_t out = 0;
-        for (int c = 0; c < 4; ++c) {
-          const int32_t v = acc[c];
-          out |= uint32_t(v < 0 ? 0 : (v > 255 ? 255 : v)) << (8 * c);
-        }
-        row[size_t(x)] = out;
-      }
+      passes.Vertical(rows.data(), weights.data(), n, span, buf.data());
+      passes.Horizontal(buf.data(), hx.taps.data(), hIndex.data(), hx.weight.data(), vis.Width(), row.data());
       CombineRow(row.data(), dst.PixelPtr(vis.Left, y), vis.Width(), op, master);
     }
   });
 }
 
 }  // namespace
-
-bool gr32_detail::SetStretchAvx2(bool on) {
-  const bool was = UseAvx2();
-  UseAvx2() = on && CpuHasAvx2();
-  return was;
-}
 
 void TBitmap32::DrawTo(TBitmap32& dst, const TRect& dstRect) const { DrawTo(dst, dstRect, BoundsRect()); }
 

@@ -1,5 +1,6 @@
 #include "platform/gr32/transforms.h"
 #include "platform/rtl/parallel.h"
+#include "platform/rtl/simd.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 #include "platform/gr32/resample_impl.h"
 
@@ -139,6 +141,65 @@ TFloatPoint TAffineTransformation::ReverseTransform(TFloatPoint p) const {
   return Apply(inv, p.X, p.Y);
 }
 
+namespace {
+
+// The rows of the affine and projective reverse transformations, built for each
+// instruction-set level: every point is computed alone from its own x, so the compiler
+// works on as many points at once as the level's registers hold, each lane with the scalar
+// sequence of operations (the same bytes at every level).
+#define GR32_ROW_INLINE inline __attribute__((always_inline))
+
+GR32_ROW_INLINE void AffineRowBody(const double (&m)[3][3], double x0, double y, int n, double* __restrict u,
+                                   double* __restrict v) {
+  const double a = m[0][0], b = m[0][1], c = m[0][2], d = m[1][0], e = m[1][1], f = m[1][2];
+  for (int i = 0; i < n; ++i) {
+    const double x = x0 + i;
+    u[i] = a * x + b * y + c;
+    v[i] = d * x + e * y + f;
+  }
+}
+
+// Points behind the horizon of the quadrilateral's plane have no source.
+GR32_ROW_INLINE void ProjectiveRowBody(const double (&m)[3][3], double x0, double y, int n, double* __restrict u,
+                                       double* __restrict v) {
+  const double a = m[0][0], b = m[0][1], c = m[0][2], d = m[1][0], e = m[1][1], f = m[1][2];
+  const double g = m[2][0], h = m[2][1], k = m[2][2];
+  for (int i = 0; i < n; ++i) {
+    const double x = x0 + i;
+    const double w = g * x + h * y + k;
+    const double pu = (a * x + b * y + c) / w;
+    const double pv = (d * x + e * y + f) / w;
+    u[i] = w > 0.0 ? pu : kNaN;
+    v[i] = w > 0.0 ? pv : kNaN;
+  }
+}
+
+typedef void TMatrixRowFn(const double (&m)[3][3], double x0, double y, int n, double* u, double* v);
+
+void AffineRowBaseline(const double (&m)[3][3], double x0, double y, int n, double* u, double* v) {
+  AffineRowBody(m, x0, y, n, u, v);
+}
+LUMEREL_TARGET_AVX2 void AffineRowAvx2(const double (&m)[3][3], double x0, double y, int n, double* u, double* v) {
+  AffineRowBody(m, x0, y, n, u, v);
+}
+LUMEREL_TARGET_AVX512 void AffineRowAvx512(const double (&m)[3][3], double x0, double y, int n, double* u,
+                                           double* v) {
+  AffineRowBody(m, x0, y, n, u, v);
+}
+void ProjectiveRowBaseline(const double (&m)[3][3], double x0, double y, int n, double* u, double* v) {
+  ProjectiveRowBody(m, x0, y, n, u, v);
+}
+LUMEREL_TARGET_AVX2 void ProjectiveRowAvx2(const double (&m)[3][3], double x0, double y, int n, double* u,
+                                           double* v) {
+  ProjectiveRowBody(m, x0, y, n, u, v);
+}
+LUMEREL_TARGET_AVX512 void ProjectiveRowAvx512(const double (&m)[3][3], double x0, double y, int n, double* u,
+                                               double* v) {
+  ProjectiveRowBody(m, x0, y, n, u, v);
+}
+
+}  // namespace
+
 void TAffineTransformation::ReverseTransformRow(double x0, double y, int n, double* u, double* v) const {
   double m[3][3];
   if (!Inverse(m)) {
@@ -148,11 +209,7 @@ void TAffineTransformation::ReverseTransformRow(double x0, double y, int n, doub
   }
   // Affine rows: the source point moves by a constant step; computed directly per point so
   // that no error accumulates across a long row.
-  for (int i = 0; i < n; ++i) {
-    const double x = x0 + i;
-    u[i] = m[0][0] * x + m[0][1] * y + m[0][2];
-    v[i] = m[1][0] * x + m[1][1] * y + m[1][2];
-  }
+  ForSimdLevel<TMatrixRowFn*>(SimdLevel(), AffineRowBaseline, AffineRowAvx2, AffineRowAvx512)(m, x0, y, n, u, v);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -205,17 +262,8 @@ void TProjectiveTransformation::ReverseTransformRow(double x0, double y, int n, 
     std::fill(v, v + n, kNaN);
     return;
   }
-  for (int i = 0; i < n; ++i) {
-    const double x = x0 + i;
-    const double w = m[2][0] * x + m[2][1] * y + m[2][2];
-    // Points behind the horizon of the quadrilateral's plane have no source.
-    if (!(w > 0.0)) {
-      u[i] = v[i] = kNaN;
-      continue;
-    }
-    u[i] = (m[0][0] * x + m[0][1] * y + m[0][2]) / w;
-    v[i] = (m[1][0] * x + m[1][1] * y + m[1][2]) / w;
-  }
+  ForSimdLevel<TMatrixRowFn*>(SimdLevel(), ProjectiveRowBaseline, ProjectiveRowAvx2, ProjectiveRowAvx512)(m, x0, y,
+                                                                                                        n, u, v);
 }
 
 TFloatRect TProjectiveTransformation::GetTransformedBounds() const {
@@ -410,10 +458,127 @@ struct Area {
   TFloatRect inside;  // source points that count as inside
 };
 
+// ---- Bilinear samples of a row, N pixels at a time ----------------------------------------
+//
+// The vector form of the bilinear sampler and of the copy and blend combinations: each lane
+// does what SampleLinear and CombinePixel do for one pixel, in whole numbers from the same
+// fractions, so the bytes are those of the pixel-by-pixel loop. N is 4 for AVX2 and 8 for
+// AVX-512 (a register of the sample points' doubles; the four source pixels of each lane
+// are loaded one by one).
+
+#define GR32_LANES_INLINE inline __attribute__((always_inline))
+
+template <int N> struct TRowLanes {
+  typedef double D __attribute__((vector_size(8 * N)));
+  typedef int64_t M __attribute__((vector_size(8 * N)));
+  typedef int32_t I __attribute__((vector_size(4 * N)));
+  typedef uint32_t U __attribute__((vector_size(4 * N)));
+};
+
+// The index and fraction of Fraction256 for N sample points x.
+template <int N>
+GR32_LANES_INLINE void Fraction256Lanes(typename TRowLanes<N>::D x, typename TRowLanes<N>::I& index,
+                                        typename TRowLanes<N>::I& f) {
+  typedef typename TRowLanes<N>::D D;
+  typedef typename TRowLanes<N>::I I;
+  index = __builtin_convertvector(x, I);
+  index += __builtin_convertvector(__builtin_convertvector(index, D) > x, I);  // -1 where truncation went up
+  f = __builtin_convertvector((x - __builtin_convertvector(index, D)) * 256.0 + 0.5, I);
+  const I carry = f >= 256;
+  index -= carry;
+  f = carry ? 0 : f;
+}
+
+// Pixels i .. of a row whose sample points u, v (pixel-cover coordinates) lie inside `in`
+// are sampled bilinearly from b and combined into d; whole blocks of N pixels only. Returns
+// where the blocks stopped (the caller does the rest pixel by pixel).
+template <int N, CombineOp Op>
+GR32_LANES_INLINE int LinearRowBlocks(const TBitmap32& b, const double* u, const double* v, int n,
+                                      const TFloatRect& in, TColor32* d, uint8_t master) {
+  typedef typename TRowLanes<N>::D D;
+  typedef typename TRowLanes<N>::M M;
+  typedef typename TRowLanes<N>::I I;
+  typedef typename TRowLanes<N>::U U;
+  const int w = b.Width(), h = b.Height();
+  const TColor32* bits = b.Bits();
+  int i = 0;
+  for (; i + N <= n; i += N) {
+    D su, sv;
+    std::memcpy(&su, u + i, sizeof su);
+    std::memcpy(&sv, v + i, sizeof sv);
+    const M inside64 = (su >= in.Left) & (su < in.Right) & (sv >= in.Top) & (sv < in.Bottom);
+    const I inside = __builtin_convertvector(inside64, I);
+    bool any = false;
+    for (int k = 0; k < N; ++k) any |= inside[k] != 0;
+    if (!any) continue;
+    // Lanes outside take the point 0 (their results are dropped): no conversion of a number
+    // outside the integer range.
+    const D x = inside64 ? su - 0.5 : 0.0, y = inside64 ? sv - 0.5 : 0.0;
+    I x0, y0, fx, fy;
+    Fraction256Lanes<N>(x, x0, fx);
+    Fraction256Lanes<N>(y, y0, fy);
+    auto clampTo = [](I i, int last) __attribute__((always_inline)) {
+      i = i < 0 ? 0 : i;
+      return i > last ? last : i;
+    };
+    const I xa = clampTo(x0, w - 1), xb = clampTo(x0 + 1, w - 1);
+    const I ya = clampTo(y0, h - 1) * w, yb = clampTo(y0 + 1, h - 1) * w;
+    U c00, c10, c01, c11;
+    for (int k = 0; k < N; ++k) {
+      c00[k] = bits[ya[k] + xa[k]];
+      c10[k] = bits[ya[k] + xb[k]];
+      c01[k] = bits[yb[k] + xa[k]];
+      c11[k] = bits[yb[k] + xb[k]];
+    }
+    const U ufx = U(fx), ufy = U(fy), ifx = 256 - ufx, ify = 256 - ufy;
+    U sample = U{};
+    for (int sh = 0; sh < 32; sh += 8) {
+      const U top = ((c00 >> sh) & 0xFF) * ifx + ((c10 >> sh) & 0xFF) * ufx;
+      const U bot = ((c01 >> sh) & 0xFF) * ifx + ((c11 >> sh) & 0xFF) * ufx;
+      sample |= ((top * ify + bot * ufy + 32768) >> 16) << sh;
+    }
+    U old;
+    std::memcpy(&old, d + i, sizeof old);
+    U out = sample;
+    if constexpr (Op == CombineOp::Blend) {
+      if (master != 255) sample = MasterAlphaLanes(sample, master);
+      out = BlendLanes(sample, old);
+    }
+    out = inside ? out : old;
+    std::memcpy(d + i, &out, sizeof out);
+  }
+  return i;
+}
+
+typedef int TLinearRowFn(const TBitmap32&, const double*, const double*, int, const TFloatRect&, TColor32*, uint8_t);
+
+template <CombineOp Op>
+LUMEREL_TARGET_AVX2 int LinearRowAvx2(const TBitmap32& b, const double* u, const double* v, int n,
+                                      const TFloatRect& in, TColor32* d, uint8_t master) {
+  return LinearRowBlocks<4, Op>(b, u, v, n, in, d, master);
+}
+template <CombineOp Op>
+LUMEREL_TARGET_AVX512 int LinearRowAvx512(const TBitmap32& b, const double* u, const double* v, int n,
+                                          const TFloatRect& in, TColor32* d, uint8_t master) {
+  return LinearRowBlocks<8, Op>(b, u, v, n, in, d, master);
+}
+
+// The vector rows of a sampler and combination at the level that runs, or null for pixel by
+// pixel: the baseline (SSE2 has no 32-bit multiplication; its four lanes were slower than
+// the plain loop), merging (it divides by a number of each pixel) and the kernel samplers.
+template <CombineOp Op, class Sampler>
+TLinearRowFn* VectorRows() {
+  if constexpr (std::is_same_v<Sampler, LinearSampler> && Op != CombineOp::Merge)
+    return ForSimdLevel<TLinearRowFn*>(SimdLevel(), nullptr, LinearRowAvx2<Op>, LinearRowAvx512<Op>);
+  else
+    return nullptr;
+}
+
 template <CombineOp Op, class Sampler>
 void TransformRows(TBitmap32& dst, const TTransformation& t, const Area& a, const Sampler& sample, uint8_t master) {
   const int n = a.dst.Width();
   const TFloatRect& in = a.inside;
+  TLinearRowFn* const vectorRows = VectorRows<Op, Sampler>();
   // Each destination row is found from the transformation and the source alone (which is
   // never the destination): bands of rows go to the threads.
   ParallelRows(a.dst.Height(), n, [&](int first, int last) {
@@ -421,7 +586,8 @@ void TransformRows(TBitmap32& dst, const TTransformation& t, const Area& a, cons
     for (int y = a.dst.Top + first; y < a.dst.Top + last; ++y) {
       t.ReverseTransformRow(a.dst.Left + 0.5, y + 0.5, n, u.data(), v.data());
       TColor32* d = dst.PixelPtr(a.dst.Left, y);
-      for (int i = 0; i < n; ++i) {
+      const int done = vectorRows ? vectorRows(sample.b, u.data(), v.data(), n, in, d, master) : 0;
+      for (int i = done; i < n; ++i) {
         const double su = u[size_t(i)], sv = v[size_t(i)];
         if (!(su >= in.Left && su < in.Right && sv >= in.Top && sv < in.Bottom)) continue;
         d[i] = CombinePixel<Op>(sample(su - 0.5, sv - 0.5), d[i], master);

@@ -1,6 +1,7 @@
 #include "platform/gr32/bitmap32.h"
 #include "platform/gr32/resample_impl.h"
 #include "platform/gr32/transforms.h"
+#include "platform/rtl/simd.h"
 
 #include <gtest/gtest.h>
 
@@ -197,9 +198,9 @@ TEST(Resamplers, StretchedBytesAreThoseOfThePlainImplementation) {
       {50, 40, {3, 2, 37, 52}, true, {0x31a1fd2b3ebe9cefull, 0x9c49d9c687bf09beull, 0x9b62172214c8ef7full, 0xa3f71c171e091e4bull, 0x8bb4831ebd4bc8a7ull}},
   };
   const bool record = std::getenv("LUMEREL_RECORD_STRETCH") != nullptr;
-  // Both paths: the vector one this processor takes and the baseline.
-  for (bool avx2 : {true, false}) {
-    const bool was = gr32_detail::SetStretchAvx2(avx2);
+  // Every instruction-set level (those this processor lacks run its best).
+  for (int level = 0; level < kSimdLevelCount; ++level) {
+    const TScopedSimdLevel scoped{TSimdLevel(level)};
     for (const Case& c : cases) {
       TBitmap32 src = Noise(c.sw, c.sh);
       if (c.blend) {
@@ -214,11 +215,12 @@ TEST(Resamplers, StretchedBytesAreThoseOfThePlainImplementation) {
         src.DrawTo(dst, c.dst);
         const uint64_t h = Fnv(dst);
         if (record) std::printf("0x%016llxull, ", static_cast<unsigned long long>(h));
-        else EXPECT_EQ(h, c.expected[i - 1]) << kResamplers[i].name << " " << c.sw << "x" << c.sh << " avx2 " << avx2;
+        else
+          EXPECT_EQ(h, c.expected[i - 1]) << kResamplers[i].name << " " << c.sw << "x" << c.sh << " level "
+                                          << SimdLevelName(TSimdLevel(level));
       }
       if (record) std::printf("\n");
     }
-    gr32_detail::SetStretchAvx2(was);
   }
 }
 
