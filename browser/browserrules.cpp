@@ -63,10 +63,6 @@ TStringList ReadFavouritesFile(const QString& fileName) {
 
 QStringList LoadFavourites(const QString& fileName) { return ReadFavouritesFile(fileName).Lines(); }
 
-bool SaveFavourites(const QString& fileName, const QStringList& folders, QString* error) {
-  return TStringList(folders).TrySaveToFile(fileName, error);
-}
-
 bool SaveFavourites(const QString& fileName, const TStringList& asRead, const QStringList& folders, TFileFailure* why) {
   TStringList list = asRead;
   list.Lines() = folders;

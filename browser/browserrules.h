@@ -48,7 +48,6 @@ QRect ModernFrameWindow(int cellWidth, int cellHeight);
 // "Favorites.lst": one folder per line, CRLF, duplicates kept. A missing file reads as an
 // empty list. Saving returns false (with the reason) when the file cannot be written.
 QStringList LoadFavourites(const QString& fileName);
-bool SaveFavourites(const QString& fileName, const QStringList& folders, QString* error = nullptr);
 // The file as read, for writing it back: its lines, its form (so that lines the user did
 // not change keep their bytes, also those that were not UTF-8) and whether it was there but
 // could not be read.

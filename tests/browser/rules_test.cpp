@@ -93,11 +93,12 @@ TEST(Favourites, KeptInOrderWithDuplicatesAcrossSaveAndLoad) {
   const QString file = dir.path() + "/Favorites.lst";
   EXPECT_TRUE(LoadFavourites(file).isEmpty());  // missing file: an empty list
   const QStringList folders{"/home/a/Photos", "/mnt/b", "/home/a/Photos", QString::fromUtf8("/home/a/Фото")};
-  ASSERT_TRUE(SaveFavourites(file, folders));
+  TFileFailure why;
+  ASSERT_TRUE(SaveFavourites(file, ReadFavouritesFile(file), folders, &why)) << why.text;
   QFile f(file);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), QString::fromUtf8("/home/a/Photos\r\n/mnt/b\r\n/home/a/Photos\r\n/home/a/Фото\r\n").toUtf8());
   EXPECT_EQ(LoadFavourites(file), folders);
-  QString error;
-  EXPECT_FALSE(SaveFavourites(dir.path() + "/missing/Favorites.lst", folders, &error));
+  EXPECT_FALSE(SaveFavourites(dir.path() + "/missing/Favorites.lst", TStringList(), folders, &why));
+  EXPECT_NE(why.text.find("Favorites.lst"), std::string::npos) << why.text;
 }
