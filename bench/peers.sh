@@ -449,11 +449,12 @@ if [ -n "$doc" ]; then
     echo "|---|---|"
     echo "| quarter turns | $peak MB |"
     echo "| levels, curves, unsharp mask, brightness, colour balance, hue, levels (previewed, OK) | $peak_dialogs MB |"
-    # The user-wait table comes from bench/driver_user_waits, run on its own (it takes
-    # minutes): a regeneration keeps that section as it stands.
-    if [ -f "$doc" ] && grep -q '^## User waits' "$doc"; then
+    # Sections written from runs of their own keep as they stand: the user-wait table
+    # (bench/driver_user_waits, which takes minutes) and the rows measured with our side held
+    # to a lower instruction-set level (LUMEREL_ISA).
+    if [ -f "$doc" ] && grep -qE '^## (User waits|Lower instruction-set levels)' "$doc"; then
       echo
-      awk '/^## /{keep = ($0 ~ /^## User waits/)} keep' "$doc"
+      awk '/^## /{keep = ($0 ~ /^## (User waits|Lower instruction-set levels)/)} keep' "$doc"
     fi
   } >"$doc.tmp"
   mv "$doc.tmp" "$doc"

@@ -148,8 +148,7 @@ PIXLODE_INLINE void ColumnPassBody(TColor32* row, size_t wd, const double* w, in
 
 // The row pass of a band of rows (one per lane), the column pass of one output row (both
 // roundings) and the splitting of a row into planes, at each instruction-set level: the same
-// bodies, four lanes for the baseline (two SSE2 registers per vector) and AVX2, eight for
-// AVX-512.
+// bodies, two lanes for the baseline (one SSE2 register), four for AVX2, eight for AVX-512.
 struct TBlurPasses {
   int BandRows;
   void (*Row)(TColor32* const* rows, int count, size_t wd, const double* w, int S, uint32_t* copies, double* planes,
@@ -185,7 +184,7 @@ PIXLODE_INLINE void Column(TColor32* row, size_t wd, const double* w, int S, con
 
 void RowBaseline(TColor32* const* rows, int count, size_t wd, const double* w, int S, uint32_t* copies,
                  double* planes, double* results, bool round) {
-  Row<Lanes4>(rows, count, wd, w, S, copies, planes, results, round);
+  Row<Lanes2>(rows, count, wd, w, S, copies, planes, results, round);
 }
 LUMEREL_TARGET_AVX2 void RowAvx2(TColor32* const* rows, int count, size_t wd, const double* w, int S,
                                  uint32_t* copies, double* planes, double* results, bool round) {
@@ -197,7 +196,7 @@ LUMEREL_TARGET_AVX512 void RowAvx512(TColor32* const* rows, int count, size_t wd
 }
 
 void SplitBaseline(const TColor32* row, size_t w, double* b, double* g, double* rd) {
-  SplitRowLanes<Lanes4>(row, w, b, g, rd);
+  SplitRowLanes<Lanes2>(row, w, b, g, rd);
 }
 LUMEREL_TARGET_AVX2 void SplitAvx2(const TColor32* row, size_t w, double* b, double* g, double* rd) {
   SplitRowLanes<Lanes4>(row, w, b, g, rd);
@@ -207,7 +206,7 @@ LUMEREL_TARGET_AVX512 void SplitAvx512(const TColor32* row, size_t w, double* b,
 }
 
 void ColumnBaseline(TColor32* row, size_t wd, const double* w, int S, const double* const* rows, bool round) {
-  Column<Lanes4>(row, wd, w, S, rows, round);
+  Column<Lanes2>(row, wd, w, S, rows, round);
 }
 LUMEREL_TARGET_AVX2 void ColumnAvx2(TColor32* row, size_t wd, const double* w, int S, const double* const* rows,
                                     bool round) {
@@ -219,7 +218,7 @@ LUMEREL_TARGET_AVX512 void ColumnAvx512(TColor32* row, size_t wd, const double* 
 }
 
 TBlurPasses BlurPasses(TSimdLevel level) {
-  return ForSimdLevel(level, TBlurPasses{4, RowBaseline, SplitBaseline, ColumnBaseline},
+  return ForSimdLevel(level, TBlurPasses{2, RowBaseline, SplitBaseline, ColumnBaseline},
                       TBlurPasses{4, RowAvx2, SplitAvx2, ColumnAvx2},
                       TBlurPasses{8, RowAvx512, SplitAvx512, ColumnAvx512});
 }

@@ -102,6 +102,7 @@ PIXLODE_INLINE uint32_t CorrectPixel(uint32_t s, uint32_t n, const ShConstants& 
          uint32_t(int32_t(oB));
 }
 
+PIXLODE_INLINE Words2 LaneBytes(Lanes2 v) { return Words2(__builtin_convertvector(v, Ints2)); }
 PIXLODE_INLINE Words4 LaneBytes(Lanes4 v) { return Words4(__builtin_convertvector(v, Ints4)); }
 PIXLODE_INLINE Words8 LaneBytes(Lanes8 v) { return Words8(__builtin_convertvector(v, Ints8)); }
 
@@ -123,12 +124,12 @@ PIXLODE_INLINE void CorrectLoop(const uint32_t* src, uint32_t* dst, size_t count
   for (; i < count; ++i) dst[i] = CorrectPixel(src[i], dst[i], k);
 }
 
-// The loop at each instruction-set level: four lanes for the baseline and AVX2, eight for
-// AVX-512.
+// The loop at each instruction-set level: two lanes for the baseline (one SSE2 register),
+// four for AVX2, eight for AVX-512.
 typedef void CorrectRunFn(const uint32_t*, uint32_t*, size_t, const ShConstants&);
 
 void CorrectRunBaseline(const uint32_t* src, uint32_t* dst, size_t count, const ShConstants& k) {
-  CorrectLoop<Lanes4, Words4>(src, dst, count, k);
+  CorrectLoop<Lanes2, Words2>(src, dst, count, k);
 }
 PIXLODE_TARGET_AVX2 void CorrectRunAvx2(const uint32_t* src, uint32_t* dst, size_t count, const ShConstants& k) {
   CorrectLoop<Lanes4, Words4>(src, dst, count, k);

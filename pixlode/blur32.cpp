@@ -121,15 +121,15 @@ PIXLODE_INLINE void RowBand(uint32_t* const* rows, int count, size_t w, const do
       });
 }
 
-// The passes at each instruction-set level: the same bodies, four lanes for the baseline
-// (two SSE2 registers per vector) and AVX2, eight for AVX-512.
+// The passes at each instruction-set level: the same bodies, two lanes for the baseline
+// (one SSE2 register), four for AVX2, eight for AVX-512.
 typedef void RowBandFn(uint32_t* const*, int, size_t, const double*, int, uint32_t*, double*, double*);
 typedef void SplitRowFn(const uint32_t*, size_t, double*, double*, double*);
 typedef void ColumnPassFn(uint32_t*, size_t, const double*, int, const double* const*);
 
 void RowBandBaseline(uint32_t* const* rows, int count, size_t w, const double* k, int n, uint32_t* copies,
                      double* planes, double* results) {
-  RowBand<Lanes4>(rows, count, w, k, n, copies, planes, results);
+  RowBand<Lanes2>(rows, count, w, k, n, copies, planes, results);
 }
 PIXLODE_TARGET_AVX2 void RowBandAvx2(uint32_t* const* rows, int count, size_t w, const double* k, int n,
                                      uint32_t* copies, double* planes, double* results) {
@@ -141,7 +141,7 @@ PIXLODE_TARGET_AVX512 void RowBandAvx512(uint32_t* const* rows, int count, size_
 }
 
 void SplitRowBaseline(const uint32_t* row, size_t w, double* b, double* g, double* rd) {
-  SplitRowLanes<Lanes4>(row, w, b, g, rd);
+  SplitRowLanes<Lanes2>(row, w, b, g, rd);
 }
 PIXLODE_TARGET_AVX2 void SplitRowAvx2(const uint32_t* row, size_t w, double* b, double* g, double* rd) {
   SplitRowLanes<Lanes4>(row, w, b, g, rd);
@@ -151,7 +151,7 @@ PIXLODE_TARGET_AVX512 void SplitRowAvx512(const uint32_t* row, size_t w, double*
 }
 
 void ColumnPassBaseline(uint32_t* row, size_t w, const double* k, int n, const double* const* rows) {
-  ColumnPassBody<Lanes4>(row, w, k, n, rows);
+  ColumnPassBody<Lanes2>(row, w, k, n, rows);
 }
 PIXLODE_TARGET_AVX2 void ColumnPassAvx2(uint32_t* row, size_t w, const double* k, int n, const double* const* rows) {
   ColumnPassBody<Lanes4>(row, w, k, n, rows);
@@ -172,7 +172,7 @@ Passes PassesFor(Level level) {
   switch (level) {
     case Level::Avx512: return {8, RowBandAvx512, SplitRowAvx512, ColumnPassAvx512};
     case Level::Avx2: return {4, RowBandAvx2, SplitRowAvx2, ColumnPassAvx2};
-    default: return {4, RowBandBaseline, SplitRowBaseline, ColumnPassBaseline};
+    default: return {2, RowBandBaseline, SplitRowBaseline, ColumnPassBaseline};
   }
 }
 

@@ -1,9 +1,9 @@
-// Double vectors of four and eight lanes for the library's kernels.
+// Double vectors of two, four and eight lanes for the library's kernels.
 //
 // Each lane runs exactly the scalar sequence of operations (the same multiplications,
 // additions and divisions in the same order, no fused multiply-add), so a vectorised loop
 // gives the bytes of the scalar one. The kernels are templates over the lane type: `double`
-// for one pixel, `Lanes4` for four neighbouring pixels, `Lanes8` for eight.
+// for one pixel, `Lanes2`, `Lanes4` and `Lanes8` for two, four and eight neighbouring pixels.
 #pragma once
 
 #include <cstdint>
@@ -57,12 +57,18 @@ inline Level CallLevel() {
   return int(want) < int(best) ? want : best;
 }
 
+// Two lanes: one SSE2 register, for the baseline's code (a four-lane vector there is split
+// into two halves, and the kernels' chains of them no longer fit in the sixteen registers).
+typedef double Lanes2 __attribute__((vector_size(16)));
+typedef int64_t Mask2 __attribute__((vector_size(16)));
+typedef int32_t Ints2 __attribute__((vector_size(8)));
+typedef uint32_t Words2 __attribute__((vector_size(8)));
 typedef double Lanes4 __attribute__((vector_size(32)));
 typedef int64_t Mask4 __attribute__((vector_size(32)));
 typedef int32_t Ints4 __attribute__((vector_size(16)));
 typedef uint32_t Words4 __attribute__((vector_size(16)));
 // Eight lanes, for code compiled for AVX-512 only: elsewhere the compiler splits these
-// vectors badly, so AVX2 and baseline code keep to four lanes.
+// vectors badly, so AVX2 code keeps to four lanes (and the baseline's to two).
 typedef double Lanes8 __attribute__((vector_size(64)));
 typedef int64_t Mask8 __attribute__((vector_size(64)));
 typedef int32_t Ints8 __attribute__((vector_size(32)));
@@ -70,6 +76,7 @@ typedef uint32_t Words8 __attribute__((vector_size(32)));
 
 template <class T> PIXLODE_INLINE T Splat(double x);
 template <> PIXLODE_INLINE double Splat<double>(double x) { return x; }
+template <> PIXLODE_INLINE Lanes2 Splat<Lanes2>(double x) { return Lanes2{x, x}; }
 template <> PIXLODE_INLINE Lanes4 Splat<Lanes4>(double x) { return Lanes4{x, x, x, x}; }
 // Eight lanes as a broadcast of lane 0 rather than a list of equal elements: GCC can build
 // that list element by element, one masked insertion after another (a serial chain of eight
@@ -77,6 +84,7 @@ template <> PIXLODE_INLINE Lanes4 Splat<Lanes4>(double x) { return Lanes4{x, x, 
 template <> PIXLODE_INLINE Lanes8 Splat<Lanes8>(double x) { return __builtin_shuffle(Lanes8{x}, Mask8{}); }
 
 PIXLODE_INLINE double Select(bool m, double a, double b) { return m ? a : b; }
+PIXLODE_INLINE Lanes2 Select(Mask2 m, Lanes2 a, Lanes2 b) { return m ? a : b; }
 PIXLODE_INLINE Lanes4 Select(Mask4 m, Lanes4 a, Lanes4 b) { return m ? a : b; }
 PIXLODE_INLINE Lanes8 Select(Mask8 m, Lanes8 a, Lanes8 b) { return m ? a : b; }
 
@@ -89,11 +97,16 @@ template <class T> PIXLODE_INLINE T LoadLanes(const double* p) {
 template <class T> PIXLODE_INLINE void StoreLanes(double* p, T v) { std::memcpy(p, &v, sizeof v); }
 
 template <class T> constexpr int kLaneCount = 1;
+template <> constexpr int kLaneCount<Lanes2> = 2;
 template <> constexpr int kLaneCount<Lanes4> = 4;
 template <> constexpr int kLaneCount<Lanes8> = 8;
 
 // The integer vectors that go with a lane type: int32 lanes and 32-bit pixel words.
 template <class T> struct LaneInts;
+template <> struct LaneInts<Lanes2> {
+  typedef Ints2 Ints;
+  typedef Words2 Words;
+};
 template <> struct LaneInts<Lanes4> {
   typedef Ints4 Ints;
   typedef Words4 Words;

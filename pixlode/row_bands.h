@@ -1,6 +1,6 @@
 // The row pass of the double-precision blurs over bands of rows, one row per lane.
 //
-// A band holds as many rows as the lane type has lanes (four or eight). Chunk by chunk, the
+// A band holds as many rows as the lane type has lanes (two, four or eight). Chunk by chunk, the
 // pixels of the band's rows at one position go into one vector (lane j: row j), by
 // transposing blocks of pixel words; the taps then run along the row with whole-vector loads
 // (no load straddles two vectors, as the loads of a row shifted by each tap would), and the
@@ -23,6 +23,11 @@ constexpr int kMaxBandReach = 100;
 
 // Words of L rows (v[j]: row j, L consecutive pixels) become the words of L positions
 // (v[p]: lane j holds row j's pixel p): a transposition of an L x L block.
+PIXLODE_INLINE void TransposeWords(Words2 (&v)[2]) {
+  const Words2 t0 = __builtin_shuffle(v[0], v[1], Words2{0, 2});
+  v[1] = __builtin_shuffle(v[0], v[1], Words2{1, 3});
+  v[0] = t0;
+}
 PIXLODE_INLINE void TransposeWords(Words4 (&v)[4]) {
   const Words4 t0 = __builtin_shuffle(v[0], v[1], Words4{0, 4, 1, 5});
   const Words4 t1 = __builtin_shuffle(v[0], v[1], Words4{2, 6, 3, 7});
