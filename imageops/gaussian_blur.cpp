@@ -94,21 +94,21 @@ PIXLODE_INLINE T TapsToByte(const double* w, int S, Sample sample) {
 // The same for a block of pixels: four chains of lanes T; rows[t] + offset + c * lanes is
 // where the samples of chain c at offset t start. out[c] receives the byte values of chain c.
 template <bool Round, class T>
-PIXLODE_INLINE void TapsBlock(const double* w, int S, const double* const* rows, size_t offset, T (&out)[kChains]) {
+PIXLODE_INLINE void TapsBlock(const double* w, int S, const double* const* rows, size_t offset, T (&out)[kChainsOf<T>]) {
   constexpr int L = kLaneCount<T>;
-  T acc[kChains];
+  T acc[kChainsOf<T>];
   const T first = Splat<T>(w[-S]);
   const double* p0 = rows[S] + offset;
-#pragma GCC unroll 4
-  for (int c = 0; c < kChains; ++c) acc[c] = first * LoadLanes<T>(p0 + L * c);
+#pragma GCC unroll 8
+  for (int c = 0; c < kChainsOf<T>; ++c) acc[c] = first * LoadLanes<T>(p0 + L * c);
   for (int k = -S + 1; k <= S; ++k) {
     const T wk = Splat<T>(w[k]);
     const double* p = rows[-k] + offset;
-#pragma GCC unroll 4
-    for (int c = 0; c < kChains; ++c) acc[c] = acc[c] + wk * LoadLanes<T>(p + L * c);
+#pragma GCC unroll 8
+    for (int c = 0; c < kChainsOf<T>; ++c) acc[c] = acc[c] + wk * LoadLanes<T>(p + L * c);
   }
-#pragma GCC unroll 4
-  for (int c = 0; c < kChains; ++c) {
+#pragma GCC unroll 8
+  for (int c = 0; c < kChainsOf<T>; ++c) {
     if constexpr (Round) out[c] = ToByteRound(acc[c]); else out[c] = ToByteTrunc(acc[c]);
   }
 }
@@ -120,12 +120,12 @@ PIXLODE_INLINE size_t ColumnBlocks(TColor32* row, size_t wd, const double* w, in
   typedef typename LaneInts<T>::Words W;
   const W opaque = W{} + 0xFF000000u;
   for (; x + kBlockOf<T> <= wd; x += kBlockOf<T>) {
-    T b[kChains], g[kChains], rd[kChains];
+    T b[kChainsOf<T>], g[kChainsOf<T>], rd[kChainsOf<T>];
     TapsBlock<Round, T>(w, S, centre, x, b);
     TapsBlock<Round, T>(w, S, centre, wd + x, g);
     TapsBlock<Round, T>(w, S, centre, 2 * wd + x, rd);
-#pragma GCC unroll 4
-    for (int c = 0; c < kChains; ++c) StorePixels<T>(row + x + kLaneCount<T> * c, b[c], g[c], rd[c], opaque);
+#pragma GCC unroll 8
+    for (int c = 0; c < kChainsOf<T>; ++c) StorePixels<T>(row + x + kLaneCount<T> * c, b[c], g[c], rd[c], opaque);
   }
   return x;
 }
@@ -162,7 +162,7 @@ PIXLODE_INLINE void RowBand(TColor32* const* rows, int count, size_t wd, const d
                             double* planes, double* results) {
   RowBandPass<T>(
       rows, count, wd, S, copies, planes, results, false,
-      [&](const double* const* centre, size_t offset, T (&out)[kChains]) PIXLODE_LAMBDA_INLINE {
+      [&](const double* const* centre, size_t offset, T (&out)[kChainsOf<T>]) PIXLODE_LAMBDA_INLINE {
         TapsBlock<Round, T>(w, S, centre, offset, out);
       },
       [&](const double* const* centre, size_t offset) PIXLODE_LAMBDA_INLINE {

@@ -54,22 +54,22 @@ PIXLODE_INLINE T Taps(const double* k, int n, Sample sample) {
 // The same for a block of pixels: four chains of lanes T, chain c reading rows[t] + offset +
 // c * lanes for offset t; out[c] receives the byte values.
 template <class T>
-PIXLODE_INLINE void TapsBlock(const double* k, int n, const double* const* rows, size_t offset, T (&out)[kChains]) {
+PIXLODE_INLINE void TapsBlock(const double* k, int n, const double* const* rows, size_t offset, T (&out)[kChainsOf<T>]) {
   constexpr int L = kLaneCount<T>;
-  T acc[kChains];
+  T acc[kChainsOf<T>];
   const T k0 = Splat<T>(k[0]);
-#pragma GCC unroll 4
-  for (int c = 0; c < kChains; ++c) acc[c] = k0 * LoadLanes<T>(rows[0] + offset + L * c);
+#pragma GCC unroll 8
+  for (int c = 0; c < kChainsOf<T>; ++c) acc[c] = k0 * LoadLanes<T>(rows[0] + offset + L * c);
   for (int j = 1; j < n; ++j) {
     const T kj = Splat<T>(k[j]);
     const double* left = rows[-j] + offset;
     const double* right = rows[j] + offset;
-#pragma GCC unroll 4
-    for (int c = 0; c < kChains; ++c)
+#pragma GCC unroll 8
+    for (int c = 0; c < kChainsOf<T>; ++c)
       acc[c] = (kj * LoadLanes<T>(left + L * c) + acc[c]) + kj * LoadLanes<T>(right + L * c);
   }
-#pragma GCC unroll 4
-  for (int c = 0; c < kChains; ++c) out[c] = TruncLanes(ClampForTrunc(acc[c]));
+#pragma GCC unroll 8
+  for (int c = 0; c < kChainsOf<T>; ++c) out[c] = TruncLanes(ClampForTrunc(acc[c]));
 }
 
 // Column pass blocks of lanes T from x on while whole blocks fit; returns where they stopped.
@@ -78,12 +78,12 @@ PIXLODE_INLINE size_t ColumnBlocks(uint32_t* row, size_t w, const double* k, int
                                    size_t x) {
   typedef typename LaneInts<T>::Words W;
   for (; x + kBlockOf<T> <= w; x += kBlockOf<T>) {
-    T b[kChains], g[kChains], rd[kChains];
+    T b[kChainsOf<T>], g[kChainsOf<T>], rd[kChainsOf<T>];
     TapsBlock<T>(k, n, centre, x, b);
     TapsBlock<T>(k, n, centre, w + x, g);
     TapsBlock<T>(k, n, centre, 2 * w + x, rd);
-#pragma GCC unroll 4
-    for (int c = 0; c < kChains; ++c) {
+#pragma GCC unroll 8
+    for (int c = 0; c < kChainsOf<T>; ++c) {
       uint32_t* p = row + x + kLaneCount<T> * c;
       StorePixels<T>(p, b[c], g[c], rd[c], LoadWords<W>(p) & 0xFF000000u);
     }
@@ -113,7 +113,7 @@ PIXLODE_INLINE void RowBand(uint32_t* const* rows, int count, size_t w, const do
                             double* planes, double* results) {
   RowBandPass<T>(
       rows, count, w, n - 1, copies, planes, results, true,
-      [&](const double* const* centre, size_t offset, T (&out)[kChains]) PIXLODE_LAMBDA_INLINE {
+      [&](const double* const* centre, size_t offset, T (&out)[kChainsOf<T>]) PIXLODE_LAMBDA_INLINE {
         TapsBlock<T>(k, n, centre, offset, out);
       },
       [&](const double* const* centre, size_t offset) PIXLODE_LAMBDA_INLINE {

@@ -172,9 +172,10 @@ PIXLODE_INLINE void SplitRowLanes(const uint32_t* row, size_t w, double* b, doub
   }
 }
 
-// The blurs run four chains of lanes side by side (sixteen pixels with four lanes, 32 with
-// eight): one chain alone would wait on the latency of each addition.
-constexpr int kChains = 4;
-template <class T> constexpr int kBlockOf = kLaneCount<T> * kChains;
+// The blurs run chains of lanes side by side: one chain alone would wait on the latency of
+// each addition. Four chains of four or eight lanes (sixteen or 32 pixels); eight of two
+// lanes (sixteen pixels), as SSE2 holds only two doubles per register.
+template <class T> constexpr int kChainsOf = kLaneCount<T> == 2 ? 8 : 4;
+template <class T> constexpr int kBlockOf = kLaneCount<T> * kChainsOf<T>;
 
 }  // namespace pixlode_detail

@@ -64,7 +64,7 @@ PIXLODE_INLINE void TransposeWords(Words8 (&v)[8]) {
 // rows' original pixels (L x w words), `planes` the chunk's positions as vectors (3 x
 // (kBandChunk + 2 reach) vectors of T), `results` the byte values of a chunk (3 x
 // kBandChunk vectors); both best aligned to 64 bytes. reach <= kMaxBandReach.
-// block(centre, offset, out) gives the byte values of kChains consecutive positions and
+// block(centre, offset, out) gives the byte values of kChainsOf<T> consecutive positions and
 // one(centre, offset) those of one position, where centre[t] + offset is the vector t
 // positions away. keepAlpha: each pixel keeps its alpha, else every alpha becomes 255.
 template <class T, class Block, class One>
@@ -111,16 +111,16 @@ PIXLODE_INLINE void RowBandPass(uint32_t* const* rows, int count, size_t w, int 
         ++i;
       }
     }
-    // The taps, kChains positions at a time, then one by one.
+    // The taps, kChainsOf<T> positions at a time, then one by one.
     for (int ch = 0; ch < 3; ++ch) {
       const double* const* centre = shifted[ch] + reach;
       double* out = results + size_t(ch) * kBandChunk * L;
       size_t x = 0;
-      for (; x + kChains <= n; x += kChains) {
-        T v[kChains];
+      for (; x + kChainsOf<T> <= n; x += kChainsOf<T>) {
+        T v[kChainsOf<T>];
         block(centre, x * L, v);
-#pragma GCC unroll 4
-        for (int c = 0; c < kChains; ++c) StoreLanes(out + (x + size_t(c)) * L, v[c]);
+#pragma GCC unroll 8
+        for (int c = 0; c < kChainsOf<T>; ++c) StoreLanes(out + (x + size_t(c)) * L, v[c]);
       }
       for (; x < n; ++x) StoreLanes(out + x * L, one(centre, x * L));
     }
