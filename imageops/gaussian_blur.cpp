@@ -287,10 +287,7 @@ void SeparableBlur(TBitmap32& bmp, const double* w, int S, bool round) {
           double* p = slot(next);
           passes.Split(bmp.ScanLine(int(next)) + x0, sw, p, p + sw, p + 2 * sw);
         }
-        for (size_t t = 0; t <= 2 * r; ++t) {
-          const size_t src = t < r && y < r - t ? 0 : (y + t - r >= h ? h - 1 : y + t - r);
-          rows[t] = slot(src);
-        }
+        RingRows(rows, ring, 3 * sw, ringRows, y, r, h);
         passes.Column(bmp.ScanLine(int(y)) + x0, sw, w, S, rows, round);
       }
     }

@@ -256,11 +256,7 @@ extern "C" PIXLODE_API void PIXLODE_CALL blur32(uint32_t* pixels, uint32_t width
         double* p = slot(next);
         passes.split(pixels + next * w + x0, sw, p, p + sw, p + 2 * sw);
       }
-      for (size_t t = 0; t <= 2 * r; ++t) {
-        // source row y + t - r, clamped to the picture
-        const size_t src = t < r && y < r - t ? 0 : (y + t - r >= h ? h - 1 : y + t - r);
-        rows[t] = slot(src);
-      }
+      RingRows(rows, ring, 3 * sw, slots, y, r, h);
       passes.column(pixels + y * w + x0, sw, k, n, rows);
     }
   }

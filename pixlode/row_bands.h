@@ -150,4 +150,22 @@ PIXLODE_INLINE void RowBandPass(uint32_t* const* rows, int count, size_t w, int 
   }
 }
 
+// The column passes' view of their ring: rows[t] becomes the slot of source row y + t - r
+// (t = 0 .. 2r, clamped to rows 0 .. h - 1), where the ring keeps row q in slot q % ringSlots
+// of `stride` doubles each. The slot steps on with the source row, so an output row costs
+// one division rather than one per tap.
+PIXLODE_INLINE void RingRows(const double** rows, double* ring, size_t stride, size_t ringSlots, size_t y, size_t r,
+                             size_t h) {
+  size_t src = y < r ? 0 : y - r;
+  size_t at = src % ringSlots;
+  for (size_t t = 0; t <= 2 * r; ++t) {
+    const size_t want = t < r && y < r - t ? 0 : (y + t - r >= h ? h - 1 : y + t - r);
+    if (want != src) {
+      src = want;  // one row further on: clamping only ever holds a row back
+      if (++at == ringSlots) at = 0;
+    }
+    rows[t] = ring + at * stride;
+  }
+}
+
 }  // namespace pixlode_detail
