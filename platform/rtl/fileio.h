@@ -4,10 +4,11 @@
 // it once completely written and flushed to the disk, so a failed write leaves the original
 // as it was. Temporary files that a killed process left behind are removed when the program
 // first writes into their folder in a run: regular files of exactly that name pattern, last
-// changed more than a day ago and open in none of the user's processes. Symbolic links are followed (the file a link points at is replaced, the link
-// stays). The resolved target must be a regular file or absent: a folder, a device, a named
-// pipe or a socket is refused and left exactly as it was, and so is a write-protected file.
-// A replaced file keeps its permissions and, where the user may give files away, its owner.
+// changed more than a day ago and open in none of the user's processes. Symbolic links are
+// followed (the file a link points at is replaced, the link stays). The resolved target must
+// be a regular file or absent: a folder, a device, a named pipe or a socket is refused and
+// left exactly as it was, and so is a write-protected file. A replaced file keeps its
+// permissions and, where the user may give files away, its owner.
 //
 // Reads: only regular files are read, up to a limit; a named pipe or a device is refused
 // without being read (opening never waits for a writer).
