@@ -153,7 +153,7 @@ struct TBlurPasses {
   int BandRows;
   void (*Row)(TColor32* const* rows, int count, size_t wd, const double* w, int S, uint32_t* copies, double* planes,
               double* results, bool round);
-  void (*Split)(const TColor32* row, size_t w, double* b, double* g, double* rd);
+  SplitRowFn* Split;
   void (*Column)(TColor32* row, size_t wd, const double* w, int S, const double* const* rows, bool round);
 };
 
@@ -195,16 +195,6 @@ LUMEREL_TARGET_AVX512 void RowAvx512(TColor32* const* rows, int count, size_t wd
   Row<Lanes8>(rows, count, wd, w, S, copies, planes, results, round);
 }
 
-void SplitBaseline(const TColor32* row, size_t w, double* b, double* g, double* rd) {
-  SplitRowLanes<Lanes2>(row, w, b, g, rd);
-}
-LUMEREL_TARGET_AVX2 void SplitAvx2(const TColor32* row, size_t w, double* b, double* g, double* rd) {
-  SplitRowLanes<Lanes4>(row, w, b, g, rd);
-}
-LUMEREL_TARGET_AVX512 void SplitAvx512(const TColor32* row, size_t w, double* b, double* g, double* rd) {
-  SplitRowLanes<Lanes8>(row, w, b, g, rd);
-}
-
 void ColumnBaseline(TColor32* row, size_t wd, const double* w, int S, const double* const* rows, bool round) {
   Column<Lanes2>(row, wd, w, S, rows, round);
 }
@@ -218,9 +208,9 @@ LUMEREL_TARGET_AVX512 void ColumnAvx512(TColor32* row, size_t wd, const double* 
 }
 
 TBlurPasses BlurPasses(TSimdLevel level) {
-  return ForSimdLevel(level, TBlurPasses{2, RowBaseline, SplitBaseline, ColumnBaseline},
-                      TBlurPasses{4, RowAvx2, SplitAvx2, ColumnAvx2},
-                      TBlurPasses{8, RowAvx512, SplitAvx512, ColumnAvx512});
+  return ForSimdLevel(level, TBlurPasses{2, RowBaseline, SplitRowBaseline, ColumnBaseline},
+                      TBlurPasses{4, RowAvx2, SplitRowAvx2, ColumnAvx2},
+                      TBlurPasses{8, RowAvx512, SplitRowAvx512, ColumnAvx512});
 }
 
 // Column strips of the column pass are as wide as lets the strip's ring of double rows stay

@@ -124,7 +124,6 @@ PIXLODE_INLINE void RowBand(uint32_t* const* rows, int count, size_t w, const do
 // The passes at each instruction-set level: the same bodies, two lanes for the baseline
 // (one SSE2 register), four for AVX2, eight for AVX-512.
 typedef void RowBandFn(uint32_t* const*, int, size_t, const double*, int, uint32_t*, double*, double*);
-typedef void SplitRowFn(const uint32_t*, size_t, double*, double*, double*);
 typedef void ColumnPassFn(uint32_t*, size_t, const double*, int, const double* const*);
 
 void RowBandBaseline(uint32_t* const* rows, int count, size_t w, const double* k, int n, uint32_t* copies,
@@ -138,16 +137,6 @@ PIXLODE_TARGET_AVX2 void RowBandAvx2(uint32_t* const* rows, int count, size_t w,
 PIXLODE_TARGET_AVX512 void RowBandAvx512(uint32_t* const* rows, int count, size_t w, const double* k, int n,
                                          uint32_t* copies, double* planes, double* results) {
   RowBand<Lanes8>(rows, count, w, k, n, copies, planes, results);
-}
-
-void SplitRowBaseline(const uint32_t* row, size_t w, double* b, double* g, double* rd) {
-  SplitRowLanes<Lanes2>(row, w, b, g, rd);
-}
-PIXLODE_TARGET_AVX2 void SplitRowAvx2(const uint32_t* row, size_t w, double* b, double* g, double* rd) {
-  SplitRowLanes<Lanes4>(row, w, b, g, rd);
-}
-PIXLODE_TARGET_AVX512 void SplitRowAvx512(const uint32_t* row, size_t w, double* b, double* g, double* rd) {
-  SplitRowLanes<Lanes8>(row, w, b, g, rd);
 }
 
 void ColumnPassBaseline(uint32_t* row, size_t w, const double* k, int n, const double* const* rows) {

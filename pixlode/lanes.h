@@ -172,6 +172,19 @@ PIXLODE_INLINE void SplitRowLanes(const uint32_t* row, size_t w, double* b, doub
   }
 }
 
+// The splitting at each instruction-set level, for the column passes of both double-precision
+// blurs: two lanes for the baseline, four for AVX2, eight for AVX-512.
+typedef void SplitRowFn(const uint32_t*, size_t, double*, double*, double*);
+inline void SplitRowBaseline(const uint32_t* row, size_t w, double* b, double* g, double* rd) {
+  SplitRowLanes<Lanes2>(row, w, b, g, rd);
+}
+PIXLODE_TARGET_AVX2 inline void SplitRowAvx2(const uint32_t* row, size_t w, double* b, double* g, double* rd) {
+  SplitRowLanes<Lanes4>(row, w, b, g, rd);
+}
+PIXLODE_TARGET_AVX512 inline void SplitRowAvx512(const uint32_t* row, size_t w, double* b, double* g, double* rd) {
+  SplitRowLanes<Lanes8>(row, w, b, g, rd);
+}
+
 // The blurs run chains of lanes side by side: one chain alone would wait on the latency of
 // each addition. Four chains of four or eight lanes (sixteen or 32 pixels); eight of two
 // lanes (sixteen pixels), as SSE2 holds only two doubles per register.
