@@ -16,8 +16,8 @@ namespace {
 // last pixel are left alone. 32-bit sums suffice (255 * 6.0 and 1275 * 1.0 in 16.16 stay
 // below 2^31) and let the compiler work on many bytes at once: 4, 8 or 16 with the
 // instruction set of each level (whole-number sums, so the bytes are the same at every one).
-inline __attribute__((always_inline)) void SharpenRowBody(const uint8_t* up, const uint8_t* mid, const uint8_t* down,
-                                                          uint8_t* out, size_t rowBytes, int32_t a32, int32_t k32) {
+inline LUMEREL_KERNEL_INLINE void SharpenRowBody(const uint8_t* up, const uint8_t* mid, const uint8_t* down,
+                                                 uint8_t* out, size_t rowBytes, int32_t a32, int32_t k32) {
   for (size_t i = 3; i < rowBytes - 3; ++i) {
     const int32_t c = mid[i];
     const int32_t S = c + up[i] + down[i] + mid[i - 3] + mid[i + 3];

@@ -378,8 +378,9 @@ namespace {
 // are the input's. Everything arrives by value, so nothing the line writes can alias it and
 // the loop vectorises.
 template <class Acc>
-inline __attribute__((always_inline)) void ConvolveLine(const Acc* a, const Acc* c, const Acc* d, Acc* o, size_t w, Acc k0, Acc k1, Acc k2, Acc k3,
-                  Acc k4, Acc k5, Acc k6, Acc k7, Acc k8, int shift, Acc roundUp, int divisor, int bias) {
+inline LUMEREL_KERNEL_INLINE void ConvolveLine(const Acc* a, const Acc* c, const Acc* d, Acc* o, size_t w, Acc k0,
+                                               Acc k1, Acc k2, Acc k3, Acc k4, Acc k5, Acc k6, Acc k7, Acc k8,
+                                               int shift, Acc roundUp, int divisor, int bias) {
   constexpr int kSignShift = int(sizeof(Acc) * 8 - 1);
   o[0] = c[0];
   o[w - 1] = c[w - 1];

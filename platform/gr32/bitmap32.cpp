@@ -488,8 +488,7 @@ namespace {
 // sixteen with AVX-512; the baseline blends pixel by pixel (SSE2 has no 32-bit
 // multiplication).
 template <int N>
-inline __attribute__((always_inline)) int BlendRowBlocks(const TColor32* src, TColor32* dst, int n,
-                                                         uint8_t master) {
+inline LUMEREL_KERNEL_INLINE int BlendRowBlocks(const TColor32* src, TColor32* dst, int n, uint8_t master) {
   typedef typename gr32_detail::TWordLanes<N>::U U;
   int i = 0;
   for (; i + N <= n; i += N) {

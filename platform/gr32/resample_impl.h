@@ -41,11 +41,11 @@ void CombineRow(const TColor32* src, TColor32* dst, int n, CombineOp op, uint8_t
 template <int N> struct TWordLanes {
   typedef uint32_t U __attribute__((vector_size(4 * N)));
 };
-template <class U> inline __attribute__((always_inline)) U Div255Lanes(U x) {
+template <class U> inline LUMEREL_KERNEL_INLINE U Div255Lanes(U x) {
   return (x + 128 + ((x + 128) >> 8)) >> 8;
 }
 // BlendReg (the fully transparent and fully opaque foregrounds included).
-template <class U> inline __attribute__((always_inline)) U BlendLanes(U f, U b) {
+template <class U> inline LUMEREL_KERNEL_INLINE U BlendLanes(U f, U b) {
   const U fa = f >> 24, ia = 255 - fa;
   const U r = Div255Lanes(((f >> 16) & 0xFF) * fa + ((b >> 16) & 0xFF) * ia);
   const U g = Div255Lanes(((f >> 8) & 0xFF) * fa + ((b >> 8) & 0xFF) * ia);
@@ -56,7 +56,7 @@ template <class U> inline __attribute__((always_inline)) U BlendLanes(U f, U b) 
   return fa == 255 ? f : out;
 }
 // The source alpha scaled by a master alpha, as CombinePixel does.
-template <class U> inline __attribute__((always_inline)) U MasterAlphaLanes(U s, uint8_t master) {
+template <class U> inline LUMEREL_KERNEL_INLINE U MasterAlphaLanes(U s, uint8_t master) {
   return (s & 0x00FFFFFFu) | (Div255Lanes((s >> 24) * master) << 24);
 }
 

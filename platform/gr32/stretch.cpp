@@ -190,9 +190,7 @@ void StretchNearest(const TBitmap32& src, const TRect& s, TBitmap32& dst, const 
 // One pixel's four channels (blue, green, red, alpha) as 32-bit lanes.
 typedef int32_t Lanes4 __attribute__((vector_size(16)));
 
-#define STRETCH_INLINE inline __attribute__((always_inline))
-
-STRETCH_INLINE Lanes4 Unpack(TColor32 c) {
+inline LUMEREL_KERNEL_INLINE Lanes4 Unpack(TColor32 c) {
   return Lanes4{int32_t(c & 0xFF), int32_t((c >> 8) & 0xFF), int32_t((c >> 16) & 0xFF), int32_t(c >> 24)};
 }
 
@@ -208,14 +206,14 @@ template <int P> struct TPixelLanes {
 // weighted source rows summed, 8 fractional bits kept. P pixels to a vector, two vectors a
 // step (one chain alone would wait on each addition), the rest one by one.
 template <int P>
-STRETCH_INLINE void VerticalPassBody(const TColor32* const* rows, const int32_t* weights, int n, int span,
-                                     Lanes4* out) {
+inline LUMEREL_KERNEL_INLINE void VerticalPassBody(const TColor32* const* rows, const int32_t* weights, int n, int span,
+                                                   Lanes4* out) {
   typedef typename TPixelLanes<P>::Ints V;
   typedef typename TPixelLanes<P>::Halves H;
   typedef typename TPixelLanes<P>::Bytes B;
   // Bytes to 32-bit lanes through 16-bit ones: GCC widens each step with one instruction,
   // but the direct conversion byte by byte. One pixel: the plain unpacking.
-  auto load = [](const TColor32* p) __attribute__((always_inline)) {
+  auto load = [](const TColor32* p) LUMEREL_KERNEL_INLINE {
     if constexpr (P == 1) {
       return Unpack(*p);
     } else {
@@ -249,8 +247,8 @@ STRETCH_INLINE void VerticalPassBody(const TColor32* const* rows, const int32_t*
 // of its own, so one pixel goes to a vector at every level; the wider levels gain from the
 // instruction set alone (a native 32-bit multiplication, which SSE2 lacks), and AVX-512
 // runs the AVX2 form.
-STRETCH_INLINE void HorizontalPassBody(const Lanes4* b, const Tap* taps, const int32_t* index,
-                                       const int32_t* weight, int count, TColor32* row) {
+inline LUMEREL_KERNEL_INLINE void HorizontalPassBody(const Lanes4* b, const Tap* taps, const int32_t* index,
+                                                     const int32_t* weight, int count, TColor32* row) {
   for (int x = 0; x < count; ++x) {
     const Tap& th = taps[x];
     const int32_t* ti = index + th.start;

@@ -147,10 +147,8 @@ namespace {
 // instruction-set level: every point is computed alone from its own x, so the compiler
 // works on as many points at once as the level's registers hold, each lane with the scalar
 // sequence of operations (the same bytes at every level).
-#define GR32_ROW_INLINE inline __attribute__((always_inline))
-
-GR32_ROW_INLINE void AffineRowBody(const double (&m)[3][3], double x0, double y, int n, double* __restrict u,
-                                   double* __restrict v) {
+inline LUMEREL_KERNEL_INLINE void AffineRowBody(const double (&m)[3][3], double x0, double y, int n,
+                                                double* __restrict u, double* __restrict v) {
   const double a = m[0][0], b = m[0][1], c = m[0][2], d = m[1][0], e = m[1][1], f = m[1][2];
   for (int i = 0; i < n; ++i) {
     const double x = x0 + i;
@@ -160,8 +158,8 @@ GR32_ROW_INLINE void AffineRowBody(const double (&m)[3][3], double x0, double y,
 }
 
 // Points behind the horizon of the quadrilateral's plane have no source.
-GR32_ROW_INLINE void ProjectiveRowBody(const double (&m)[3][3], double x0, double y, int n, double* __restrict u,
-                                       double* __restrict v) {
+inline LUMEREL_KERNEL_INLINE void ProjectiveRowBody(const double (&m)[3][3], double x0, double y, int n,
+                                                    double* __restrict u, double* __restrict v) {
   const double a = m[0][0], b = m[0][1], c = m[0][2], d = m[1][0], e = m[1][1], f = m[1][2];
   const double g = m[2][0], h = m[2][1], k = m[2][2];
   for (int i = 0; i < n; ++i) {
@@ -466,19 +464,16 @@ struct Area {
 // AVX-512 (a register of the sample points' doubles; the four source pixels of each lane
 // are loaded one by one).
 
-#define GR32_LANES_INLINE inline __attribute__((always_inline))
-
-template <int N> struct TRowLanes {
+template <int N> struct TRowLanes : TWordLanes<N> {
   typedef double D __attribute__((vector_size(8 * N)));
   typedef int64_t M __attribute__((vector_size(8 * N)));
   typedef int32_t I __attribute__((vector_size(4 * N)));
-  typedef uint32_t U __attribute__((vector_size(4 * N)));
 };
 
 // The index and fraction of Fraction256 for N sample points x.
 template <int N>
-GR32_LANES_INLINE void Fraction256Lanes(typename TRowLanes<N>::D x, typename TRowLanes<N>::I& index,
-                                        typename TRowLanes<N>::I& f) {
+inline LUMEREL_KERNEL_INLINE void Fraction256Lanes(typename TRowLanes<N>::D x, typename TRowLanes<N>::I& index,
+                                                   typename TRowLanes<N>::I& f) {
   typedef typename TRowLanes<N>::D D;
   typedef typename TRowLanes<N>::I I;
   index = __builtin_convertvector(x, I);
@@ -493,8 +488,8 @@ GR32_LANES_INLINE void Fraction256Lanes(typename TRowLanes<N>::D x, typename TRo
 // are sampled bilinearly from b and combined into d; whole blocks of N pixels only. Returns
 // where the blocks stopped (the caller does the rest pixel by pixel).
 template <int N, CombineOp Op>
-GR32_LANES_INLINE int LinearRowBlocks(const TBitmap32& b, const double* u, const double* v, int n,
-                                      const TFloatRect& in, TColor32* d, uint8_t master) {
+inline LUMEREL_KERNEL_INLINE int LinearRowBlocks(const TBitmap32& b, const double* u, const double* v, int n,
+                                                 const TFloatRect& in, TColor32* d, uint8_t master) {
   typedef typename TRowLanes<N>::D D;
   typedef typename TRowLanes<N>::M M;
   typedef typename TRowLanes<N>::I I;
@@ -517,7 +512,7 @@ GR32_LANES_INLINE int LinearRowBlocks(const TBitmap32& b, const double* u, const
     I x0, y0, fx, fy;
     Fraction256Lanes<N>(x, x0, fx);
     Fraction256Lanes<N>(y, y0, fy);
-    auto clampTo = [](I i, int last) __attribute__((always_inline)) {
+    auto clampTo = [](I i, int last) LUMEREL_KERNEL_INLINE {
       i = i < 0 ? 0 : i;
       return i > last ? last : i;
     };

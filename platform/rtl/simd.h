@@ -54,7 +54,8 @@ inline T ForSimdLevel(TSimdLevel level, T baseline, T avx2, T avx512) {
   }
 }
 
-// Forces a lambda (or a helper it calls in its hot loop) inline into the copy of each level.
+// Forces a lambda, or (after `inline`) a helper function it calls in its hot loop, inline into
+// the copy of each level.
 #define LUMEREL_KERNEL_INLINE __attribute__((always_inline))
 
 template <class Body> void RunBandAtBaseline(const Body& body, int first, int last) { body(first, last); }
