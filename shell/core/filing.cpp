@@ -78,8 +78,7 @@ QString TMainForm::DocumentFile() const {
 }
 
 void TMainForm::DetachFromFile(const QString& suffix) {
-  const QString photo = DocumentFile().isEmpty() ? SaveAsProposal : DocumentFile();
-  SaveAsProposal = DerivedPageName(photo, suffix);
+  SaveAsProposal = DerivedPageName(DocumentOrProposal(), suffix);
   StatusBar1->SetPanelText(0, Messages("nd_NewProject"));
   ForgetFileParams();
 }
@@ -96,9 +95,13 @@ QProgressBar* TMainForm::WaitBar() {
   return Waita;
 }
 
+QString TMainForm::DocumentOrProposal() const {
+  const QString file = DocumentFile();
+  return file.isEmpty() ? SaveAsProposal : file;
+}
+
 QString TMainForm::SaveDialogFolder() const {
-  const QString document = DocumentFile().isEmpty() ? SaveAsProposal : DocumentFile();
-  return DialogStartFolder(document, LastSaveFolder, PicturesFolder(), QDir::homePath());
+  return DialogStartFolder(DocumentOrProposal(), LastSaveFolder, PicturesFolder(), QDir::homePath());
 }
 
 void TMainForm::N68Click(QObject*) {
@@ -193,7 +196,7 @@ bool TMainForm::mnSaveAsClick(QObject*) {
   if (DocumentEmpty()) return false;
   PrepareImageForWriting();
   // The document's own name with the chosen format's extension, in the document's folder.
-  const QString document = DocumentFile().isEmpty() ? SaveAsProposal : DocumentFile();
+  const QString document = DocumentOrProposal();
   SaveMC->Title = Messages("sm_SaveAsTitle");
   SaveMC->InitialDir = SaveDialogFolder();
   SaveMC->FileName = ProposedSaveName(document, IESaveFilterExtension(SaveMC->FilterIndex));

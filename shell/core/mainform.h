@@ -209,8 +209,10 @@ public:
   // ---- file dialogs and the busy bar (core/filing.cpp) ----
   // The folder each file dialog used last; empty before its first use.
   QString LastOpenFolder, LastSaveFolder;
-  // Where every save dialog starts: the folder of the document's file (or of the name a
-  // save proposes for it), else the last folder saved to, the pictures folder, home.
+  // The document's file, else the name a save proposes for it (SaveAsProposal).
+  QString DocumentOrProposal() const;
+  // Where every save dialog starts: the folder of DocumentOrProposal(), else the last folder
+  // saved to, the pictures folder, home.
   QString SaveDialogFolder() const;
   // The progress bar in the status bar: busy while a file is read or written (with the
   // wait cursor); made on first use.
