@@ -1,9 +1,9 @@
 #include "projects/greetingcards.h"
 
 #include "imageops/montage_filters.h"
+#include "platform/forms/platformtexts.h"
 #include "platform/gr32/color32.h"
 #include "platform/ieimage/iebitmap.h"
-#include "platform/forms/platformtexts.h"
 #include "platform/ieimage/ieio.h"
 #include "platform/rtl/fileio.h"
 #include "platform/rtl/filelocations.h"

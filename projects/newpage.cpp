@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 TTemplates* Templates = nullptr;
 
@@ -19,7 +18,6 @@ int RoundInt(double v) {
 
 constexpr double kMmPerInch = 25.4;
 constexpr int kFieldMin = 20, kFieldMax = 32000;
-
 
 int FieldValue(const TEdit* edit) { return StrToIntDef(edit->Text().trimmed(), 0); }
 
