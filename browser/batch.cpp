@@ -10,9 +10,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
+#include <memory>
 
 TResampleFilter BatchFilterCode(int item) {
   static const TResampleFilter codes[] = {
@@ -61,10 +63,26 @@ QStringList BatchOutputPaths(const TBatchNaming& naming, const QStringList& sour
 
 namespace {
 
-// One spelling per file, so that two names of the same file compare equal.
+// One spelling per file, so that two names of the same file compare equal: links followed
+// for a file that exists, else for its folder.
 QString Canonical(const QString& path) {
   if (path.isEmpty()) return {};
-  return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+  const QFileInfo info(path);
+  if (info.exists()) return info.canonicalFilePath();
+  const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+  return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : folder + '/' + info.fileName();
+}
+
+// The name with " (2)", " (3)", ... before its extension: the first that is not taken and
+// names no file.
+QString NumberedName(const QString& path, const QSet<QString>& taken) {
+  const QString ext = ExtractFileExt(path);
+  const QString stem = path.left(path.size() - ext.size());
+  for (int n = 2;; ++n) {
+    const QString candidate = stem + " (" + QString::number(n) + ")" + ext;
+    const QString key = Canonical(candidate);
+    if (!taken.contains(key) && !QFileInfo::exists(key)) return candidate;
+  }
 }
 
 }  // namespace
@@ -101,17 +119,8 @@ QStringList ResolveCollisions(const QStringList& sources, const QStringList& out
   for (int i = 0; i < outputs.size(); ++i)
     if (!clashing[size_t(i)]) taken.insert(Canonical(outputs[i]));
   for (int i : clashes) {
-    const QString ext = ExtractFileExt(outputs[i]);
-    const QString stem = outputs[i].left(outputs[i].size() - ext.size());
-    for (int n = 2;; ++n) {
-      const QString candidate = stem + " (" + QString::number(n) + ")" + ext;
-      const QString key = Canonical(candidate);
-      if (!taken.contains(key) && !QFileInfo::exists(key)) {
-        result[i] = candidate;
-        taken.insert(key);
-        break;
-      }
-    }
+    result[i] = NumberedName(outputs[i], taken);
+    taken.insert(Canonical(result[i]));
   }
   return result;
 }
@@ -231,49 +240,174 @@ bool PrepareBatchFolder(const QString& folder) {
 TBatchReport RunBatch(const TBatchSettings& s, const QStringList& sources,
                       const QStringList& outputs, TImageEnIO& io,
                       const std::function<void(int)>& progress) {
+  const int n = int(sources.size());
   TBatchReport report;
-  for (int i = 0; i < sources.size(); ++i) {
-    const QString source = sources[i];
-    const QString target = i < outputs.size() ? outputs[i] : QString();
-    if (target.isEmpty()) {
-      ++report.skipped;
-    } else if (s.onlyName) {
-      // A copy under the new name; the source stays where it is.
-      try {
-        if (Canonical(source) != Canonical(target)) {
-          const std::vector<uint8_t> bytes = IEReadFile(source.toStdString());
-          IEWriteFileReplacing(target.toStdString(), bytes);
+  report.writtenTo = QStringList(n, QString());
+  QStringList targets;
+  for (int i = 0; i < n; ++i) targets << (i < outputs.size() ? outputs[i] : QString());
+
+  // Two outputs never share a name: the later one is numbered.
+  QSet<QString> taken, seen;
+  for (const QString& source : sources) taken.insert(Canonical(source));
+  for (const QString& target : targets)
+    if (!target.isEmpty()) taken.insert(Canonical(target));
+  for (int i = 0; i < n; ++i) {
+    if (targets[i].isEmpty()) continue;
+    if (seen.contains(Canonical(targets[i]))) {
+      const QString given = NumberedName(targets[i], taken);
+      taken.insert(Canonical(given));
+      report.renumbered.push_back({i, targets[i], given});
+      targets[i] = given;
+    }
+    seen.insert(Canonical(targets[i]));
+  }
+
+  // The entries that read each source file, in list order.
+  QHash<QString, std::vector<int>> readers;
+  std::vector<QString> sourceKey(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    sourceKey[size_t(i)] = Canonical(sources[i]);
+    readers[sourceKey[size_t(i)]].push_back(i);
+  }
+
+  enum class TState { Open, Waiting, Written, NotWritten };
+  std::vector<TState> state(size_t(n), TState::Open);
+  // Outputs that replace a source of the list, complete in their temporary files.
+  struct TWaiting {
+    int index;
+    QString key;  // the source file it replaces
+    std::unique_ptr<TReplacingFile> file;
+  };
+  std::vector<TWaiting> waiting;
+  auto written = [&](int i) {
+    state[size_t(i)] = TState::Written;
+    report.writtenTo[i] = targets[i];
+    ++report.written;
+  };
+  auto notWritten = [&](int i, const std::exception& e) {
+    state[size_t(i)] = TState::NotWritten;
+    report.failed.push_back(Problem(targets[i], e));
+  };
+
+  // Puts waiting outputs in place once every entry that reads the file they replace has
+  // read it (entries up to `last`), those that would lose a photo left out.
+  auto settle = [&](int last) {
+    std::vector<TWaiting*> group;
+    for (TWaiting& w : waiting)
+      if (readers[w.key].back() <= last) group.push_back(&w);
+    const auto inGroup = [&](int index) {
+      return std::any_of(group.begin(), group.end(), [&](const TWaiting* w) { return w->index == index; });
+    };
+    // The photo of a replaced source is kept when the output is that source's own result,
+    // or when an entry of that source has its output in place or going in place with it.
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (auto it = group.begin(); it != group.end();) {
+        TWaiting& w = **it;
+        bool kept = false, undecided = false;
+        for (int e : readers[w.key]) {
+          if (e == w.index || state[size_t(e)] == TState::Written) kept = true;
+          else if (state[size_t(e)] == TState::Waiting) (inGroup(e) ? kept : undecided) = true;
         }
-        ++report.written;
-      } catch (const std::exception& e) {
-        report.failed.push_back(Problem(target, e));
+        if (kept) {
+          ++it;
+          continue;
+        }
+        if (!undecided) {
+          w.file->Cancel();
+          notWritten(w.index, EIEIOError("The file \"" + targets[w.index].toStdString() +
+                                             "\" was not written: it would replace the photo \"" +
+                                             w.key.toStdString() + "\", which was not processed.",
+                                         kBatchKeyPhotoKept));
+        }
+        it = group.erase(it);
+        changed = true;
       }
+    }
+    if (!group.empty()) {
+      std::vector<TReplacingFile*> files;
+      for (TWaiting* w : group) files.push_back(w->file.get());
+      TFileFailure why;
+      const bool done = CommitReplacingFiles(files, &why);
+      for (TWaiting* w : group)
+        if (done) written(w->index);
+        else notWritten(w->index, EIEIOError(why.text, why.key));
+    }
+    std::erase_if(waiting, [&](const TWaiting& w) { return state[size_t(w.index)] != TState::Waiting; });
+  };
+
+  for (int i = 0; i < n; ++i) {
+    const QString source = sources[i];
+    const QString target = targets[i];
+    if (target.isEmpty()) {
+      state[size_t(i)] = TState::NotWritten;
+      ++report.skipped;
+    } else if (s.onlyName && sourceKey[size_t(i)] == Canonical(target)) {
+      written(i);  // the copy would be the file itself
     } else {
-      bool decoded = false;
-      try {
-        io.LoadFromFile(source.toStdString());
-        decoded = true;
-      } catch (const std::exception& e) {
-        report.unreadable.push_back(Problem(source, e));
-      }
-      if (decoded) {
+      // The bytes of the output: the source's own when only renaming (a copy; the source
+      // stays where it is), else the picture decoded, resized when asked and encoded.
+      std::vector<uint8_t> bytes;
+      bool made = false;
+      if (s.onlyName) {
         try {
-          TIEBitmap& bmp = io.IEBitmap();
-          if (s.resize) BatchResize(bmp, s);
-          if (s.format == bfJPEG) {
-            if (bmp.PixelFormat() != ie24RGB) bmp.SetPixelFormat(ie24RGB);
-            io.Params.JPEG_Quality = s.quality;
-            io.Params.EXIF_HasEXIFData = true;
-            io.Params.EXIF_Software = kIESoftwareName;  // as every other save
-            io.Params.EXIF_Bitmap = ExifThumbnail160(bmp);
-          }
-          io.SaveToFile(target.toStdString());
-          ++report.written;
+          bytes = IEReadFile(source.toStdString());
+          made = true;
         } catch (const std::exception& e) {
-          report.failed.push_back(Problem(target, e));
+          notWritten(i, e);
+        }
+      } else {
+        bool decoded = false;
+        try {
+          io.LoadFromFile(source.toStdString());
+          decoded = true;
+        } catch (const std::exception& e) {
+          state[size_t(i)] = TState::NotWritten;
+          report.unreadable.push_back(Problem(source, e));
+        }
+        if (decoded) {
+          try {
+            TIEBitmap& bmp = io.IEBitmap();
+            if (s.resize) BatchResize(bmp, s);
+            if (s.format == bfJPEG) {
+              if (bmp.PixelFormat() != ie24RGB) bmp.SetPixelFormat(ie24RGB);
+              io.Params.JPEG_Quality = s.quality;
+              io.Params.EXIF_HasEXIFData = true;
+              io.Params.EXIF_Software = kIESoftwareName;  // as every other save
+              io.Params.EXIF_Bitmap = ExifThumbnail160(bmp);
+            }
+            const TIOFileType type = IEFileTypeFromExtension(target.toStdString());
+            if (type == ioUnknown)
+              throw EIEIOError("The file name \"" + target.toStdString() +
+                               "\" has no picture format extension the program writes.");
+            bytes = io.SaveToBuffer(type);
+            made = true;
+          } catch (const std::exception& e) {
+            notWritten(i, e);
+          }
+        }
+      }
+      if (made) {
+        // Written beside the output under a temporary name; put in place at once unless
+        // it replaces a source of the list.
+        auto file = std::make_unique<TReplacingFile>();
+        TFileFailure why;
+        const bool complete = file->Open(target.toStdString(), &why) &&
+                              (file->Write(bytes.data(), bytes.size()), file->Finish(&why));
+        const QString key = Canonical(target);
+        if (!complete) {
+          notWritten(i, EIEIOError(why.text, why.key));
+        } else if (readers.contains(key)) {
+          state[size_t(i)] = TState::Waiting;
+          waiting.push_back({i, key, std::move(file)});
+        } else if (file->Commit(&why)) {
+          written(i);
+        } else {
+          notWritten(i, EIEIOError(why.text, why.key));
         }
       }
     }
+    settle(i);
     if (progress) progress(i);
   }
   return report;

@@ -100,18 +100,37 @@ struct TBatchProblem {
   QString reason;              // the error's own text
   const char* key = nullptr;   // the message key of the reason's translation, or nullptr
 };
+// An output the run gave a numbered name, since an earlier entry writes the planned one.
+struct TBatchRenumbered {
+  int index = 0;
+  QString planned;
+  QString given;
+};
 struct TBatchReport {
   int written = 0;
+  QStringList writtenTo;                  // by entry: the file its photo was written to, or empty
   std::vector<TBatchProblem> unreadable;  // sources that could not be decoded
   std::vector<TBatchProblem> failed;      // outputs that could not be written
   int skipped = 0;                        // entries without an output (the user chose to skip them)
+  std::vector<TBatchRenumbered> renumbered;
 };
+// The message key of an output left unwritten because it would replace a photo of the list
+// that was not processed (its source could not be read, or its own output failed).
+inline constexpr const char* kBatchKeyPhotoKept = "sm_BatchPhotoKept";
 // Makes the output folder (with its parents) when it is missing. False, with nothing run,
 // when there is no folder name or the folder cannot be made (a file in its place, no rights).
 bool PrepareBatchFolder(const QString& folder);
 // Runs the batch: for every source with a non-empty output, decode it into io's bitmap (not
-// when only renaming), resize it when asked, and write it through a temporary file. Copies
-// when only renaming; a source is never removed. progress(i) after each entry.
+// when only renaming), resize it when asked, and write it through a temporary file beside
+// the output. Copies when only renaming; a source is never removed. progress(i) after each
+// entry.
+// No photo is lost, whatever the outputs replace: two outputs never share a name (a later
+// one is numbered as ResolveCollisions numbers, and listed in `renumbered`); an output that
+// replaces a source of the list waits in its temporary file until every entry of that source
+// has read it, and then goes in place only when that photo is kept: the output is the
+// source's own result, or the source's own output is in place or goes in place with it
+// (outputs that replace each other's sources are put in place together, or not at all).
+// Otherwise it is not written (kBatchKeyPhotoKept). Only one decoded picture is held at a time.
 TBatchReport RunBatch(const TBatchSettings& settings, const QStringList& sources,
                       const QStringList& outputs, TImageEnIO& io,
                       const std::function<void(int)>& progress = {});

@@ -217,7 +217,6 @@ void TForm1::BuildBatchPage() {
   page->addWidget(settings);
 
   OpenBatch = new TOpenDialog(this, "OpenBatch");
-  OpenBatch->Filter = U("Изображения|*.jpg;*.jpeg;*.png;*.bmp;*.tif;*.tiff;*.gif;*.jp2;*.j2k;*.tga;*.pcx;*.pnm;*.ppm;*.pgm;*.pbm;*.psd;*.sgi");
   OpenBatch->MultiSelect = true;
 
   ToolButton1->OnClick = [this](QObject* s) { ToolButton1Click(s); };
@@ -280,6 +279,11 @@ void TForm1::AddBatchClick(QObject*) {
 }
 
 void TForm1::ToolButton1Click(QObject*) {
+  // Title and file type in the interface's language: the button's own hint, and the name
+  // the editor's open dialog gives the same list of picture files.
+  OpenBatch->Title = ToolButton1->Hint();
+  OpenBatch->Filter = BrowserText("dlg_CommonFiles", "Основные графические файлы", true) +
+                      "|*.jpg;*.jpeg;*.png;*.bmp;*.tif;*.tiff;*.gif;*.jp2;*.j2k;*.tga;*.pcx;*.pnm;*.ppm;*.pgm;*.pbm;*.psd;*.sgi";
   if (!OpenBatch->Execute()) return;
   for (const QString& f : OpenBatch->Files) AppendToBatch(f);
   BitBtn1->SetEnabled(BatchView->ImageCount() > 0);

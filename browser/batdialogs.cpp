@@ -117,9 +117,18 @@ void TFinaBatch::SetResult(const QString& folder, const TBatchReport& report) {
   const int failed = int(report.unreadable.size() + report.failed.size());
   // "Saved" only when every photo that was to be written was.
   Label1->SetVisible(failed == 0 && report.written > 0);
-  Label4->SetCaption(BrowserText("mt_BatchCounts", "Записано фотографий: %1. Не удалось обработать: %2.", true)
+  // What happened to every photo: written, skipped as the user chose, not processed; and
+  // how many were written under a numbered name the user did not see in the question.
+  QStringList counts{BrowserText("mt_BatchCounts", "Записано фотографий: %1. Не удалось обработать: %2.", true)
                          .arg(report.written)
-                         .arg(failed));
+                         .arg(failed)};
+  if (report.skipped > 0)
+    counts << BrowserText("mt_BatchSkipped", "Пропущено по вашему выбору: %1.", true).arg(report.skipped);
+  if (!report.renumbered.empty())
+    counts << BrowserText("mt_BatchRenumbered",
+                          "Записано под номером, так как другое фото пакета получило то же имя: %1.", true)
+                  .arg(report.renumbered.size());
+  Label4->SetCaption(counts.join('\n'));
   // Each line names the photo and what went wrong: the reason in the interface's language
   // where it has a translation, else the system's own (a full disk, a name too long).
   TEditorHost* host = EditorHost();
@@ -133,8 +142,11 @@ void TFinaBatch::SetResult(const QString& folder, const TBatchReport& report) {
   };
   for (const TBatchProblem& p : report.unreadable) add("mt_ReadFailed", "Не удалось прочитать файл:", p);
   for (const TBatchProblem& p : report.failed) add("mt_WriteFailed", "Не удалось записать файл:", p);
-  Report->SetLines(problems);
   Label3->SetVisible(!problems.isEmpty());
+  for (const TBatchRenumbered& r : report.renumbered)
+    problems << BrowserText("mt_BatchNumbered", "Имя %1 получило другое фото пакета, это фото записано как %2", true)
+                    .arg(r.planned, r.given);
+  Report->SetLines(problems);
   Report->SetVisible(!problems.isEmpty());
   setMinimumWidth(problems.isEmpty() ? 380 : 560);
   Report->setMinimumHeight(problems.isEmpty() ? 0 : 160);

@@ -30,16 +30,16 @@ public:
 class TFinaBatch : public TForm {
 public:
   TFinaBatch();
-  // The output folder, how many photos were written and failed, and what went wrong, in the
-  // interface's language.
+  // The output folder, how many photos were written, skipped and failed, and what went wrong
+  // or was written under a numbered name, in the interface's language.
   void SetResult(const QString& folder, const TBatchReport& report);
   void Button1Click(QObject* sender);  // opens the folder in the file manager and closes
 
   TLabel* Label1;  // "saved", shown only when every photo was written
-  TLabel* Label4;  // how many photos were written and how many failed
+  TLabel* Label4;  // how many photos were written, skipped, failed and numbered
   TLabel* Label2;  // the folder, clickable
   TLabel* Label3;  // heading of the problems, shown only when there are some
-  TMemo* Report;
+  TMemo* Report;   // the problems, then the outputs the run numbered
   TButton* Button1;
   TButton* Button2;
 };

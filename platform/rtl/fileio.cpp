@@ -266,6 +266,7 @@ bool TReplacingFile::Commit(TFileFailure* why) {
 
 bool TReplacingFile::Finish(TFileFailure* why) {
   const std::string cannot = "The file " + Quoted(path_) + " cannot be written: ";
+  if (fd_ < 0 && !temp_.empty() && writeErrno_ == 0) return true;  // finished already
   if (fd_ < 0) return Fail(why, Kind::System, cannot + "it was not opened.");
   int error = writeErrno_;
   if (error == 0 && ::fsync(fd_) != 0) error = errno;

@@ -60,6 +60,10 @@ public:
   // Appends bytes; false once any write failed (later writes then do nothing, and Commit
   // reports the first failure).
   bool Write(const void* data, size_t size);
+  // Flushes the temporary file to the disk and closes it, ready to be renamed; on a failure
+  // the temporary file is dropped. Calling it again once finished does nothing. A file
+  // that waits to be put in place (many may) then holds no open descriptor.
+  bool Finish(TFileFailure* why);
   // Flushes the temporary file to the disk and renames it over the target.
   bool Commit(TFileFailure* why);
   // Drops the temporary file.
@@ -68,9 +72,6 @@ public:
 
 private:
   friend bool CommitReplacingFiles(std::span<TReplacingFile* const> files, TFileFailure* why);
-  // Flushes the temporary file to the disk and closes it, ready to be renamed; on a failure
-  // the temporary file is dropped.
-  bool Finish(TFileFailure* why);
 
   std::string path_;    // as the caller named it
   std::string target_;  // with links followed

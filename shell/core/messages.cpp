@@ -172,6 +172,8 @@ const std::vector<MessageEntry>& BuiltInMessages() {
       {"sm_FileUnreadable", "Не удалось прочитать файл; программа продолжает работу со значениями по умолчанию:"},
       // A settings or list file that could not be read is not written over at closing.
       {"sm_UnreadNotWritten", "Файл не удалось прочитать, поэтому он не перезаписан: его содержимое сохранено."},
+      // A batch output that would take the place of a photo of the batch not processed.
+      {"sm_BatchPhotoKept", "Не записан: он заменил бы фото из пакета, которое не удалось обработать."},
       // The options list is there but cannot be read: the program cannot start.
       {"sm_ProgramFileUnreadable", "Не удалось прочитать файл программы; без него программа не может работать и будет закрыта:"},
       // A name that a list file (one name per line) cannot hold.

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -155,6 +157,171 @@ TEST(BatchRun, WritesEveryOutputAndOverwritesNothingUnasked) {
   EXPECT_EQ(check.Params.EXIF_Bitmap.Height(), 120);
   EXPECT_FALSE(QFile::exists(d + "/out/Foto 002.jpg"));
   EXPECT_TRUE(QFile::exists(a) && QFile::exists(c));
+}
+
+namespace {
+
+// Small pictures of one colour each, told apart by their strongest channel.
+enum TColour : char { kNone = '-', kRed = 'R', kGreen = 'G', kBlue = 'B' };
+
+QString SolidPicture(const QString& path, TColour colour) {
+  TIEBitmap b(16, 12, ie24RGB);
+  const TRGB c = colour == kRed ? MakeRGB(220, 20, 20) : colour == kGreen ? MakeRGB(20, 200, 20) : MakeRGB(20, 20, 220);
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 16; ++x) b.RGBLine(y)[x] = c;
+  return SaveJpeg(path, b);  // the format follows the extension
+}
+
+// The colour every pixel of the file has, or kNone for anything else.
+TColour ColourOf(const QString& path) {
+  TImageEnIO io;
+  try {
+    io.LoadFromFile(path.toStdString());
+  } catch (const std::exception&) {
+    return kNone;
+  }
+  TIEBitmap b = io.IEBitmap();
+  b.SetPixelFormat(ie24RGB);
+  TColour found = kNone;
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x) {
+      const TRGB p = b.RGBLine(y)[x];
+      const TColour c = p.r > 150 && p.g < 80 && p.b < 80   ? kRed
+                        : p.g > 150 && p.r < 80 && p.b < 80 ? kGreen
+                        : p.b > 150 && p.r < 80 && p.g < 80 ? kBlue
+                                                            : kNone;
+      if (c == kNone || (found != kNone && c != found)) return kNone;
+      found = c;
+    }
+  return found;
+}
+
+}  // namespace
+
+// Outputs that replace sources of the list, each other, or files of another extension: after
+// the run with any answer to the clash question, every photo is still in some file, and
+// every output counted as written holds its own photo.
+TEST(BatchRun, NoAnswerToTheClashQuestionLosesAPhoto) {
+  struct Photo {
+    const char* name;
+    TColour colour;
+  };
+  struct Recipe {
+    const char* what;
+    std::vector<Photo> photos;
+    TNameScheme scheme;
+  };
+  const Recipe recipes[] = {
+      {"numbered outputs replace later sources", {{"DSC001.jpg", kRed}, {"Фото №001.jpg", kGreen}, {"Фото №002.jpg", kBlue}},
+       TNameScheme::Sequence},
+      {"two numbered photos in reverse order: a cycle", {{"Фото №002.jpg", kRed}, {"Фото №001.jpg", kGreen}},
+       TNameScheme::Sequence},
+      {"two sources, one output name", {{"a.jpg", kRed}, {"a.png", kBlue}}, TNameScheme::Same},
+  };
+  struct Answer {
+    TClashAnswer answer;
+    const char* name;
+  };
+  const Answer answers[] = {{TClashAnswer::Overwrite, "replace"}, {TClashAnswer::Number, "number"}, {TClashAnswer::Skip, "skip"}};
+  for (const Recipe& recipe : recipes)
+    for (const Answer& answer : answers) {
+      SCOPED_TRACE(std::string(recipe.what) + ", " + answer.name);
+      QTemporaryDir dir;
+      const QString d = dir.path();
+      QStringList sources;
+      std::vector<TColour> colours;
+      for (const Photo& p : recipe.photos) {
+        sources << SolidPicture(d + "/" + QString::fromUtf8(p.name), p.colour);
+        colours.push_back(p.colour);
+      }
+      TBatchNaming naming;
+      naming.folder = d;
+      naming.scheme = recipe.scheme;
+      naming.addSeq = QString::fromUtf8("Фото №");
+      QStringList outputs = BatchOutputPaths(naming, sources);
+      ASSERT_FALSE(BatchCollisions(sources, outputs).empty());
+      outputs = ResolveCollisions(sources, outputs, answer.answer);
+      TImageEnIO io;
+      const TBatchReport r = RunBatch(TBatchSettings{}, sources, outputs, io);
+
+      EXPECT_TRUE(r.unreadable.empty() && r.failed.empty());
+      std::vector<TColour> found;
+      for (const QString& name : QDir(d).entryList(QDir::Files | QDir::Hidden)) {
+        EXPECT_FALSE(name.startsWith(".lumerel-")) << "temporary file left: " << name.toStdString();
+        found.push_back(ColourOf(d + "/" + name));
+      }
+      for (TColour c : colours) EXPECT_NE(std::count(found.begin(), found.end(), c), 0) << "lost: " << char(c);
+      ASSERT_EQ(r.writtenTo.size(), sources.size());
+      int written = 0;
+      for (int i = 0; i < sources.size(); ++i) {
+        if (r.writtenTo[i].isEmpty()) continue;
+        ++written;
+        EXPECT_EQ(ColourOf(r.writtenTo[i]), colours[size_t(i)]) << r.writtenTo[i].toStdString();
+      }
+      EXPECT_EQ(written, r.written);
+      EXPECT_EQ(r.written + r.skipped, int(sources.size()));
+    }
+}
+
+// The run itself, with the names as the user agreed to them: the outputs replace the
+// sources, and a later output with an earlier one's name is numbered.
+TEST(BatchRun, ReplacingKeepsEveryPhotoAndNumbersASharedName) {
+  QTemporaryDir dir;
+  const QString d = dir.path();
+  const QString dsc = SolidPicture(d + "/DSC001.jpg", kRed);
+  const QString one = SolidPicture(d + QString::fromUtf8("/Фото №001.jpg"), kGreen);
+  const QString two = SolidPicture(d + QString::fromUtf8("/Фото №002.jpg"), kBlue);
+  TBatchNaming naming;
+  naming.folder = d;
+  TImageEnIO io;
+  TBatchReport r = RunBatch(TBatchSettings{}, {dsc, one, two}, BatchOutputPaths(naming, {dsc, one, two}), io);
+  EXPECT_EQ(r.written, 3);
+  EXPECT_EQ(ColourOf(one), kRed);
+  EXPECT_EQ(ColourOf(two), kGreen);
+  EXPECT_EQ(ColourOf(d + QString::fromUtf8("/Фото №003.jpg")), kBlue);
+  EXPECT_EQ(ColourOf(dsc), kRed);
+  EXPECT_TRUE(r.renumbered.empty());
+
+  const QString a = SolidPicture(d + "/a.jpg", kRed);
+  const QString b = SolidPicture(d + "/a.png", kBlue);
+  r = RunBatch(TBatchSettings{}, {a, b}, {d + "/a.jpg", d + "/a.jpg"}, io);
+  EXPECT_EQ(r.written, 2);
+  EXPECT_EQ(r.writtenTo, (QStringList{d + "/a.jpg", d + "/a (2).jpg"}));
+  ASSERT_EQ(r.renumbered.size(), 1u);
+  EXPECT_EQ(r.renumbered[0].index, 1);
+  EXPECT_EQ(r.renumbered[0].planned, d + "/a.jpg");
+  EXPECT_EQ(r.renumbered[0].given, d + "/a (2).jpg");
+  EXPECT_EQ(ColourOf(d + "/a.jpg"), kRed);
+  EXPECT_EQ(ColourOf(d + "/a (2).jpg"), kBlue);
+}
+
+// An output does not replace a source whose photo was not processed: one that could not be
+// read, or whose own output could not be written.
+TEST(BatchRun, APhotoThatWasNotProcessedIsNotReplaced) {
+  QTemporaryDir dir;
+  const QString d = dir.path();
+  const QString red = SolidPicture(d + "/red.jpg", kRed);
+  const QString green = SolidPicture(d + "/green.jpg", kGreen);
+  const QString odd = d + "/odd.png";
+  Touch(odd, "a format the program does not read");
+  TImageEnIO io;
+  // Red's output would take the place of a file the run cannot read.
+  TBatchSettings s;
+  TBatchReport r = RunBatch(s, {red, odd}, {odd, d + "/x.jpg"}, io);
+  EXPECT_EQ(r.written, 0);
+  ASSERT_EQ(r.unreadable.size(), 1u);
+  ASSERT_EQ(r.failed.size(), 1u);
+  EXPECT_EQ(r.failed[0].path, odd);
+  EXPECT_STREQ(r.failed[0].key, kBatchKeyPhotoKept);
+  EXPECT_EQ(Bytes(odd), "a format the program does not read");
+  // A chain: green's output goes where red is, red's output cannot be written (no such
+  // folder): red's photo stays where it is, and green's with it.
+  r = RunBatch(s, {green, red}, {red, d + "/missing/red.jpg"}, io);
+  EXPECT_EQ(r.written, 0);
+  ASSERT_EQ(r.failed.size(), 2u);
+  EXPECT_EQ(ColourOf(red), kRed);
+  EXPECT_EQ(ColourOf(green), kGreen);
+  EXPECT_TRUE(QDir(d).entryList({".lumerel-*"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST(BatchRun, OnlyRenameCopiesAndAWriteFailureIsReported) {

@@ -45,7 +45,8 @@ TEST_F(BrowserTest, EveryTextHasAnEntryInEachLanguageFile) {
                           "mt_ExpAuto", "mt_Apr", "mt_Expr", "mt_Slow", "mt_Sport", "mt_Port", "mt_Land",
                           "sName.Text", "AddWord.Text", "AddSeq.Text", "mt_Kb", "sStatusBar1.Panels[0].Text",
                           "mt_WriteFailed", "mt_ReadFailed", "mt_DescFailed", "mt_BadListName", "mt_ListExists",
-                          "mt_BatchSaved", "mt_BatchClash", "mt_BatchClashAsk", "mt_BatchCounts",
+                          "mt_BatchSaved", "mt_BatchClash", "mt_BatchClashAsk", "mt_BatchCounts", "mt_BatchSkipped",
+                          "mt_BatchRenumbered", "mt_BatchNumbered",
                           "mt_OutDirFailed", "mt_FolderFailed", "sm_NameNotListed", "sm_WriteFailed",
                           "sm_UnreadNotWritten"})
     needed.append(qMakePair(QStringLiteral("Messages"), QString::fromLatin1(key)));
@@ -489,6 +490,74 @@ TEST_F(BrowserTest, BatchRunAsksOnceBeforeReplacingAndReportsTheRest) {
   EXPECT_EQ(io.IEBitmap().Height(), 42);
   EXPECT_FALSE(QFile::exists(Path("out/Foto 003.jpg")));
   EXPECT_EQ(Form1->BaWait->Position(), 0);
+}
+
+// The closing window counts every photo: the ones skipped as the user answered, and the one
+// the run numbered because an earlier photo of the batch takes its name.
+TEST_F(BrowserTest, BatchClosingWindowCountsSkippedAndNumberedPhotos) {
+  const QString a = WritePhoto("a.jpg", 20, 20, false);
+  const QString b = WritePhoto("a.png", 20, 20, false);
+  CreateWindows();
+  Form1->FormActivate(Form1);
+  Form1->NameSame->SetChecked(true);
+  Form1->NameSameClick(Form1->NameSame);
+  Form1->BaDir->SetText(QFileInfo(a).absolutePath());
+  struct Case {
+    TModalResult answer;
+    const char* counts;
+    QStringList report;
+  };
+  const Case cases[] = {
+      {mrIgnore, "Записано фотографий: 0. Не удалось обработать: 0.\nПропущено по вашему выбору: 2.", {}},
+      {mrYes,
+       "Записано фотографий: 2. Не удалось обработать: 0.\n"
+       "Записано под номером, так как другое фото пакета получило то же имя: 1.",
+       {U("Имя %1 получило другое фото пакета, это фото записано как %2").arg(Path("a.jpg"), Path("a (2).jpg"))}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    script_->Clear();
+    Form1->N21Click(Form1);
+    for (const QString& p : {a, b}) Form1->AppendToBatch(p);
+    script_->QueueMessage(c.answer);
+    script_->QueueModal("FinaBatch", mrCancel, [&](TForm&) {
+      EXPECT_EQ(FinaBatch->Label4->Caption(), QString::fromUtf8(c.counts));
+      EXPECT_EQ(FinaBatch->Report->Lines(), c.report);
+      EXPECT_EQ(FinaBatch->Report->isHidden(), c.report.isEmpty());
+      EXPECT_TRUE(FinaBatch->Label3->isHidden());  // nothing failed
+    });
+    Form1->BitBtn1Click(Form1->BitBtn1);
+    EXPECT_EQ(script_->Pending(), 0);
+  }
+}
+
+// The batch's "Add files" dialog: its title and its file type in the interface's language.
+TEST_F(BrowserTest, BatchAddFilesDialogSpeaksTheInterfacesLanguage) {
+  CreateWindows();
+  struct Case {
+    int language;
+    const char* file;
+    const char* title;
+    const char* type;
+  };
+  for (const Case& c : {Case{0, "", "Добавить файлы", "Основные графические файлы|*.jpg;"},
+                        Case{1, "English.ini", "Add files", "Common graphic files|*.jpg;"},
+                        Case{2, "French.ini", "Ajouter des fichiers", "Fichiers graphiques courants|*.jpg;"}}) {
+    SCOPED_TRACE(c.file);
+    host_.Language = c.language;
+    host_.LanguageFile = c.language ? QStringLiteral(LUMEREL_DATA_DIR) + "/" + c.file : QString();
+    if (c.language) {
+      const TMemIniFile lang(host_.LanguageFile);
+      TranslateForms({Form1}, &lang);
+    }
+    script_->QueueFileCancel();
+    Form1->ToolButton1Click(Form1->ToolButton1);
+    ASSERT_FALSE(script_->Asked().empty());
+    const TQuestion& asked = script_->Asked().back();
+    EXPECT_EQ(asked.title, QString::fromUtf8(c.title));
+    EXPECT_TRUE(asked.filter.startsWith(QString::fromUtf8(c.type))) << asked.filter.toStdString();
+    EXPECT_EQ(Form1->BatchView->ImageCount(), 0);
+  }
 }
 
 // A missing output folder is made with its parents; the closing window counts what was
