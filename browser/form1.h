@@ -88,6 +88,9 @@ public:
   QString ShownBatchName = QStringLiteral("Имя пакета"), ShownAddWord = QStringLiteral("копия"),
           ShownAddSeq = QStringLiteral("Фото №");
   QStringList RowLabels;
+  // The file whose description the memo shows and the memo's text as shown: saving a text the
+  // user did not change leaves the file as it is.
+  QString DescriptionFile, ShownDescription;
   // The frame pictures of the "modern" style (null when "thumb.dat" is missing).
   QImage FramePicture, FrameSelected;
 

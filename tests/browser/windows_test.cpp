@@ -106,6 +106,7 @@ TEST_F(BrowserTest, BrowsePageShowsExifAndWritesTheDescriptionIntoTheSelectedFil
   Form1->ImageEnMView1->SetSelectedImage(0);
   QFile::resize(a, 100);
   const QByteArray before = [&] { QFile f(a); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+  Form1->ComPhoto->SetText("Pier at noon");
   script_->QueueMessage(mrOk);
   Form1->AddComClick(Form1->AddCom);
   ASSERT_EQ(script_->MessageTexts().size(), 1);
@@ -118,6 +119,47 @@ TEST_F(BrowserTest, BrowsePageShowsExifAndWritesTheDescriptionIntoTheSelectedFil
   Form1->ImageEnMView1->SetSelectedImage(1);
   Form1->OpenPhotoClick(Form1->OpenPhoto);
   EXPECT_EQ(host_.Loaded, QStringList{b});
+}
+
+// Older programs write descriptions and makes in a one-byte code page: the browser shows
+// them as written, a save without an edit leaves the file byte for byte, and an edit of the
+// description leaves the make's bytes as they were.
+TEST_F(BrowserTest, ALatin1DescriptionIsShownAsWrittenAndKeptUntilEdited) {
+  const QString a = WritePhoto("a.jpg", 40, 30, true);
+  {
+    auto image = Exiv2::ImageFactory::open(a.toStdString());
+    image->readMetadata();
+    Exiv2::ExifData d = image->exifData();
+    d["Exif.Image.ImageDescription"] = std::string("Caf\xe9 \xe0 la cr\xe8me");
+    d["Exif.Image.Make"] = std::string("Cam\xe9ra");
+    image->setExifData(d);
+    image->writeMetadata();
+  }
+  auto bytes = [&] {
+    QFile f(a);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  const QByteArray before = bytes();
+  CreateWindows();
+  Form1->FillGrid(folder_.path());
+  Form1->FormActivate(Form1);
+  Form1->ImageEnMView1->SetSelectedImage(0);
+  EXPECT_EQ(Form1->ComPhoto->Text(), U("Café à la crème"));
+  EXPECT_EQ(Form1->PhotoData->Cells(1, 3), U("Caméra"));
+
+  Form1->AddComClick(Form1->AddCom);
+  EXPECT_EQ(bytes(), before);
+
+  Form1->ComPhoto->SetText(U("Crème brûlée"));
+  Form1->AddComClick(Form1->AddCom);
+  EXPECT_TRUE(script_->MessageTexts().isEmpty());
+  EXPECT_EQ(DescriptionByExiv2(a), "Cr\xc3\xa8me br\xc3\xbbl\xc3\xa9""e");
+  auto image = Exiv2::ImageFactory::open(a.toStdString());
+  image->readMetadata();
+  auto make = image->exifData().findKey(Exiv2::ExifKey("Exif.Image.Make"));
+  ASSERT_NE(make, image->exifData().end());
+  EXPECT_EQ(make->toString().substr(0, 7), "Cam\xe9ra");
+  EXPECT_EQ(bytes().indexOf("\xef\xbf\xbd"), -1);  // no replacement mark anywhere
 }
 
 TEST_F(BrowserTest, FavouritesAndSettingsSurviveCloseAndReopen) {
