@@ -228,6 +228,19 @@ void TForm1::FormCreate(QObject*) {
   Panel1->setFixedWidth(std::clamp(ini.ReadInteger("Base", "Folders", 190), 120, 1000));
   FavClick(Fav);
   LoadTexts();
+  FitComboBoxes();
+}
+
+void TForm1::FitComboBoxes() {
+  // The width a combo box takes by itself is measured once, in the language first shown; a
+  // language with longer items would cut them. Each box is measured again now that its items
+  // are in this language, and kept at least that wide.
+  for (TComponent* c : ComponentList())
+    if (auto* combo = dynamic_cast<TComboBox*>(c)) {
+      combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+      combo->setMinimumWidth(0);
+      combo->setMinimumWidth(combo->sizeHint().width());
+    }
 }
 
 void TForm1::FormShow(QObject*) {

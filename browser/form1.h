@@ -34,6 +34,8 @@ public:
                                       const QRect& cell, QRect& imageRect, bool& handled);
   void ImageEnMView1ImageSelect(TImageEnMView* sender, int index);
   void ImageEnMView1AllDisplayed(TImageEnMView* sender);
+  // Makes every combo box at least as wide as its longest item (run whenever texts change).
+  void FitComboBoxes();
   void AddComClick(QObject* sender);
   void ClearComClick(QObject* sender);
   void OpenPhotoClick(QObject* sender);

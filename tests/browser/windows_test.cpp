@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QFileSystemModel>
 #include <QStatusTipEvent>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 #include <cerrno>
@@ -160,6 +162,51 @@ TEST_F(BrowserTest, ALatin1DescriptionIsShownAsWrittenAndKeptUntilEdited) {
   ASSERT_NE(make, image->exifData().end());
   EXPECT_EQ(make->toString().substr(0, 7), "Cam\xe9ra");
   EXPECT_EQ(bytes().indexOf("\xef\xbf\xbd"), -1);  // no replacement mark anywhere
+}
+
+// The browser's combo boxes are wide enough for each of their items in every language, also
+// when the language changes after the window was first shown (English first, as at start-up).
+TEST_F(BrowserTest, ComboBoxesFitTheirLongestItemInEveryLanguage) {
+  CreateWindows();
+  QList<TComboBox*> combos;
+  for (TComponent* c : Form1->ComponentList())
+    if (auto* combo = dynamic_cast<TComboBox*>(c)) combos << combo;
+  ASSERT_GE(combos.size(), 2);
+  const char* const files[] = {"", "English.ini", "French.ini", "Spanish.ini", "Italian.ini"};
+  for (const int language : {1, 2, 3, 4, 0}) {
+    SCOPED_TRACE(language == 0 ? "built-in texts" : files[language]);
+    host_.Language = language;
+    host_.LanguageFile = language == 0 ? QString() : QStringLiteral(LUMEREL_DATA_DIR) + "/" + files[language];
+    if (language == 0) {
+      RestoreDesignTexts(Form1);
+    } else {
+      const TMemIniFile file(host_.LanguageFile);
+      TranslateForms({Form1}, &file);
+    }
+    Form1->FormCreate(Form1);  // the language's rebuild of the window
+    if (!Form1->isVisible()) {
+      // Shown in a laptop screen's width (the offscreen screen is smaller).
+      Form1->show();
+      Form1->setWindowState(Qt::WindowNoState);
+      Form1->resize(1366, 700);
+    }
+    for (int page = 0; page < 2; ++page) {
+      Form1->MTabs->SetActivePageIndex(page);
+      QApplication::processEvents();
+      for (TComboBox* combo : combos) {
+        if (!combo->isVisible()) continue;
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        option.frame = combo->hasFrame();
+        const int room =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width();
+        for (const QString& item : combo->Items())
+          EXPECT_GE(room, combo->fontMetrics().horizontalAdvance(item))
+              << combo->Name().toStdString() << ": " << item.toStdString();
+      }
+    }
+  }
 }
 
 TEST_F(BrowserTest, FavouritesAndSettingsSurviveCloseAndReopen) {
