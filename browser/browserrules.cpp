@@ -32,8 +32,9 @@ std::array<QString, 8> ExifGridValues(const TIOParams* params, const TExifWords&
   rows[2] = QString::fromStdString(p.EXIF_Model);
   rows[3] = General(p.EXIF_FocalLength) + " " + words.mm;
   rows[4] = ExposureText(p.EXIF_ExposureTime);
+  // An F-number is an unsigned fraction up to 4294967295: 64 bits hold every rounding of it.
   const double f = std::isfinite(p.EXIF_FNumber) ? p.EXIF_FNumber : 0;
-  rows[5] = "F/" + QString::number(Round(f));
+  rows[5] = "F/" + QString::number(Round64(f));
   rows[6] = QString::number(p.EXIF_ISOSpeedRatings[0]);
   const int program = p.EXIF_ExposureProgram;
   rows[7] = program >= 1 && program <= 8 ? words.programs[size_t(program - 1)] : kNoValue;

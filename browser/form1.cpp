@@ -228,6 +228,19 @@ void TForm1::FormCreate(QObject*) {
   Panel1->setFixedWidth(std::clamp(ini.ReadInteger("Base", "Folders", 190), 120, 1000));
   FavClick(Fav);
   LoadTexts();
+  FitComboBoxes();
+}
+
+void TForm1::FitComboBoxes() {
+  // The width a combo box takes by itself is measured once, in the language first shown; a
+  // language with longer items would cut them. Each box is measured again now that its items
+  // are in this language, and kept at least that wide.
+  for (TComponent* c : ComponentList())
+    if (auto* combo = dynamic_cast<TComboBox*>(c)) {
+      combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+      combo->setMinimumWidth(0);
+      combo->setMinimumWidth(combo->sizeHint().width());
+    }
 }
 
 void TForm1::FormShow(QObject*) {
@@ -376,6 +389,8 @@ void TForm1::ImageEnMView1ImageSelect(TImageEnMView*, int index) {
   for (int r = 0; r < 8; ++r) PhotoData->SetCells(1, r + 2, rows[size_t(r)]);
   const bool exif = read && io.Params.EXIF_HasEXIFData;
   ComPhoto->SetText(exif ? QString::fromStdString(io.Params.EXIF_ImageDescription) : QString());
+  DescriptionFile = path;
+  ShownDescription = ComPhoto->Text();
   AddCom->SetEnabled(exif);
   ClearCom->SetEnabled(exif);
 }
@@ -391,6 +406,8 @@ void TForm1::AddComClick(QObject*) {
   const int index = ImageEnMView1->SelectedImage();
   if (index < 0) return;
   const QString path = ImageEnMView1->ImageFileName(index);
+  // The file already holds the text shown: writing it again could only change its bytes.
+  if (path == DescriptionFile && ComPhoto->Text() == ShownDescription) return;
   TImageEnIO io;
   bool ok = false;
   // The reason of a refusal that has a translation (a description too long for the EXIF
@@ -402,6 +419,7 @@ void TForm1::AddComClick(QObject*) {
     io.Params.EXIF_ImageDescription = ComPhoto->Text().toStdString();
     EIEIOError why("");
     ok = io.Params.FileType == ioJPEG && io.InjectJpegEXIF(path.toStdString(), &why);
+    if (ok && path == DescriptionFile) ShownDescription = ComPhoto->Text();
     if (!ok && why.Key() && EditorHost()) reason = EditorHost()->MessageText(QString::fromLatin1(why.Key()));
   } catch (const std::exception&) {
     ok = false;

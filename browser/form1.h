@@ -34,6 +34,8 @@ public:
                                       const QRect& cell, QRect& imageRect, bool& handled);
   void ImageEnMView1ImageSelect(TImageEnMView* sender, int index);
   void ImageEnMView1AllDisplayed(TImageEnMView* sender);
+  // Makes every combo box at least as wide as its longest item (run whenever texts change).
+  void FitComboBoxes();
   void AddComClick(QObject* sender);
   void ClearComClick(QObject* sender);
   void OpenPhotoClick(QObject* sender);
@@ -88,6 +90,9 @@ public:
   QString ShownBatchName = QStringLiteral("Имя пакета"), ShownAddWord = QStringLiteral("копия"),
           ShownAddSeq = QStringLiteral("Фото №");
   QStringList RowLabels;
+  // The file whose description the memo shows and the memo's text as shown: saving a text the
+  // user did not change leaves the file as it is.
+  QString DescriptionFile, ShownDescription;
   // The frame pictures of the "modern" style (null when "thumb.dat" is missing).
   QImage FramePicture, FrameSelected;
 

@@ -33,11 +33,13 @@ constexpr int kIEMaxThumbnailSide = 1024;
 bool IEReadExifThumbnail(std::span<const uint8_t> data, TIEBitmap& thumbnail);
 
 // EXIF: fills the EXIF fields of params from an APP1 payload ("Exif\0\0" + TIFF structure);
-// a block that cannot be parsed leaves the fields clear.
+// a block that cannot be parsed leaves the fields clear. Texts that are not UTF-8 are read as
+// Latin-1; numbers are read by their tag's type (RATIONAL unsigned, SRATIONAL signed).
 void IEParseExif(std::span<const uint8_t> app1Payload, TIOParams& params);
 // Builds the APP1 payload ("Exif\0\0" + TIFF structure) from params: the raw block of the
 // last read with the fields of params written over it and the thumbnail (EXIF_Bitmap) as a
-// JPEG. Pixel dimensions already recorded in the block are set to width x height when those
-// are given. Empty when the block would hold no tag at all (no segment is written then).
+// JPEG. A field that reads as it was read from the raw block keeps its tag byte for byte.
+// Pixel dimensions already recorded in the block are set to width x height when those are
+// given. Empty when the block would hold no tag at all (no segment is written then).
 // Throws EIEIOError when it cannot be built within one JPEG segment.
 std::vector<uint8_t> IEBuildExifApp1(const TIOParams& params, int width = 0, int height = 0);

@@ -1,6 +1,7 @@
 // EXIF blocks through exiv2: parsing an APP1 payload into TIOParams and building one back.
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include <exiv2/exiv2.hpp>
 
@@ -17,28 +18,117 @@ struct QuietExiv2 {
 };
 void Quiet() { static QuietExiv2 once; }
 
+// The bytes of a text tag as stored, without the terminating zeros ASCII values may carry.
 std::string Text(const Exiv2::ExifData& d, const char* key) {
   auto it = d.findKey(Exiv2::ExifKey(key));
   if (it == d.end() || it->count() == 0) return {};
   std::string s = it->toString();
-  // ASCII values may carry their terminating zeros.
   while (!s.empty() && s.back() == '\0') s.pop_back();
   return s;
 }
 
-double Real(const Exiv2::ExifData& d, const char* key) {
+bool IsUtf8(const std::string& s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const auto c = uint8_t(s[i]);
+    size_t more = 0;
+    uint32_t cp = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      more = 1;
+      cp = c & 0x1Fu;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      more = 2;
+      cp = c & 0x0Fu;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      more = 3;
+      cp = c & 0x07u;
+    } else {
+      return false;
+    }
+    if (i + more >= s.size()) return false;  // cut short
+    for (size_t k = 1; k <= more; ++k) {
+      const auto b = uint8_t(s[i + k]);
+      if ((b & 0xC0u) != 0x80u) return false;
+      cp = (cp << 6) | (b & 0x3Fu);
+    }
+    // Overlong forms, surrogates and code points beyond U+10FFFF are no UTF-8.
+    if ((more == 2 && cp < 0x800) || (more == 3 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    i += more + 1;
+  }
+  return true;
+}
+
+// A text tag as the fields hold it (UTF-8). The standard asks for ASCII; cameras and older
+// programs also store UTF-8, and others a one-byte code page: bytes that are not UTF-8 are
+// read as Latin-1, one character per byte, so that nothing turns into replacement marks.
+std::string ShownText(const std::string& bytes) {
+  if (IsUtf8(bytes)) return bytes;
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (const char ch : bytes) {
+    const auto c = uint8_t(ch);
+    if (c < 0x80) {
+      out.push_back(ch);
+    } else {
+      out.push_back(char(0xC0 | (c >> 6)));
+      out.push_back(char(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+// Value `index` of a numeric tag as a real, read by the tag's own type: BYTE, SHORT, LONG
+// and RATIONAL are unsigned (a RATIONAL of 4294967295/1 is that number, not -1), SSHORT,
+// SLONG and SRATIONAL signed. A zero denominator, a missing value or another type gives 0,
+// the fields' "not present".
+double Number(const Exiv2::ExifData& d, const char* key, long index = 0) {
   auto it = d.findKey(Exiv2::ExifKey(key));
-  if (it == d.end() || it->count() == 0) return 0;
-  const Exiv2::Rational r = it->toRational(0);
-  if (r.second == 0) return 0;
-  const double v = double(r.first) / double(r.second);
+  if (it == d.end() || long(it->count()) <= index) return 0;
+  double v = 0;
+  switch (it->typeId()) {
+    case Exiv2::unsignedRational: {
+      const auto* u = dynamic_cast<const Exiv2::URationalValue*>(&it->value());
+      if (!u || size_t(index) >= u->value_.size()) return 0;
+      const Exiv2::URational r = u->value_[size_t(index)];
+      if (r.second == 0) return 0;
+      v = double(r.first) / double(r.second);
+      break;
+    }
+    case Exiv2::signedRational: {
+      const Exiv2::Rational r = it->toRational(index);
+      if (r.second == 0) return 0;
+      v = double(r.first) / double(r.second);
+      break;
+    }
+    case Exiv2::unsignedByte:
+    case Exiv2::unsignedShort:
+    case Exiv2::unsignedLong:
+    case Exiv2::signedShort:
+    case Exiv2::signedLong:
+      // Read into a 64-bit long: every 32-bit value, unsigned or signed, keeps its sign.
+      v = double(it->toLong(index));
+      break;
+    default:
+      return 0;
+  }
   return std::isfinite(v) ? v : 0;
 }
 
-long Integer(const Exiv2::ExifData& d, const char* key, long index = 0) {
-  auto it = d.findKey(Exiv2::ExifKey(key));
-  if (it == d.end() || long(it->count()) <= index) return 0;
-  return it->toLong(index);
+// A positive camera value (focal length, exposure time, F-number); anything else is 0.
+double Real(const Exiv2::ExifData& d, const char* key) {
+  const double v = Number(d, key);
+  return v > 0 ? v : 0;
+}
+
+// A whole number from 0 up that fits an int (ISO rating, exposure program); anything else,
+// a negative number from a signed tag or a LONG beyond the range among them, is 0.
+int Integer(const Exiv2::ExifData& d, const char* key, long index = 0) {
+  const double v = Number(d, key, index);
+  return v >= 0 && v <= 2147483647.0 ? int(v) : 0;
 }
 
 void SetText(Exiv2::ExifData& d, const char* key, const std::string& value) {
@@ -103,7 +193,7 @@ bool HoldsTextFields(const Exiv2::Blob& blob, const TIOParams& params) {
   Exiv2::ExifParser::decode(back, blob.data(), uint32_t(blob.size()));
   for (int i = 0; i < 5; ++i) {
     const std::string value = TextField(params, i);
-    if (!value.empty() && Text(back, kTextKeys[i]) != value) return false;
+    if (!value.empty() && ShownText(Text(back, kTextKeys[i])) != value) return false;
   }
   return true;
 }
@@ -121,17 +211,17 @@ void IEParseExif(std::span<const uint8_t> payload, TIOParams& params) {
     Exiv2::ExifParser::decode(d, tiff, uint32_t(size));
     params.EXIF_Raw.assign(tiff, tiff + size);
     params.EXIF_HasEXIFData = true;
-    params.EXIF_Software = Text(d, "Exif.Image.Software");
-    params.EXIF_ImageDescription = Text(d, "Exif.Image.ImageDescription");
-    params.EXIF_DateTime = Text(d, "Exif.Image.DateTime");
-    params.EXIF_Make = Text(d, "Exif.Image.Make");
-    params.EXIF_Model = Text(d, "Exif.Image.Model");
+    params.EXIF_Software = ShownText(Text(d, "Exif.Image.Software"));
+    params.EXIF_ImageDescription = ShownText(Text(d, "Exif.Image.ImageDescription"));
+    params.EXIF_DateTime = ShownText(Text(d, "Exif.Image.DateTime"));
+    params.EXIF_Make = ShownText(Text(d, "Exif.Image.Make"));
+    params.EXIF_Model = ShownText(Text(d, "Exif.Image.Model"));
     params.EXIF_FocalLength = Real(d, "Exif.Photo.FocalLength");
     params.EXIF_ExposureTime = Real(d, "Exif.Photo.ExposureTime");
     params.EXIF_FNumber = Real(d, "Exif.Photo.FNumber");
-    params.EXIF_ISOSpeedRatings[0] = int(Integer(d, "Exif.Photo.ISOSpeedRatings", 0));
-    params.EXIF_ISOSpeedRatings[1] = int(Integer(d, "Exif.Photo.ISOSpeedRatings", 1));
-    params.EXIF_ExposureProgram = int(Integer(d, "Exif.Photo.ExposureProgram"));
+    params.EXIF_ISOSpeedRatings[0] = Integer(d, "Exif.Photo.ISOSpeedRatings", 0);
+    params.EXIF_ISOSpeedRatings[1] = Integer(d, "Exif.Photo.ISOSpeedRatings", 1);
+    params.EXIF_ExposureProgram = Integer(d, "Exif.Photo.ExposureProgram");
     // A broken or oversized thumbnail is dropped alone; the rest of the block stays.
     try {
       const Exiv2::DataBuf thumb = Exiv2::ExifThumbC(d).copy();
@@ -169,12 +259,19 @@ std::vector<uint8_t> IEBuildExifApp1(const TIOParams& params, int width, int hei
       }
       if (order == Exiv2::invalidByteOrder) order = Exiv2::littleEndian;
     }
-    for (int i = 0; i < 5; ++i) SetText(d, kTextKeys[i], TextField(params, i));
-    SetRational(d, "Exif.Photo.FocalLength", params.EXIF_FocalLength);
-    SetRational(d, "Exif.Photo.ExposureTime", params.EXIF_ExposureTime);
-    SetRational(d, "Exif.Photo.FNumber", params.EXIF_FNumber);
-    SetShort(d, "Exif.Photo.ISOSpeedRatings", params.EXIF_ISOSpeedRatings[0]);
-    SetShort(d, "Exif.Photo.ExposureProgram", params.EXIF_ExposureProgram);
+    // A field that still reads as it was read from the block keeps its tag as stored: its
+    // bytes (a text in another encoding than UTF-8 among them), its type and its precision.
+    for (int i = 0; i < 5; ++i)
+      if (ShownText(Text(d, kTextKeys[i])) != TextField(params, i)) SetText(d, kTextKeys[i], TextField(params, i));
+    const std::pair<const char*, double> reals[] = {{"Exif.Photo.FocalLength", params.EXIF_FocalLength},
+                                                    {"Exif.Photo.ExposureTime", params.EXIF_ExposureTime},
+                                                    {"Exif.Photo.FNumber", params.EXIF_FNumber}};
+    for (const auto& [key, value] : reals)
+      if (Real(d, key) != value) SetRational(d, key, value);
+    const std::pair<const char*, int> shorts[] = {{"Exif.Photo.ISOSpeedRatings", params.EXIF_ISOSpeedRatings[0]},
+                                                  {"Exif.Photo.ExposureProgram", params.EXIF_ExposureProgram}};
+    for (const auto& [key, value] : shorts)
+      if (Integer(d, key) != value) SetShort(d, key, value);
     // A block carried over from another file keeps describing the picture actually saved.
     if (width > 0 && height > 0) {
       auto x = d.findKey(Exiv2::ExifKey("Exif.Photo.PixelXDimension"));

@@ -1,5 +1,6 @@
 // The document: the image view with its layers, the selection and its rubber band, the
 // composite and flatten, the layer commands, zoom and the tool bars.
+#include "imageops/crop_frame.h"
 #include "platform/forms/modal.h"
 #include "platform/forms/updown.h"
 #include "platform/gr32/resamplers.h"
@@ -326,13 +327,13 @@ TResizeContext TMainForm::ResizeContext() const {
 void TMainForm::RubberBandResizing(TRubberbandLayer*, const TFloatRect& oldLocation, TFloatRect& newLocation,
                                    TRBDragState dragState, TShiftState shift) {
   const TResizeContext ctx = ResizeContext();
-  if (ctx.cropPage && SelectedLayer && !(dragState == dsMove || shift.Empty())) {
-    const TFloatRect& l = SelectedLayer->Location();
-    const auto w = static_cast<long long>(std::nearbyint(std::fabs(l.Left - l.Right)));
-    const auto h = static_cast<long long>(std::nearbyint(l.Bottom - l.Top));
-    StatusBar1->SetPanelText(1, QString("%1x%2").arg(w).arg(h));
-  }
   ApplyResizeRules(ctx, oldLocation, newLocation, dragState, shift);
+  // The size the frame has after this step (the rules applied), as the crop would cut it;
+  // the frame takes this location right after, so the text never lags behind it.
+  if (ctx.cropPage && SelectedLayer && !(dragState == dsMove || shift.Empty())) {
+    const TRect cut = CropSourceRect(newLocation, ctx.photoW, ctx.photoH);
+    StatusBar1->SetPanelText(1, QString("%1x%2").arg(cut.Width()).arg(cut.Height()));
+  }
 }
 
 bool TMainForm::IsBrushToolActive() const {

@@ -686,12 +686,14 @@ QList<TForm*> TMainForm::TranslatedForms() const {
   // Recents, Rasm, JpegSimple, then Setta, then STC, TXSamples, LevelsMod, CurvesMod,
   // FinaBatch, ColorForm, BrushShape, FormEffect, WaitForm, MainWarpos, ImportNew, ENH,
   // SlideForm, SlideOpt, SelectCard, TexturesCat, Favor; then New project, which every
-  // language reaches through Ctrl+N.
+  // language reaches through Ctrl+N, and the catalogue's category browser and montage
+  // picture chooser, which every language reaches from the catalogue.
   QList<TForm*> forms;
   for (TForm* f : std::initializer_list<TForm*>{
            Album, AboutLumerel, VisualJPEG, AddSome, SetupCollage, GenWait, Form1, OpenDir, BatList, Recents, Rasm,
            JpegSimple, Setta, STC, TXSamples, LevelsMod, CurvesMod, FinaBatch, ColorForm, BrushShape, FormEffect,
-           WaitForm, MainWarpos, ImportNew, ENH, SlideForm, SlideOpt, SelectCard, TexturesCat, Favor, Templates})
+           WaitForm, MainWarpos, ImportNew, ENH, SlideForm, SlideOpt, SelectCard, TexturesCat, Favor, Templates,
+           BrowseEffect, SelectMix})
     if (f) forms << f;
   return forms;
 }

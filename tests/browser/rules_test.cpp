@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <exiv2/exiv2.hpp>
+
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <functional>
 
 namespace {
 
@@ -65,6 +69,85 @@ TEST(ExifGrid, RowsOfFilesWithAndWithoutExif) {
   plain.ParamsFromFile(WriteJpeg(dir, "b.jpg", false, 0.01, 4, 2));
   for (const QString& row : ExifGridValues(&plain.Params, words)) EXPECT_EQ(row, "...");
   for (const QString& row : ExifGridValues(nullptr, words)) EXPECT_EQ(row, "...");
+}
+
+// Numbers are read by their tag's type: RATIONAL, SHORT and LONG are unsigned, SRATIONAL
+// signed; a zero denominator or a negative camera value reads as "not present".
+TEST(ExifGrid, NumbersAreReadByTheirTagType) {
+  QTemporaryDir dir;
+  struct Case {
+    const char* what;
+    std::function<void(Exiv2::ExifData&)> tags;
+    const char* focal;
+    const char* exposure;
+    const char* aperture;
+    const char* iso;
+  };
+  const Case cases[] = {
+      {"normal values",
+       [](Exiv2::ExifData& d) {
+         d["Exif.Photo.FocalLength"] = Exiv2::URational(50, 1);
+         d["Exif.Photo.ExposureTime"] = Exiv2::URational(1, 250);
+         d["Exif.Photo.FNumber"] = Exiv2::URational(28, 10);
+         d["Exif.Photo.ISOSpeedRatings"] = uint16_t(400);
+       },
+       "50", "1/250", "F/3", "400"},
+      {"unsigned maximum",
+       [](Exiv2::ExifData& d) {
+         d["Exif.Photo.FocalLength"] = Exiv2::URational(4294967295u, 1);
+         d["Exif.Photo.ExposureTime"] = Exiv2::URational(4294967295u, 1);
+         d["Exif.Photo.FNumber"] = Exiv2::URational(4294967295u, 1);
+         d["Exif.Photo.ISOSpeedRatings"] = uint16_t(65535);
+       },
+       "4294967295", "4294967295", "F/4294967295", "65535"},
+      {"maximum over maximum",
+       [](Exiv2::ExifData& d) {
+         d["Exif.Photo.FocalLength"] = Exiv2::URational(4294967295u, 4294967295u);
+         d["Exif.Photo.ExposureTime"] = Exiv2::URational(2147483648u, 4294967295u);
+         d["Exif.Photo.FNumber"] = Exiv2::URational(4294967295u, 2147483648u);
+       },
+       "1", "1/2", "F/2", "0"},
+      {"zero denominators",
+       [](Exiv2::ExifData& d) {
+         d["Exif.Photo.FocalLength"] = Exiv2::URational(0, 0);
+         d["Exif.Photo.ExposureTime"] = Exiv2::URational(1, 0);
+         d["Exif.Photo.FNumber"] = Exiv2::URational(4294967295u, 0);
+       },
+       "0", "...", "F/0", "0"},
+      {"signed types",
+       [](Exiv2::ExifData& d) {
+         d["Exif.Photo.FocalLength"] = Exiv2::Rational(-35, 1);
+         d["Exif.Photo.ExposureTime"] = Exiv2::Rational(1, -60);
+         d["Exif.Photo.FNumber"] = Exiv2::Rational(56, 10);
+         d["Exif.Photo.ISOSpeedRatings"] = int16_t(-1);
+       },
+       "0", "...", "F/6", "0"},
+      {"a LONG beyond an int",
+       [](Exiv2::ExifData& d) {
+         d["Exif.Photo.FNumber"] = Exiv2::URational(8, 1);
+         d["Exif.Photo.ISOSpeedRatings"] = uint32_t(4294967295u);
+       },
+       "0", "...", "F/8", "0"},
+  };
+  const TExifWords words;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = WriteJpeg(dir, "t.jpg", false, 0, 0, 0);
+    auto image = Exiv2::ImageFactory::open(path);
+    image->readMetadata();
+    Exiv2::ExifData d;
+    d["Exif.Image.Make"] = "Maker";
+    c.tags(d);
+    image->setExifData(d);
+    image->writeMetadata();
+    TImageEnIO io;
+    io.ParamsFromFile(path);
+    const auto rows = ExifGridValues(&io.Params, words);
+    EXPECT_EQ(rows[3], QString::fromUtf8(c.focal) + QString::fromUtf8(" мм"));
+    EXPECT_EQ(rows[4], c.exposure);
+    EXPECT_EQ(rows[5], c.aperture);
+    EXPECT_EQ(rows[6], c.iso);
+  }
 }
 
 TEST(ExifGrid, ExposureTextsNeverDivideIntoNonsense) {

@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QFileSystemModel>
 #include <QStatusTipEvent>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 #include <cerrno>
@@ -107,6 +109,7 @@ TEST_F(BrowserTest, BrowsePageShowsExifAndWritesTheDescriptionIntoTheSelectedFil
   Form1->ImageEnMView1->SetSelectedImage(0);
   QFile::resize(a, 100);
   const QByteArray before = [&] { QFile f(a); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+  Form1->ComPhoto->SetText("Pier at noon");
   script_->QueueMessage(mrOk);
   Form1->AddComClick(Form1->AddCom);
   ASSERT_EQ(script_->MessageTexts().size(), 1);
@@ -119,6 +122,92 @@ TEST_F(BrowserTest, BrowsePageShowsExifAndWritesTheDescriptionIntoTheSelectedFil
   Form1->ImageEnMView1->SetSelectedImage(1);
   Form1->OpenPhotoClick(Form1->OpenPhoto);
   EXPECT_EQ(host_.Loaded, QStringList{b});
+}
+
+// Older programs write descriptions and makes in a one-byte code page: the browser shows
+// them as written, a save without an edit leaves the file byte for byte, and an edit of the
+// description leaves the make's bytes as they were.
+TEST_F(BrowserTest, ALatin1DescriptionIsShownAsWrittenAndKeptUntilEdited) {
+  const QString a = WritePhoto("a.jpg", 40, 30, true);
+  {
+    auto image = Exiv2::ImageFactory::open(a.toStdString());
+    image->readMetadata();
+    Exiv2::ExifData d = image->exifData();
+    d["Exif.Image.ImageDescription"] = std::string("Caf\xe9 \xe0 la cr\xe8me");
+    d["Exif.Image.Make"] = std::string("Cam\xe9ra");
+    image->setExifData(d);
+    image->writeMetadata();
+  }
+  auto bytes = [&] {
+    QFile f(a);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  const QByteArray before = bytes();
+  CreateWindows();
+  Form1->FillGrid(folder_.path());
+  Form1->FormActivate(Form1);
+  Form1->ImageEnMView1->SetSelectedImage(0);
+  EXPECT_EQ(Form1->ComPhoto->Text(), U("Café à la crème"));
+  EXPECT_EQ(Form1->PhotoData->Cells(1, 3), U("Caméra"));
+
+  Form1->AddComClick(Form1->AddCom);
+  EXPECT_EQ(bytes(), before);
+
+  Form1->ComPhoto->SetText(U("Crème brûlée"));
+  Form1->AddComClick(Form1->AddCom);
+  EXPECT_TRUE(script_->MessageTexts().isEmpty());
+  EXPECT_EQ(DescriptionByExiv2(a), "Cr\xc3\xa8me br\xc3\xbbl\xc3\xa9""e");
+  auto image = Exiv2::ImageFactory::open(a.toStdString());
+  image->readMetadata();
+  auto make = image->exifData().findKey(Exiv2::ExifKey("Exif.Image.Make"));
+  ASSERT_NE(make, image->exifData().end());
+  EXPECT_EQ(make->toString().substr(0, 7), "Cam\xe9ra");
+  EXPECT_EQ(bytes().indexOf("\xef\xbf\xbd"), -1);  // no replacement mark anywhere
+}
+
+// The browser's combo boxes are wide enough for each of their items in every language, also
+// when the language changes after the window was first shown (English first, as at start-up).
+TEST_F(BrowserTest, ComboBoxesFitTheirLongestItemInEveryLanguage) {
+  CreateWindows();
+  QList<TComboBox*> combos;
+  for (TComponent* c : Form1->ComponentList())
+    if (auto* combo = dynamic_cast<TComboBox*>(c)) combos << combo;
+  ASSERT_GE(combos.size(), 2);
+  const char* const files[] = {"", "English.ini", "French.ini", "Spanish.ini", "Italian.ini"};
+  for (const int language : {1, 2, 3, 4, 0}) {
+    SCOPED_TRACE(language == 0 ? "built-in texts" : files[language]);
+    host_.Language = language;
+    host_.LanguageFile = language == 0 ? QString() : QStringLiteral(LUMEREL_DATA_DIR) + "/" + files[language];
+    if (language == 0) {
+      RestoreDesignTexts(Form1);
+    } else {
+      const TMemIniFile file(host_.LanguageFile);
+      TranslateForms({Form1}, &file);
+    }
+    Form1->FormCreate(Form1);  // the language's rebuild of the window
+    if (!Form1->isVisible()) {
+      // Shown in a laptop screen's width (the offscreen screen is smaller).
+      Form1->show();
+      Form1->setWindowState(Qt::WindowNoState);
+      Form1->resize(1366, 700);
+    }
+    for (int page = 0; page < 2; ++page) {
+      Form1->MTabs->SetActivePageIndex(page);
+      QApplication::processEvents();
+      for (TComboBox* combo : combos) {
+        if (!combo->isVisible()) continue;
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        option.frame = combo->hasFrame();
+        const int room =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width();
+        for (const QString& item : combo->Items())
+          EXPECT_GE(room, combo->fontMetrics().horizontalAdvance(item))
+              << combo->Name().toStdString() << ": " << item.toStdString();
+      }
+    }
+  }
 }
 
 TEST_F(BrowserTest, FavouritesAndSettingsSurviveCloseAndReopen) {

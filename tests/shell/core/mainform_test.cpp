@@ -8,6 +8,7 @@
 #include "tests/shell/shell_fixture.h"
 #include "shell/decor/collagewindows.h"
 #include "browser/form1.h"
+#include "effects/catsidewindows.h"
 #include "platform/ieimage/views/iedialogs.h"
 #include "projects/calendarcontrols.h"
 #include "projects/calendarwindows.h"
@@ -27,6 +28,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 
 #include <filesystem>
@@ -506,6 +508,34 @@ TEST_F(Language, SwitchAtRunTimeTranslatesAllBuiltWindows) {
   EXPECT_TRUE(MainForm->N219->Visible());
   EXPECT_TRUE(MainForm->N218->Visible());
   EXPECT_EQ(MainForm->OptionLine(18), "0");
+}
+
+// The catalogue's category browser and its montage picture chooser take their titles and
+// buttons from each language file, and the designed Russian texts come back with Russian.
+TEST_F(Language, CatalogueSideWindowsFollowEachLanguage) {
+  WriteBytes(Path("Fotos.lst"), CrLf(ShippedLines()));
+  const char* const files[] = {"English.ini", "French.ini", "Spanish.ini", "Italian.ini"};
+  for (const char* f : files) CopyShipped(f);
+  CreateWindows();
+  MainForm->TimaTimer(nullptr);
+  const QRegularExpression cyrillic("[\\x{0400}-\\x{04FF}]");
+  for (int index = 1; index <= 4; ++index) {
+    MainForm->SelectLanguage(index);
+    const TMemIniFile file(Path(files[index - 1]));
+    SCOPED_TRACE(files[index - 1]);
+    const QString browse = file.ReadString("BrowseEffect", "BrowseEffect.Caption", "");
+    const QString mix = file.ReadString("SelectMix", "SelectMix.Caption", "");
+    ASSERT_FALSE(browse.isEmpty() || mix.isEmpty());
+    EXPECT_EQ(BrowseEffect->windowTitle(), browse);
+    EXPECT_EQ(SelectMix->windowTitle(), mix);
+    for (int button = 1; button <= 9; ++button)
+      EXPECT_FALSE(BrowseEffect->Button(button)->Caption().contains(cyrillic)) << button;
+    EXPECT_FALSE(SelectMix->sButton6->Caption().contains(cyrillic));
+  }
+  MainForm->SelectLanguage(0);
+  EXPECT_EQ(BrowseEffect->windowTitle(), QString::fromUtf8("Каталог эффектов"));
+  EXPECT_EQ(SelectMix->windowTitle(), QString::fromUtf8("Выбор изображения"));
+  EXPECT_EQ(BrowseEffect->sBitBtn9->Caption(), QString::fromUtf8("Закрыть"));
 }
 
 // Qt's own texts follow the language menu: message-box buttons and the file dialog. Each

@@ -8,6 +8,7 @@
 #include "tests/shell/shell_fixture.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -235,6 +236,36 @@ TEST_F(EditPanel, FrameDraggedWithTheMouseStaysOnThePhoto) {
   MainForm->Button11->Click();
   EXPECT_EQ(Photo().Width(), 36);
   EXPECT_EQ(Photo().Pixel(0, 0), Color32(104, 52, 128));
+}
+
+// The status bar shows the frame's size as the frame is after each step of a corner drag,
+// and still after the release: the size the crop then gives.
+TEST_F(EditPanel, StatusShowsTheFrameSizeAfterEachStepOfACornerDrag) {
+  NewPhoto();
+  MainForm->N87->Click();
+  const TFloatRect start = Frame()->GetPaintLocation();
+  const QPoint corner(int(std::lround(start.Right)), int(std::lround(start.Bottom)));
+  QTest::mousePress(MainForm->ImgView, Qt::LeftButton, {}, corner);
+  auto sizeText = [this] {
+    const TFloatRect f = Frame()->Location();
+    return QString("%1x%2").arg(std::lround(f.Right - f.Left)).arg(std::lround(f.Bottom - f.Top));
+  };
+  const QPoint steps[] = {{-3, -2}, {-7, -5}, {-12, -9}, {-10, -8}};
+  for (const QPoint& step : steps) {
+    const QPointF at = corner + step;
+    QMouseEvent move(QEvent::MouseMove, at, MainForm->ImgView->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(MainForm->ImgView, &move);
+    EXPECT_EQ(MainForm->StatusBar1->PanelText(1), sizeText()) << step.x();
+  }
+  QTest::mouseRelease(MainForm->ImgView, Qt::LeftButton, {}, corner + steps[3]);
+  const TFloatRect f = Frame()->Location();
+  const double scale = MainForm->ImgView->Scale();
+  EXPECT_NEAR(f.Right - f.Left, 36 - 10 / scale, 1e-9);  // the frame did follow the mouse
+  EXPECT_EQ(MainForm->StatusBar1->PanelText(1), sizeText());
+  const QString shown = MainForm->StatusBar1->PanelText(1);
+  MainForm->Button11->Click();
+  EXPECT_EQ(QString("%1x%2").arg(Photo().Width()).arg(Photo().Height()), shown);
 }
 
 TEST_F(EditPanel, PresetsAndNumbersShapeTheFrame) {
