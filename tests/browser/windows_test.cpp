@@ -293,6 +293,7 @@ TEST_F(BrowserTest, FavouritesOfTheSameTextKeepTheirOwnBytesAndLineBreaks) {
     EXPECT_EQ(ReadBytes(Path("Favorites.lst")), original);
   }
   EXPECT_TRUE(script_->MessageTexts().isEmpty());
+  ::rmdir(latin1.constData());  // a name the temporary folder's clean-up cannot spell
 }
 
 // A "Favorites.lst" too large to read is told when the browser reads it and left exactly as
