@@ -124,11 +124,10 @@ QString BrowserText(const char* key, const char* russian, bool russianWhenMissin
 }
 
 QString FileFailureText(const TFileFailure& why) {
-  if (TEditorHost* host = EditorHost(); host && why.key) {
-    const QString text = host->MessageText(QString::fromLatin1(why.key));
-    if (!text.isEmpty()) return text;
-  }
-  return QString::fromStdString(why.text);
+  TEditorHost* host = EditorHost();
+  return FileFailureForUser(why, [host](const char* key) {
+    return host ? host->MessageText(QString::fromLatin1(key)) : QString();
+  });
 }
 
 void ReportUnsavedSettings(const std::vector<TUnsavedFile>& files) {

@@ -66,6 +66,6 @@ QStringList LoadFavourites(const QString& fileName) { return ReadFavouritesFile(
 
 bool SaveFavourites(const QString& fileName, const TStringList& asRead, const QStringList& folders, TFileFailure* why) {
   TStringList list = asRead;
-  list.Lines() = folders;
+  list.SetLines(folders);
   return list.TrySaveToFile(fileName, why);
 }

@@ -11,6 +11,9 @@
 #include "projects/calendarwindows.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
 
 #include <cmath>
 #include <algorithm>
@@ -143,6 +146,31 @@ void WriteTemplate(const QString& picture, const std::vector<uint8_t>& pictureBy
   if (!written) throw EIEIOError(why.text, why.key);
 }
 
+// What a file is now, to tell whether a failed import left it as it was.
+struct TFileState {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec changed{};
+  bool operator==(const TFileState& o) const {
+    return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+           changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+  }
+};
+
+TFileState StateOf(const QString& path) {
+  TFileState state;
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return state;
+  state.exists = true;
+  state.device = st.st_dev;
+  state.inode = st.st_ino;
+  state.size = st.st_size;
+  state.changed = st.st_mtim;
+  return state;
+}
+
 }  // namespace
 
 QStringList ExistingTemplateFiles(const TTemplateImport& job) {
@@ -165,6 +193,7 @@ TImportOutcome ImportTemplates(const TTemplateImport& job, const std::function<v
     const QString source = JoinPath(job.sourceFolder, job.files[i]);
     const QString picture = PicturePath(job, i);
     const QString name = ImportedTemplateName(job.keepNames, job.files[i], i);
+    const TFileState oldPicture = StateOf(picture), oldMask = StateOf(CardMaskPath(picture));
     try {
       TImageEnIO io;
       io.LoadFromFile(source.toStdString());
@@ -192,8 +221,30 @@ TImportOutcome ImportTemplates(const TTemplateImport& job, const std::function<v
     } catch (const std::exception& e) {
       outcome.skipped << job.files[i];
       outcome.reasons << ExceptionText(e);
+      // Told only when it is so: a failed rename may have replaced a file it could not put back.
+      const bool wasThere = oldPicture.exists || oldMask.exists;
+      outcome.oldKept << (wasThere && StateOf(picture) == oldPicture && StateOf(CardMaskPath(picture)) == oldMask);
     }
     if (progress) progress(i);
   }
   return outcome;
+}
+
+QString ImportOutcomeMessage(const TImportOutcome& outcome, const std::function<QString(const char* key)>& text) {
+  QStringList parts;
+  if (outcome.skipped.isEmpty()) parts << text("sm_TemplatesImported");
+  else if (outcome.imported > 0) parts << text("sm_TemplatesPartlyImported");
+  else parts << text("sm_TemplatesNotImported");
+  if (!outcome.replaced.isEmpty()) parts << text("sm_TemplatesReplaced") + "\n" + outcome.replaced.join('\n');
+  if (!outcome.skipped.isEmpty()) {
+    QStringList lines;
+    for (qsizetype i = 0; i < outcome.skipped.size(); ++i) {
+      QString line = outcome.skipped[i];
+      if (i < outcome.reasons.size()) line += QString::fromUtf8(" — ") + outcome.reasons[i];
+      if (i < outcome.oldKept.size() && outcome.oldKept[i]) line += " " + text("sm_OldTemplateKept");
+      lines << line;
+    }
+    parts << text("sm_TemplatesSkipped") + "\n" + lines.join('\n');
+  }
+  return parts.join(QStringLiteral("\n\n"));
 }

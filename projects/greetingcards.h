@@ -70,11 +70,18 @@ struct TImportOutcome {
   bool folderMade = true;  // false: the group folder could not be created, nothing written
   int imported = 0;
   QStringList replaced;  // names of imported templates that took the place of ones of the same names
-  // Files that could not be read or whose template could not be written whole; whatever
-  // template of that name there was stays as it was.
+  // Files that could not be read or whose template could not be written whole.
   QStringList skipped;
   QStringList reasons;  // why, one for each skipped file (the error's text for the user)
+  // For each skipped file: whether a template of its name was there and is still as it was.
+  QList<bool> oldKept;
 };
+
+// The message that tells the user the outcome, in the texts `text` gives for message keys: a
+// heading that says whether every file, some or none became a template; the templates that
+// replaced older ones; and each skipped file with its reason and, where a template of its
+// name was there, that it was kept as it was.
+QString ImportOutcomeMessage(const TImportOutcome& outcome, const std::function<QString(const char* key)>& text);
 
 // Writes each file as a template: the picture (a PNG flattened onto white) as NAME.jpg and
 // its alpha as a grey NAME.jpg.jpeg (opaque = white; no alpha gives all white). A template is

@@ -39,6 +39,14 @@ std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 // No such file: the name is free, or a folder on its way is a file.
 bool Absent(int error) { return error == ENOENT || error == ENOTDIR; }
 
+// A read refused for want of permission has a translated reason; other errors give the
+// system's text.
+bool CannotRead(TFileFailure* why, const std::string& text, int error) {
+  const bool denied = error == EACCES || error == EPERM;
+  return Fail(why, Absent(error) ? Kind::Missing : Kind::System, text + ErrnoText(error) + ".",
+              denied ? kFileKeyReadDenied : nullptr);
+}
+
 bool NotAFile(TFileFailure* why, const std::string& path) {
   return Fail(why, Kind::NotAFile,
               Quoted(path) + " is not a regular file (it is a folder, a device, a pipe or a socket) and was left as it was.",
@@ -404,12 +412,12 @@ bool ReadRegularFile(const std::string& path, int64_t maxBytes, std::vector<uint
   // already do something.
   struct stat st;
   if (::stat(path.c_str(), &st) != 0)
-    return Fail(why, Absent(errno) ? Kind::Missing : Kind::System, cannotOpen + ErrnoText(errno) + ".");
+    return CannotRead(why, cannotOpen, errno);
   if (!S_ISREG(st.st_mode)) return NotAFile(why, path);
   if (st.st_size > maxBytes) return tooLarge();
   // Non-blocking, so that a pipe put in the file's place meanwhile never waits for a writer.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return Fail(why, Absent(errno) ? Kind::Missing : Kind::System, cannotOpen + ErrnoText(errno) + ".");
+  if (fd < 0) return CannotRead(why, cannotOpen, errno);
   FdCloser closer{fd};
   if (::fstat(fd, &st) != 0)
     return Fail(why, Kind::System, "The file " + Quoted(path) + " cannot be read: " + ErrnoText(errno) + ".");
@@ -458,6 +466,16 @@ bool ReadTextFileBytes(const QString& fileName, QByteArray& bytes, TFileFailure*
   }
   bytes = QByteArray(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
   return true;
+}
+
+QString FileFailureForUser(const TFileFailure& why, const std::function<QString(const char* key)>& text) {
+  const auto told = [&text](const char* key, const std::string& english) {
+    const QString translated = key && text ? text(key) : QString();
+    return translated.isEmpty() ? QString::fromStdString(english) : translated;
+  };
+  QString result = told(why.key, why.text);
+  if (why.causeKey || !why.causeText.empty()) result += "\n" + told(why.causeKey, why.causeText);
+  return result;
 }
 
 // ---- read problems --------------------------------------------------------------------

@@ -28,6 +28,7 @@
 inline constexpr const char* kFileKeyWriteProtected = "sm_WriteProtected";
 inline constexpr const char* kFileKeyNotAFile = "sm_NotAFile";
 inline constexpr const char* kFileKeyTextTooLarge = "sm_TextFileTooLarge";
+inline constexpr const char* kFileKeyReadDenied = "sm_ReadDenied";
 
 // Why a read or a write failed.
 struct TFileFailure {
@@ -37,7 +38,16 @@ struct TFileFailure {
   std::string text;
   // The message key of the reason's translation, or nullptr.
   const char* key = nullptr;
+  // For a failure that follows from an earlier one (a write refused because the file could
+  // not be read): the earlier failure's key and text, the reason to give with this one.
+  const char* causeKey = nullptr;
+  std::string causeText;
 };
+
+// The text of a failure for the user: the key's text, else the English sentence; then, on a
+// line of its own, the reason it follows from, told the same way. `text` gives a key's text
+// in the user's language (empty when it has none).
+QString FileFailureForUser(const TFileFailure& why, const std::function<QString(const char* key)>& text);
 
 // A file larger than the process's file-size limit ends the process by a signal unless the
 // signal is ignored; ignored, the write fails with EFBIG and is reported. The program calls

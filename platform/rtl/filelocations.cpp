@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 #include <fcntl.h>
@@ -39,6 +40,16 @@ QString PrivateTempFolder() {
       (st.st_mode & 077) != 0)
     return {};
   return folder;
+}
+
+// Whether anything is at a path (links followed): a file, but also a folder, a pipe or a
+// file that cannot be examined. The user's copy of a file is whatever stands under its name;
+// the reader then says when it cannot be read, rather than the shipped copy being read in
+// its place without a word.
+bool SomethingAt(const QString& path) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) == 0) return true;
+  return errno != ENOENT && errno != ENOTDIR;
 }
 
 }  // namespace
@@ -141,7 +152,7 @@ QString WritePath(const QString& relativeName, TFileKind kind) {
 
 QString ReadPath(const QString& relativeName, TFileKind kind) {
   const TFileLocations l = CurrentFileLocations();
-  const bool userCopy = !l.programWritable && FileExists(JoinPath(l.UserFolder(kind), relativeName));
+  const bool userCopy = !l.programWritable && SomethingAt(JoinPath(l.UserFolder(kind), relativeName));
   return l.ReadPath(relativeName, kind, userCopy);
 }
 

@@ -14,7 +14,9 @@
 // A file is written to the program folder when the program folder can be written, else to
 // the user's folder of its kind. It is read from the user's copy when there is one (only
 // when the program folder cannot be written), else from the program folder, so the copies
-// shipped with the program are the defaults. Every feature asks here for the paths of the
+// shipped with the program are the defaults. Whatever stands under the name in the user's
+// folder counts as the user's copy, also a folder or a pipe: reading it fails and is told,
+// and the write at the end refuses it, instead of the shipped copy being used in silence. Every feature asks here for the paths of the
 // files it writes; none builds them by hand.
 #pragma once
 

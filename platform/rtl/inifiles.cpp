@@ -33,9 +33,11 @@ void TIniDocument::Clear() {
 
 void TIniDocument::Parse(const QByteArray& bytes) {
   sections_.clear();
-  const QStringList lines = SplitTextLines(bytes, &form_);
+  std::vector<TLineForm> forms;
+  const QStringList lines = SplitTextLines(bytes, &form_, &forms);
   sections_.push_back(Section{});  // lines before the first header
-  for (const QString& raw : lines) {
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    const QString& raw = lines[i];
     const QString t = raw.trimmed();
     if (t.startsWith(u'[')) {
       const qsizetype close = t.indexOf(u']');
@@ -44,12 +46,14 @@ void TIniDocument::Parse(const QByteArray& bytes) {
         s.name = t.mid(1, close - 1).trimmed();
         s.hasHeader = true;
         s.header = raw;
+        s.headerForm = std::move(forms[size_t(i)]);
         sections_.push_back(std::move(s));
         continue;
       }
     }
     Line line;
     line.raw = raw;
+    line.form = std::move(forms[size_t(i)]);
     const qsizetype eq = raw.indexOf(u'=');
     if (eq >= 0 && !IsComment(t)) {
       line.key = raw.left(eq).trimmed();
@@ -62,15 +66,22 @@ void TIniDocument::Parse(const QByteArray& bytes) {
 
 QByteArray TIniDocument::ToBytes() const {
   QStringList lines;
+  std::vector<TLineForm> forms;
   for (const Section& s : sections_) {
-    if (s.hasHeader) lines.append(s.header);
-    for (const Line& l : s.lines) lines.append(l.raw);
+    if (s.hasHeader) {
+      lines.append(s.header);
+      forms.push_back(s.headerForm);
+    }
+    for (const Line& l : s.lines) {
+      lines.append(l.raw);
+      forms.push_back(l.form);
+    }
   }
-  // The file keeps its mark, its encoding and the bytes of lines read as Latin-1; every
-  // line ends with CRLF.
+  // The file keeps its mark, its encoding, its line breaks and the bytes of lines read as
+  // Latin-1; every line ends with a line break.
   TTextForm form = form_;
   form.finalBreak = true;
-  return JoinTextLines(lines, form);
+  return JoinTextLines(lines, form, forms);
 }
 
 TIniDocument::Section* TIniDocument::FindSection(const QString& name) {

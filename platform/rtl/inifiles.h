@@ -3,8 +3,10 @@
 // Lookups of sections and keys are case-insensitive. A write changes only the line of
 // its key (or adds the key at the end of its section, or the section at the end of the
 // file); every other section, key, comment and blank line stays in place and in order.
-// Text is read as text lists are (see SplitTextLines); files are written with CRLF line
-// ends through WriteFileReplacing (fileio.h).
+// Text is read as text lists are (see SplitTextLines): each line keeps its own line break
+// and, while unchanged, its own bytes; new lines take the file's first line break (CRLF in
+// a new file), and the last line always ends with one. Files are written through
+// WriteFileReplacing (fileio.h).
 //
 // TMemIniFile keeps the file in memory; UpdateFile writes it. TIniFile reads the file
 // afresh for each call and writes each change at once, so several TIniFile objects (and
@@ -44,11 +46,13 @@ private:
     bool isKey = false;
     QString key;  // trimmed
     QString value;
+    TLineForm form;  // how the line was stored
   };
   struct Section {
     QString name;  // empty for the lines before the first header
     bool hasHeader = false;
     QString header;
+    TLineForm headerForm;
     std::vector<Line> lines;
   };
   Section* FindSection(const QString& name);

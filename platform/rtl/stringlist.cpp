@@ -4,10 +4,12 @@
 #include "platform/rtl/sysutils.h"
 
 #include <QFile>
+#include <QHash>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <deque>
 
 namespace {
 
@@ -15,26 +17,41 @@ namespace {
   throw Exception(QStringLiteral("List index out of bounds (%1)").arg(index));
 }
 
-// Splits text on CRLF, LF or a lone CR.
-void SplitDecoded(QStringView text, QStringList& lines, bool& finalBreak) {
+// The line break that starts at text[i] (a CR or LF), and its length in characters.
+template <typename Text>
+qsizetype BreakAt(const Text& text, qsizetype i, QByteArray& lineBreak) {
+  const bool crlf = text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n';
+  lineBreak = crlf ? QByteArray("\r\n") : text[i] == u'\r' ? QByteArray("\r") : QByteArray("\n");
+  return crlf ? 2 : 1;
+}
+
+// Splits text on CRLF, LF or a lone CR; take(start, end, lineBreak) receives each line.
+template <typename Text, typename Take>
+void SplitOnBreaks(const Text& text, TTextForm& form, Take take) {
   qsizetype start = 0;
   const qsizetype n = text.size();
+  bool first = true;
   for (qsizetype i = 0; i < n; ++i) {
     if (text[i] != u'\n' && text[i] != u'\r') continue;
-    lines.append(text.mid(start, i - start).toString());
-    if (text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+    QByteArray lineBreak;
+    const qsizetype length = BreakAt(text, i, lineBreak);
+    take(start, i, lineBreak);
+    if (first) form.lineBreak = lineBreak;
+    first = false;
+    i += length - 1;
     start = i + 1;
   }
-  if (start < n) lines.append(text.mid(start).toString());
-  finalBreak = n == 0 || start == n;
+  if (start < n) take(start, n, QByteArray());
+  form.finalBreak = n == 0 || start == n;
 }
 
 }  // namespace
 
-QStringList SplitTextLines(const QByteArray& bytes, TTextForm* form) {
+QStringList SplitTextLines(const QByteArray& bytes, TTextForm* form, std::vector<TLineForm>* lineForms) {
   TTextForm local;
   TTextForm& f = form ? *form : local;
   f = TTextForm();
+  if (lineForms) lineForms->clear();
   QStringList lines;
   QByteArrayView view(bytes);
   if (view.startsWith("\xFF\xFE") || view.startsWith("\xFE\xFF")) {
@@ -44,44 +61,46 @@ QStringList SplitTextLines(const QByteArray& bytes, TTextForm* form) {
     QStringDecoder decoder(little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
                            QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(view.sliced(2));
-    SplitDecoded(text, lines, f.finalBreak);
+    SplitOnBreaks(QStringView(text), f, [&](qsizetype start, qsizetype end, const QByteArray& lineBreak) {
+      lines.append(text.mid(start, end - start));
+      if (lineForms) lineForms->push_back(TLineForm{QByteArray(), lineBreak});
+    });
     return lines;
   }
   f.bom = view.startsWith("\xEF\xBB\xBF");
   if (f.bom) view = view.sliced(3);
   // Line by line: one line in another encoding must not change how the others are read.
-  qsizetype start = 0;
-  const qsizetype n = view.size();
-  auto take = [&](qsizetype end) {
+  SplitOnBreaks(view, f, [&](qsizetype start, qsizetype end, const QByteArray& lineBreak) {
     const QByteArrayView line = view.sliced(start, end - start);
+    TLineForm lineForm{QByteArray(), lineBreak};
     if (line.isValidUtf8()) {
       lines.append(QString::fromUtf8(line));
     } else {
-      const QString text = QString::fromLatin1(line);
-      f.legacy.insert(text, line.toByteArray());
-      lines.append(text);
+      lines.append(QString::fromLatin1(line));
+      lineForm.latin1 = line.toByteArray();
     }
-  };
-  for (qsizetype i = 0; i < n; ++i) {
-    if (view[i] != '\n' && view[i] != '\r') continue;
-    take(i);
-    if (view[i] == '\r' && i + 1 < n && view[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  if (start < n) take(n);
-  f.finalBreak = n == 0 || start == n;
+    if (lineForms) lineForms->push_back(std::move(lineForm));
+  });
   return lines;
 }
 
-QByteArray JoinTextLines(const QStringList& lines, const TTextForm& form) {
+QByteArray JoinTextLines(const QStringList& lines, const TTextForm& form, const std::vector<TLineForm>& lineForms) {
+  static const TLineForm kNewLine;
+  const auto formOf = [&](qsizetype i) -> const TLineForm& {
+    return size_t(i) < lineForms.size() ? lineForms[size_t(i)] : kNewLine;
+  };
+  // Each line's own break where it had one, else the file's; none after the last line when
+  // the file's last line had none.
+  const auto breakAfter = [&](qsizetype i) -> QByteArray {
+    if (i + 1 == lines.size() && !form.finalBreak) return {};
+    const QByteArray& own = formOf(i).lineBreak;
+    return own.isEmpty() ? form.lineBreak : own;
+  };
   QByteArray bytes;
   if (form.encoding != TTextForm::Encoding::Utf8) {
     const bool little = form.encoding == TTextForm::Encoding::Utf16LE;
     QString text;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-      text += lines[i];
-      if (i + 1 < lines.size() || form.finalBreak) text += QStringLiteral("\r\n");
-    }
+    for (qsizetype i = 0; i < lines.size(); ++i) text += lines[i] + QString::fromLatin1(breakAfter(i));
     QStringEncoder encoder(little ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE,
                            QStringEncoder::Flag::Stateless);
     bytes = little ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
@@ -90,9 +109,10 @@ QByteArray JoinTextLines(const QStringList& lines, const TTextForm& form) {
   }
   if (form.bom) bytes = "\xEF\xBB\xBF";
   for (qsizetype i = 0; i < lines.size(); ++i) {
-    const auto legacy = form.legacy.constFind(lines[i]);
-    bytes += legacy != form.legacy.constEnd() ? *legacy : lines[i].toUtf8();
-    if (i + 1 < lines.size() || form.finalBreak) bytes += "\r\n";
+    const QByteArray& latin1 = formOf(i).latin1;
+    const bool unchanged = !latin1.isNull() && QString::fromLatin1(latin1) == lines[i];
+    bytes += unchanged ? latin1 : lines[i].toUtf8();
+    bytes += breakAfter(i);
   }
   return bytes;
 }
@@ -105,6 +125,8 @@ TFileFailure UnreadFileKept(const TFileFailure& readFailure) {
   TFileFailure why = readFailure;
   why.text += " It was not written over, so that what it holds is kept.";
   why.key = kFileKeyUnreadKept;
+  why.causeKey = readFailure.key;
+  why.causeText = readFailure.text;
   return why;
 }
 
@@ -120,29 +142,51 @@ void TStringList::SetStrings(int index, const QString& s) {
 
 int TStringList::Add(const QString& s) {
   lines_.append(s);
+  lineForms_.emplace_back();
   return Count() - 1;
 }
 
 void TStringList::Insert(int index, const QString& s) {
   if (index < 0 || index > Count()) IndexError(index);
   lines_.insert(index, s);
+  lineForms_.insert(lineForms_.begin() + index, TLineForm());
 }
 
 void TStringList::Delete(int index) {
   if (index < 0 || index >= Count()) IndexError(index);
   lines_.removeAt(index);
+  lineForms_.erase(lineForms_.begin() + index);
 }
 
 void TStringList::Exchange(int a, int b) {
   if (a < 0 || a >= Count()) IndexError(a);
   if (b < 0 || b >= Count()) IndexError(b);
   lines_.swapItemsAt(a, b);
+  std::swap(lineForms_[size_t(a)], lineForms_[size_t(b)]);
 }
 
 void TStringList::Move(int from, int to) {
   if (from < 0 || from >= Count()) IndexError(from);
   if (to < 0 || to >= Count()) IndexError(to);
   lines_.move(from, to);
+  TLineForm moved = std::move(lineForms_[size_t(from)]);
+  lineForms_.erase(lineForms_.begin() + from);
+  lineForms_.insert(lineForms_.begin() + to, std::move(moved));
+}
+
+void TStringList::SetLines(const QStringList& lines) {
+  // The old lines of each text, in order; each new line of that text takes the next one.
+  QHash<QString, std::deque<size_t>> byText;
+  for (qsizetype i = 0; i < lines_.size(); ++i) byText[lines_[i]].push_back(size_t(i));
+  std::vector<TLineForm> forms(size_t(lines.size()));
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    const auto found = byText.find(lines[i]);
+    if (found == byText.end() || found->empty()) continue;
+    forms[size_t(i)] = std::move(lineForms_[found->front()]);
+    found->pop_front();
+  }
+  lines_ = lines;
+  lineForms_ = std::move(forms);
 }
 
 int TStringList::IndexOf(const QString& s) const {
@@ -180,7 +224,7 @@ QString TStringList::Values(const QString& name) const {
 
 void TStringList::SetValue(const QString& name, const QString& value) {
   const int i = IndexOfName(name);
-  if (i >= 0) lines_[i] = name + u'=' + value;
+  if (i >= 0) lines_[i] = name + u'=' + value;  // keeps its line break
   else Add(name + u'=' + value);
 }
 
@@ -195,17 +239,30 @@ QString TStringList::Text() const {
 
 void TStringList::SetText(const QString& text) {
   lines_ = SplitTextLines(text.toUtf8());
+  lineForms_.assign(size_t(lines_.size()), TLineForm());
 }
 
 void TStringList::Sort() {
   const Qt::CaseSensitivity cs = CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-  std::stable_sort(lines_.begin(), lines_.end(),
-                   [cs](const QString& a, const QString& b) { return a.compare(b, cs) < 0; });
+  std::vector<qsizetype> order(size_t(lines_.size()));
+  for (size_t i = 0; i < order.size(); ++i) order[i] = qsizetype(i);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](qsizetype a, qsizetype b) { return lines_[a].compare(lines_[b], cs) < 0; });
+  QStringList lines;
+  lines.reserve(lines_.size());
+  std::vector<TLineForm> forms;
+  forms.reserve(order.size());
+  for (const qsizetype i : order) {
+    lines.append(lines_[i]);
+    forms.push_back(std::move(lineForms_[size_t(i)]));
+  }
+  lines_ = std::move(lines);
+  lineForms_ = std::move(forms);
 }
 
-QByteArray TStringList::ToBytes() const { return JoinTextLines(lines_, form_); }
+QByteArray TStringList::ToBytes() const { return JoinTextLines(lines_, form_, lineForms_); }
 
-void TStringList::FromBytes(const QByteArray& bytes) { lines_ = SplitTextLines(bytes, &form_); }
+void TStringList::FromBytes(const QByteArray& bytes) { lines_ = SplitTextLines(bytes, &form_, &lineForms_); }
 
 bool TStringList::TryLoadFromFile(const QString& fileName, QString* error) {
   QByteArray bytes;

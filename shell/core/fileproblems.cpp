@@ -30,11 +30,12 @@ void TMainForm::ShowWriteFailures(const std::vector<std::pair<QString, TFileFail
   QStringList lines;
   for (const auto& [fileName, why] : failures) {
     QString line = fileName;
-    // A read problem of the file not told yet is told here, before what became of the write.
+    // A read problem of the file not told yet is told here, before what became of the write,
+    // unless the write's failure gives it as its reason.
     const auto read = std::find_if(pendingFileProblems_.begin(), pendingFileProblems_.end(),
                                    [&fileName](const auto& problem) { return problem.first == fileName; });
     if (read != pendingFileProblems_.end()) {
-      line += "\n" + Messages.FailureText(read->second);
+      if (!why.causeKey && why.causeText.empty()) line += "\n" + Messages.FailureText(read->second);
       pendingFileProblems_.erase(read);
     }
     lines << line + "\n" + Messages.FailureText(why);

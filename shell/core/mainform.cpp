@@ -386,10 +386,10 @@ void TMainForm::FormCreate(QObject*) {
     if (!Recents) Recents = new TRecents;
     Recents->ShowAndOpen();
   };
-  // The recent list: a missing file gives an empty list.
+  // The recent list: a missing file gives an empty list; one that is there but cannot be
+  // read (a folder, a pipe, too large) is told and gives an empty list too.
   TStringList recent;
-  const QString recentPath = ReadPath(kRecentFile);
-  if (FileExists(recentPath)) recent.TryLoadFromFile(recentPath);
+  recent.TryLoadFromFile(ReadPath(kRecentFile));
   recentFile_ = recent;
   RecentList->SetItems(recent.Lines());
   CheckRecentList();
@@ -508,7 +508,7 @@ void TMainForm::FormClose(QObject*, TCloseAction&) {
   // the lines this window does not know.
   if (optionsLoaded_) {
     TStringList options = optionsFile_;
-    options.Lines() = NSN->Items();
+    options.SetLines(NSN->Items());
     CalendarOptionsToSave();
     WriteOptionsAtClose(options, FreeModa, MonthBaseIndex, YearBaseText);
     const QString optionsPath = WritePath(kOptionsFile);
@@ -522,7 +522,7 @@ void TMainForm::FormClose(QObject*, TCloseAction&) {
 
   // Written in the form it was read; a list that was there but could not be read is kept.
   TStringList recent = recentFile_;
-  recent.Lines() = RecentList->Items();
+  recent.SetLines(RecentList->Items());
   const QString recentPath = WritePath(kRecentFile);
   if (!recent.TrySaveToFile(recentPath, &why)) failures.emplace_back(recentPath, why);
 
@@ -546,7 +546,10 @@ void TMainForm::FormClose(QObject*, TCloseAction&) {
     TRegistryIniFile reg;
     reg.WriteString(kRegistrySection, kRegistryValue, LanguageCodeFromIndex(LanguageIndex));
   } catch (const Exception& e) {
-    failures.emplace_back(RegistryFileName(), TFileFailure{TFileFailure::Kind::System, e.what(), nullptr});
+    TFileFailure failed;
+    failed.kind = TFileFailure::Kind::System;
+    failed.text = e.what();
+    failures.emplace_back(RegistryFileName(), failed);
   }
   ShowWriteFailures(failures);
   ShowFileProblems();

@@ -80,7 +80,11 @@ const std::vector<MessageEntry>& BuiltInMessages() {
       // Greeting cards and the import of card templates.
       {"sm_NoCardTemplate", "Шаблоны открыток не найдены. Импортируйте шаблоны: Оформление > Импорт шаблонов."},
       {"sm_TemplatesImported", "Шаблоны успешно загружены. Они будут доступны после перезапуска программы в разделе Оформление > Шаблоны открыток."},
+      {"sm_TemplatesPartlyImported", "Часть шаблонов загружена, остальные файлы пропущены. Загруженные шаблоны будут доступны после перезапуска программы в разделе Оформление > Шаблоны открыток."},
+      {"sm_TemplatesNotImported", "Ни один шаблон не загружен."},
       {"sm_TemplatesSkipped", "Эти файлы не удалось прочитать или записать, они пропущены:"},
+      // After a skipped file's reason, when a template of its name was there before.
+      {"sm_OldTemplateKept", "Прежний шаблон с этим именем оставлен без изменений."},
       {"sm_TemplatesReplaced", "Эти шаблоны заменили прежние шаблоны с теми же именами:"},
       {"sm_BadGroupName", "Недопустимое название группы: оно должно быть длиннее двух символов и не может содержать точку, символы / и \\, табуляцию или перевод строки. Иначе группа не появится среди шаблонов открыток."},
       {"sm_ReplaceTemplates", "В этой группе уже есть шаблоны с такими именами. Заменить их?"},
@@ -168,6 +172,7 @@ const std::vector<MessageEntry>& BuiltInMessages() {
       {"sm_WriteProtected", "Файл защищён от записи и не был заменён."},
       {"sm_NotAFile", "Это не обычный файл (папка, устройство, канал или сокет); он оставлен как есть."},
       {"sm_TextFileTooLarge", "Файл слишком велик: файлы настроек, языков и списков читаются размером до 16 МБ."},
+      {"sm_ReadDenied", "Нет прав на чтение этого файла."},
       {"sm_ExifTooLarge", "Данные EXIF не помещаются в файл JPEG: описание может быть не длиннее примерно 65 000 знаков. Файл не изменён."},
       {"sm_FileUnreadable", "Не удалось прочитать файл; программа продолжает работу со значениями по умолчанию:"},
       // A settings or list file that could not be read is not written over at closing.
@@ -275,11 +280,7 @@ QString TMessageTable::ErrorText(const std::exception& e) const {
 }
 
 QString TMessageTable::FailureText(const TFileFailure& why) const {
-  if (why.key) {
-    const QString text = Text(QString::fromLatin1(why.key));
-    if (!text.isEmpty()) return text;
-  }
-  return QString::fromStdString(why.text);
+  return FileFailureForUser(why, [this](const char* key) { return Text(QString::fromLatin1(key)); });
 }
 
 void TMessageTable::Load(const TCustomIniFile* file) {

@@ -268,17 +268,5 @@ void TImportNew::Button1Click(QObject*) {
     ShowMessage(Text("sm_GroupFolderFailed") + "\n" + job.groupFolder);
     return;
   }
-  // What was imported, which old templates the new ones replaced, and each file that was
-  // skipped with its reason (its old template, if any, left as it was).
-  QStringList parts;
-  if (outcome.imported > 0) parts << Text("sm_TemplatesImported");
-  if (!outcome.replaced.isEmpty()) parts << Text("sm_TemplatesReplaced") + "\n" + outcome.replaced.join('\n');
-  if (!outcome.skipped.isEmpty()) {
-    QStringList lines;
-    for (int i = 0; i < outcome.skipped.size(); ++i)
-      lines << (i < outcome.reasons.size() ? outcome.skipped[i] + QString::fromUtf8(" — ") + outcome.reasons[i]
-                                           : outcome.skipped[i]);
-    parts << Text("sm_TemplatesSkipped") + "\n" + lines.join('\n');
-  }
-  if (!parts.isEmpty()) ShowMessage(parts.join(QStringLiteral("\n\n")));
+  ShowMessage(ImportOutcomeMessage(outcome, Text));
 }

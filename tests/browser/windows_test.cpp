@@ -364,6 +364,28 @@ TEST_F(BrowserTest, FavouriteLinesThatAreNotUtf8KeepTheirBytes) {
   EXPECT_EQ(ReadBytes(Path("Favorites.lst")), original + QFile::encodeName(folder_.path()) + "\r\n");
 }
 
+// Two real folders named "café", one in UTF-8 and one in Latin-1, both favourites: closing
+// the browser writes each line back with its own bytes, so neither favourite comes to point
+// at the other folder; a file with LF line breaks keeps them.
+TEST_F(BrowserTest, FavouritesOfTheSameTextKeepTheirOwnBytesAndLineBreaks) {
+  const QByteArray base = QFile::encodeName(folder_.path());
+  const QByteArray utf8 = base + "/caf\xC3\xA9", latin1 = base + "/caf\xE9";
+  for (const QByteArray& folder : {utf8, latin1}) ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+  CreateWindows();
+  for (const QByteArray& lineBreak : {QByteArray("\r\n"), QByteArray("\n")}) {
+    SCOPED_TRACE(lineBreak == "\n" ? "LF" : "CRLF");
+    const QByteArray original = utf8 + lineBreak + latin1 + lineBreak;
+    WriteBytes(Path("Favorites.lst"), original);
+    Form1->FormShow(Form1);
+    ASSERT_EQ(Form1->Fav->ItemCount(), 2);
+    TCloseAction action = TCloseAction::caHide;
+    Form1->FormClose(Form1, action);
+    EXPECT_EQ(ReadBytes(Path("Favorites.lst")), original);
+  }
+  EXPECT_TRUE(script_->MessageTexts().isEmpty());
+  ::rmdir(latin1.constData());  // a name the temporary folder's clean-up cannot spell
+}
+
 // A "Favorites.lst" too large to read is told when the browser reads it and left exactly as
 // it was when the browser closes, named with the reason; the browser's keys are written.
 TEST_F(BrowserTest, FavouritesThatCouldNotBeReadAreNotWrittenOver) {

@@ -193,6 +193,9 @@ TEST_F(FileLocationsOfThisProcess, AnUnwritableProgramFolderSendsFilesToTheUsers
   ASSERT_TRUE(own.open(QIODevice::WriteOnly));
   own.close();
   EXPECT_EQ(ReadPath("Fotos.lst"), own.fileName());
+  // Whatever stands under the name is the user's copy, so that its reader can say it is no file.
+  ASSERT_TRUE(QDir().mkpath(home.filePath("config/lumerel/Confyg.ini")));
+  EXPECT_EQ(ReadPath("Confyg.ini"), home.filePath("config/lumerel/Confyg.ini"));
 }
 
 // Scratch pictures whose cache folder cannot be made go to a private folder in the temp

@@ -20,6 +20,7 @@
 #include <fcntl.h>
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -81,15 +82,108 @@ TEST_F(RtlFiles, StringListReadsCrlfOrLfAndRoundTripsBytes) {
     list.SaveToFile(file);
     EXPECT_EQ(ReadBytes(file), c.bytes);
   }
-  // LF files are read the same way and written back with CRLF.
-  const QString file = Path("lf.lst");
-  WriteBytes(file, "one\ntwo\n");
-  TStringList list;
-  list.LoadFromFile(file);
-  EXPECT_EQ(list.Lines(), QStringList({"one", "two"}));
-  list.SetStrings(1, QStringLiteral("2"));
-  list.SaveToFile(file);
-  EXPECT_EQ(ReadBytes(file), QByteArray("one\r\n2\r\n"));
+}
+
+// Every line keeps the line break it was read with, also when it is changed or moved; new
+// lines take the file's first break, and a new file gets CRLF.
+TEST_F(RtlFiles, ListsKeepTheirLineBreaks) {
+  struct Case {
+    const char* what;
+    QByteArray bytes;
+    std::function<void(TStringList&)> change;
+    QByteArray written;
+  };
+  const Case cases[] = {
+      {"LF, unchanged", "one\ntwo\n", [](TStringList&) {}, "one\ntwo\n"},
+      {"LF, a line changed and one added", "one\ntwo\n",
+       [](TStringList& l) {
+         l.SetStrings(1, QStringLiteral("2"));
+         l.Add(QStringLiteral("three"));
+       },
+       "one\n2\nthree\n"},
+      {"LF without a final break, a line added", "one\ntwo",
+       [](TStringList& l) { l.Add(QStringLiteral("three")); }, "one\ntwo\nthree"},
+      {"lone CR", "a\rb\r", [](TStringList& l) { l.Insert(0, QStringLiteral("z")); }, "z\ra\rb\r"},
+      {"mixed, unchanged", "a\rb\r\nc\nd", [](TStringList&) {}, "a\rb\r\nc\nd"},
+      {"mixed, sorted backwards", "d\nc\r\nb\ra\n", [](TStringList& l) { l.Sort(); }, "a\nb\rc\r\nd\n"},
+      {"LF in UTF-16", QByteArrayLiteral("\xFF\xFE" "a\0\n\0b\0\n\0"), [](TStringList& l) { l.Add(QStringLiteral("c")); },
+       QByteArrayLiteral("\xFF\xFE" "a\0\n\0b\0\n\0c\0\n\0")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString file = Path("list.lst");
+    WriteBytes(file, c.bytes);
+    TStringList list;
+    list.LoadFromFile(file);
+    c.change(list);
+    list.SaveToFile(file);
+    EXPECT_EQ(ReadBytes(file), c.written);
+  }
+  TStringList fresh;
+  fresh.Add(QStringLiteral("a"));
+  fresh.SaveToFile(Path("new.lst"));
+  EXPECT_EQ(ReadBytes(Path("new.lst")), "a\r\n");
+
+  // Settings files too: a changed key and a new one keep the file's LF.
+  const QString ini = Path("Confyg.ini");
+  WriteBytes(ini, "[Base]\nStyle=1\n\n[Slide]\nDelay=4");
+  TMemIniFile settings(ini);
+  settings.WriteInteger(QStringLiteral("Base"), QStringLiteral("Style"), 2);
+  settings.WriteInteger(QStringLiteral("Slide"), QStringLiteral("Single"), 1);
+  settings.UpdateFile();
+  EXPECT_EQ(ReadBytes(ini), "[Base]\nStyle=2\n\n[Slide]\nDelay=4\nSingle=1\n");
+}
+
+// A UTF-8 line and a Latin-1 line of the same text (two folders "café", one named in each
+// encoding) each keep their own bytes, wherever the line goes; the bytes never pass to
+// another line of that text.
+TEST_F(RtlFiles, ALinesBytesBelongToThatLineNotToItsText) {
+  const QByteArray utf8 = "/x/caf\xC3\xA9", latin1 = "/x/caf\xE9";
+  const QString cafe = QString::fromUtf8(utf8);
+  struct Case {
+    const char* what;
+    QByteArray bytes;
+    std::function<void(TStringList&)> change;
+    QByteArray written;
+  };
+  const Case cases[] = {
+      {"unchanged", utf8 + "\r\n" + latin1 + "\r\n", [](TStringList&) {}, utf8 + "\r\n" + latin1 + "\r\n"},
+      {"the other order", latin1 + "\r\n" + utf8 + "\r\n", [](TStringList&) {}, latin1 + "\r\n" + utf8 + "\r\n"},
+      {"exchanged", utf8 + "\r\n" + latin1 + "\r\n", [](TStringList& l) { l.Exchange(0, 1); },
+       latin1 + "\r\n" + utf8 + "\r\n"},
+      {"moved", utf8 + "\r\n/a\r\n" + latin1 + "\r\n", [](TStringList& l) { l.Move(2, 0); },
+       latin1 + "\r\n" + utf8 + "\r\n/a\r\n"},
+      {"the Latin-1 line deleted", latin1 + "\r\n" + utf8 + "\r\n", [](TStringList& l) { l.Delete(0); },
+       utf8 + "\r\n"},
+      {"a line inserted before them", latin1 + "\r\n" + utf8 + "\r\n",
+       [](TStringList& l) { l.Insert(0, QStringLiteral("/z")); }, "/z\r\n" + latin1 + "\r\n" + utf8 + "\r\n"},
+      {"sorted", "/z\r\n" + latin1 + "\r\n" + utf8 + "\r\n", [](TStringList& l) { l.Sort(); },
+       latin1 + "\r\n" + utf8 + "\r\n/z\r\n"},
+      {"the Latin-1 line changed", latin1 + "\r\n", [](TStringList& l) { l.SetStrings(0, l[0] + "s"); },
+       utf8 + "s\r\n"},
+      // Lines back from a list box, by their text: the same texts in the same order keep their
+      // bytes, a new line of that text is UTF-8.
+      {"set from a list box, one added", latin1 + "\r\n/a\r\n" + utf8 + "\r\n",
+       [cafe](TStringList& l) { l.SetLines({cafe, QStringLiteral("/a"), cafe, cafe}); },
+       latin1 + "\r\n/a\r\n" + utf8 + "\r\n" + utf8 + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString file = Path("Favorites.lst");
+    WriteBytes(file, c.bytes);
+    TStringList list;
+    list.LoadFromFile(file);
+    c.change(list);
+    list.SaveToFile(file);
+    EXPECT_EQ(ReadBytes(file), c.written);
+  }
+  // The same in a settings file: each key keeps its own bytes.
+  const QString ini = Path("Confyg.ini");
+  WriteBytes(ini, "[Base]\r\nA=" + latin1 + "\r\nB=" + utf8 + "\r\n[Slide]\r\nB=" + latin1 + "\r\n");
+  TMemIniFile settings(ini);
+  settings.WriteInteger(QStringLiteral("Base"), QStringLiteral("A"), 1);
+  settings.UpdateFile();
+  EXPECT_EQ(ReadBytes(ini), "[Base]\r\nA=1\r\nB=" + utf8 + "\r\n[Slide]\r\nB=" + latin1 + "\r\n");
 }
 
 // A list with one line in another encoding (an old Latin-1 folder name) keeps every other
@@ -110,12 +204,10 @@ TEST_F(RtlFiles, ListsAreReadLineByLineAndUnchangedLinesKeepTheirBytes) {
   list.SaveToFile(file);
   EXPECT_EQ(ReadBytes(file), "/first\r\n" + original + "/new \xE2\x82\xAC\r\n");
 
-  // Lone CR line ends split lines too; lines are written back with CRLF.
+  // Lone CR line ends split lines too.
   WriteBytes(file, "a\rb\r\nc\nd");
   list.LoadFromFile(file);
   EXPECT_EQ(list.Lines(), QStringList({"a", "b", "c", "d"}));
-  list.SaveToFile(file);
-  EXPECT_EQ(ReadBytes(file), "a\r\nb\r\nc\r\nd");
 
   // The same for INI files: a key write keeps the other lines' bytes.
   const QString ini = Path("Confyg.ini");
@@ -604,6 +696,33 @@ TEST_F(RtlFiles, ReadsOnlyRegularFilesOfASaneSize) {
   }
 }
 
+// A file this user may not read is refused with a reason of its own. Run as root, the read is
+// tried by a child that gave up root for an unprivileged user.
+TEST_F(RtlFiles, AFileWithoutReadPermissionIsToldAsSuch) {
+  WriteBytes(Path("denied.ini"), "[Base]\r\n");
+  ASSERT_EQ(::chmod(Std(Path("denied.ini")).c_str(), 0), 0);
+  const auto deniedKeyGiven = [this] {
+    QByteArray bytes;
+    TFileFailure why;
+    return !ReadTextFileBytes(Path("denied.ini"), bytes, &why) && why.kind == TFileFailure::Kind::System &&
+           why.key && std::strcmp(why.key, kFileKeyReadDenied) == 0 && why.text.find("denied.ini") != std::string::npos;
+  };
+  if (::geteuid() != 0) {
+    EXPECT_TRUE(deniedKeyGiven());
+    return;
+  }
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    ::_exit(deniedKeyGiven() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 // Readers that go on with defaults tell each unreadable file once, through the handler; a
 // missing file is no problem, and a caller that asks for the reason is not told twice.
 TEST_F(RtlFiles, UnreadableSettingsAreToldOnceAndNeverWrittenOver) {
@@ -671,7 +790,7 @@ TEST_F(RtlFiles, AnUnreadFileIsNotWrittenUnderAnyNameThatLeadsToIt) {
   TStringList read;
   EXPECT_FALSE(read.TryLoadFromFile(Path("Recent.lst")));
   TStringList later = read;
-  later.Lines() = QStringList{QStringLiteral("/a.jpg")};
+  later.SetLines(QStringList{QStringLiteral("/a.jpg")});
   why = TFileFailure();
   EXPECT_FALSE(later.TrySaveToFile(Path("Recent.lst"), &why));
   EXPECT_STREQ(why.key, kFileKeyUnreadKept);

@@ -399,6 +399,74 @@ TEST_F(Shutdown, SettingsThatCouldNotBeReadAreNotWrittenOver) {
   }
 }
 
+// The closing message says why a file it did not write over could not be read.
+TEST_F(Shutdown, TheClosingMessageSaysWhyAFileCouldNotBeRead) {
+  struct Case {
+    const char* what;
+    std::function<void(const QString&)> make;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"too large",
+       [](const QString& path) {
+         WriteBytes(path, "/photos/old.jpg\r\n");
+         std::filesystem::resize_file(QFile::encodeName(path).toStdString(), (16 << 20) + 1);
+       },
+       "sm_TextFileTooLarge"},
+      {"a folder", [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); }, "sm_NotAFile"},
+      {"a pipe", [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+       "sm_NotAFile"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(Path("Fotos.lst"), CrLf(ShippedLines()));
+    c.make(Path("Recent.lst"));
+    CreateWindows();
+    script_->QueueMessage(mrOk);
+    MainForm->TimaTimer(nullptr);
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_TRUE(Messages()[0].contains(Path("Recent.lst") + "\n" + MainForm->Messages(c.reason))) << Messages()[0].toStdString();
+    MainForm->AddRecent("/photos/new.jpg");
+    script_->QueueMessage(mrOk);
+    MainForm->close();
+    ASSERT_EQ(Messages().size(), 2);
+    const QString told = Path("Recent.lst") + "\n" + MainForm->Messages("sm_UnreadNotWritten") + "\n" +
+                         MainForm->Messages(c.reason);
+    EXPECT_TRUE(Messages()[1].contains(told)) << Messages()[1].toStdString();
+    Restart();
+  }
+}
+
+// An installed copy whose user's folder holds a folder in place of Confyg.ini and a pipe in
+// place of Recent.lst: they are named at start-up, as unreadable files are, rather than the
+// shipped copies being read in silence, and left as they were at closing.
+TEST_F(Shutdown, AnInstalledCopyNamesSettingsThatAreNoFilesAtStart) {
+  const QString user = config_.path() + "/lumerel/";
+  ASSERT_TRUE(QDir().mkpath(user + "Confyg.ini"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(user + "Recent.lst").constData(), 0600), 0);
+  WriteBytes(user + "Fotos.lst", CrLf(ShippedLines()));
+  WriteBytes(Path("blocker"), "x");
+  SetProgramFolder(Path("blocker/folder"));  // cannot be written
+  CreateWindows();
+  script_->QueueMessage(mrOk);
+  MainForm->TimaTimer(nullptr);
+  ASSERT_EQ(Messages().size(), 1);
+  EXPECT_TRUE(Messages()[0].startsWith(MainForm->Messages("sm_FileUnreadable"))) << Messages()[0].toStdString();
+  for (const char* name : {"Confyg.ini", "Recent.lst"})
+    EXPECT_TRUE(Messages()[0].contains(user + name + "\n" + MainForm->Messages("sm_NotAFile")))
+        << name << ": " << Messages()[0].toStdString();
+  script_->QueueMessage(mrOk);
+  MainForm->close();
+  ASSERT_EQ(Messages().size(), 2);
+  for (const char* name : {"Confyg.ini", "Recent.lst"})
+    EXPECT_TRUE(Messages()[1].contains(user + name + "\n" + MainForm->Messages("sm_UnreadNotWritten")))
+        << name << ": " << Messages()[1].toStdString();
+  EXPECT_TRUE(QFileInfo(user + "Confyg.ini").isDir());
+  struct stat st {};
+  ASSERT_EQ(::lstat(QFile::encodeName(user + "Recent.lst").constData(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 // Confyg.ini linked to a character device and Recent.lst replaced by a pipe: start-up goes
 // on with defaults and names the unreadable file; closing writes the other settings and
 // leaves the device and the pipe exactly as they were, saying which files it could not

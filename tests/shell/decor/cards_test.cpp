@@ -237,9 +237,61 @@ TEST_F(Cards, ImportRefusesBadNamesAndAsksOnceBeforeReplacing) {
   ImportNew->Button1Click(nullptr);
   const QString said = Messages().last();
   const QString skipped = F().Messages("sm_TemplatesSkipped") + "\nc.png" + QString::fromUtf8(" — ");
-  EXPECT_TRUE(said.startsWith(F().Messages("sm_TemplatesImported") + "\n\n" + F().Messages("sm_TemplatesReplaced") +
+  EXPECT_TRUE(said.startsWith(F().Messages("sm_TemplatesPartlyImported") + "\n\n" + F().Messages("sm_TemplatesReplaced") +
                               "\nTemplate0\nTemplate1\n\n" + skipped))
       << said.toStdString();
-  EXPECT_GT(said.size(), said.indexOf(skipped) + skipped.size()) << "the reason is given";
+  EXPECT_TRUE(said.endsWith(" " + F().Messages("sm_OldTemplateKept"))) << said.toStdString();
+  EXPECT_GT(said.size(), said.indexOf(skipped) + skipped.size() + F().Messages("sm_OldTemplateKept").size() + 1)
+      << "the reason is given";
   EXPECT_EQ(ReadBytes(Path("Cards/Imported/Template2.jpg")), kept);
+}
+
+// Two templates imported, each good or unreadable: the heading says whether all, some or none
+// were imported, and a skipped file's line says whether an old template of its name was kept.
+TEST_F(Cards, ImportMessageSaysWhatBecameOfEachTemplate) {
+  struct Case {
+    bool aGood, bGood;
+    bool bOld;  // a template "b" is there before the import
+    const char* heading;
+  };
+  const Case cases[] = {
+      {true, true, false, "sm_TemplatesImported"},
+      {true, false, false, "sm_TemplatesPartlyImported"},
+      {true, false, true, "sm_TemplatesPartlyImported"},
+      {false, false, true, "sm_TemplatesNotImported"},
+  };
+  const QString src = Path("two");
+  QDir().mkpath(src);
+  int group = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.heading + std::string(c.bOld ? ", old b" : ""));
+    for (const auto& [name, good] : {std::pair{"a.png", c.aGood}, std::pair{"b.png", c.bGood}}) {
+      if (good) {
+        TIEBitmap b(12, 10);
+        b.Fill(TRGB{0, 0, 255});
+        TImageEnIO(&b).SaveToFile((src + "/" + name).toStdString());
+      } else {
+        WriteBytes(src + "/" + name, "\x89PNG broken");
+      }
+    }
+    const QString name = "Group" + QString::number(group++);
+    if (c.bOld) {
+      ASSERT_TRUE(QDir().mkpath(Path("Cards/" + name)));
+      WriteBytes(Path("Cards/" + name + "/b.jpg"), "old");
+    }
+    ImportNew->DLB->SetPath(src);
+    ImportNew->DLBChange(nullptr);
+    ImportNew->TempName->SetText(name);
+    ImportNew->NList->SetChecked(false);
+    if (c.bOld) script_->QueueMessage(mrYes);
+    script_->QueueMessage(mrOk);
+    ImportNew->Button1Click(nullptr);
+    const QString said = Messages().last();
+    EXPECT_TRUE(said.startsWith(F().Messages(c.heading) + (c.aGood && c.bGood ? "" : "\n\n"))) << said.toStdString();
+    EXPECT_EQ(said.contains(F().Messages("sm_TemplatesSkipped") + "\n"), !(c.aGood && c.bGood)) << said.toStdString();
+    EXPECT_EQ(said.contains(F().Messages("sm_OldTemplateKept")), c.bOld) << said.toStdString();
+    if (c.bOld) {
+      EXPECT_EQ(ReadBytes(Path("Cards/" + name + "/b.jpg")), "old");
+    }
+  }
 }
