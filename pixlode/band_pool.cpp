@@ -125,7 +125,7 @@ void ParallelItems(size_t count, size_t chunk, int threads, ItemFn* fn, void* co
   if (chunk == 0) chunk = 1;
   Loop loop{count, chunk, fn, context};
   const size_t chunks = (count + chunk - 1) / chunk;
-  if (size_t(threads) > chunks) threads = int(chunks);
+  if (threads > 1 && size_t(threads) > chunks) threads = int(chunks);
   if (threads > 1 && !tInLoop) {
     try {
       if (RunOnPool(threads, loop)) return;

@@ -39,6 +39,21 @@ TEST(BandPool, EveryItemOnceAndEachThreadInItsOwnSlot) {
   }
 }
 
+// A thread count of zero or less is one thread: the caller's.
+TEST(BandPool, NoThreadsMeansTheCallerAlone) {
+  for (int threads : {0, -3}) {
+    const std::thread::id me = std::this_thread::get_id();
+    std::atomic<int> total{0}, elsewhere{0};
+    auto body = [&](size_t, int slot) {
+      if (std::this_thread::get_id() != me || slot != 0) ++elsewhere;
+      ++total;
+    };
+    ParallelItems(100, 1, threads, body);
+    EXPECT_EQ(total.load(), 100) << threads;
+    EXPECT_EQ(elsewhere.load(), 0) << threads;
+  }
+}
+
 TEST(BandPool, LoopInsideALoopRunsOnItsCallersThread) {
   std::atomic<int> total{0}, elsewhere{0};
   auto outer = [&](size_t, int) {
