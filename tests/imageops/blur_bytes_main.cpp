@@ -1,6 +1,5 @@
 // Prints, one line each, a digest of the bytes of the blurs over a sweep of radii and of the
-// rotation matrices over a sweep of angles: everything whose inputs come from exp, sin and
-// cos. processor_bytes_test runs it with the C library restricted to its versions for
+// rotations over sweeps of angles: results whose inputs come from exp, sin, cos and tan. processor_bytes_test runs it with the C library restricted to its versions for
 // processors without fused multiply-add and compares the lines with its own results.
 #include <cinttypes>
 #include <cstdint>
@@ -10,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "imageops/edit_adjust.h"
 #include "imageops/gaussian_blur.h"
+#include "imageops/geometry.h"
 #include "pixlode/pixlode.h"
 #include "platform/gr32/transforms.h"
 
@@ -91,5 +92,24 @@ int main() {
     rotations.Add(t.Matrix, sizeof t.Matrix);
   }
   Line("rotations", rotations, 0);
+  // The three-shear rotation's factors and sizes over (0, 45] degrees in steps of 0.01, and
+  // the free rotation of a noisy picture by every whole degree.
+  TDigest shears;
+  for (int i = 1; i <= 4500; ++i) {
+    const TShearSizes z = ShearSizes(640, 480, i / 100.0);
+    shears.Add(&z.T, sizeof z.T);
+    shears.Add(&z.S, sizeof z.S);
+    const int sizes[] = {z.M, z.V, z.O1, z.U, z.Ho, z.Wo};
+    shears.Add(sizes, sizeof sizes);
+  }
+  Line("shear sizes", shears, 0);
+  TDigest turned;
+  const TBitmap32 small = Noise(29, 23);
+  for (int angle = 1; angle < 360; ++angle) {
+    TBitmap32 b = small;
+    RotateFree(b, angle, true);
+    turned.Add(b.Bits(), size_t(b.Width()) * size_t(b.Height()) * 4);
+  }
+  Line("RotateFree", turned, 0);
   return 0;
 }
