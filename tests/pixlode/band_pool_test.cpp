@@ -1,12 +1,18 @@
 // The pixel library's parallel loops: every item once, each thread in a slot of its own, a
-// loop inside a loop on its caller's thread, and loops called from several threads at once.
+// loop inside a loop on its caller's thread, loops called from several threads at once, and
+// workers that take no processor time between loops.
 #include <gtest/gtest.h>
+#include <omp.h>
+#include <sys/resource.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
 #include "pixlode/band_pool.h"
+#include "pixlode/pixlode.h"
 
 using pixlode_detail::ParallelItems;
 
@@ -83,6 +89,25 @@ TEST(BandPool, CallersOnSeveralThreadsEachGetEveryItem) {
     });
   for (std::thread& t : callers) t.join();
   for (int c = 0; c < kCallers; ++c) EXPECT_EQ(sums[size_t(c)].load(), 20L * 499 * 500 / 2) << "caller " << c;
+}
+
+// After blur32 has run on eight threads, its workers sleep: the process takes (next to) no
+// processor time while the calling thread waits. Workers that spin while they wait for the
+// next loop would take several milliseconds each.
+TEST(BandPool, WorkersTakeNoProcessorTimeBetweenLoops) {
+  auto cpuSeconds = [] {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+  };
+  const int saved = omp_get_max_threads();
+  omp_set_num_threads(8);
+  std::vector<uint32_t> pixels(size_t(1203) * 1001, 0xFF808080u);
+  for (int i = 0; i < 5; ++i) blur32(pixels.data(), 1203, 1001, 5.0);
+  omp_set_num_threads(saved);
+  const double before = cpuSeconds();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_LT(cpuSeconds() - before, 0.01);
 }
 
 }  // namespace
