@@ -2,10 +2,16 @@
 // Single-threaded, like the program.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "bench/test_picture.h"
 #include "imageops/gaussian_blur.h"
 #include "imageops/shadows_highlights.h"
 #include "pixlode/pixlode.h"
+#include "platform/rtl/parallel.h"
 
 namespace {
 
@@ -37,6 +43,31 @@ void BM_Blur32(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * int64_t(bmp.Width()) * bmp.Height());
 }
 BENCHMARK(BM_Blur32)->Arg(2)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// blur32 on a 1203 x 1001 picture (spread over the threads) at 1 and 8 threads while as many
+// other threads as the machine has processors keep every core busy, as on a machine that does
+// other work: a library thread that spins while it waits takes processor time from the
+// threads that work.
+void BM_Blur32Loaded(benchmark::State& state) {
+  TBitmap32 bmp(1203, 1001);
+  const TBitmap32& picture = Picture();
+  for (int y = 0; y < bmp.Height(); ++y)
+    for (int x = 0; x < bmp.Width(); ++x) bmp.SetPixel(x, y, picture.Pixel(x, y));
+  TScopedParallelThreads threads(int(state.range(0)));
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> load;
+  for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
+    load.emplace_back([&stop] {
+      volatile double sink = 1;
+      while (!stop.load(std::memory_order_relaxed))
+        for (int k = 0; k < 1000; ++k) sink = sink * 1.0000001 + 1e-9;
+    });
+  for (auto _ : state) blur32(bmp.Bits(), uint32_t(bmp.Width()), uint32_t(bmp.Height()), 5.0);
+  stop = true;
+  for (std::thread& t : load) t.join();
+  state.SetItemsProcessed(state.iterations() * int64_t(bmp.Width()) * bmp.Height());
+}
+BENCHMARK(BM_Blur32Loaded)->ArgName("threads")->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // adjust_sh alone: the blurred copy is made once; every iteration starts from it again.
 void BM_AdjustSh(benchmark::State& state) {

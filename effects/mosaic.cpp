@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/rtl/parallel.h"
+#include "platform/rtl/portablemath.h"
 #include "platform/rtl/random.h"
 #include "platform/rtl/sysutils.h"
 
@@ -198,7 +199,7 @@ TPoint RandomEdgePoint(int width, int height, int side, TRandomGen& random) {
 
 TPoint RotateAround(TPoint point, TPoint centre, double angle) {
   const double a = angle * M_PI / 180.0;
-  const double c = std::cos(a), s = std::sin(a);
+  const double c = portable_math::Cos(a), s = portable_math::Sin(a);  // the same on every processor
   const double dx = point.X - centre.X, dy = point.Y - centre.Y;
   return {centre.X + Round(c * dx - s * dy), centre.Y + Round(s * dx + c * dy)};
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/gr32/transforms.h"
+#include "platform/rtl/portablemath.h"
 
 namespace {
 
@@ -70,8 +71,8 @@ void RotateFree(TBitmap32& bitmap, int angle, bool interpolate) {
     s = quarter == 90 ? -1.0f : quarter == 270 ? 1.0f : 0.0f;
   } else {
     const double rad = theta * M_PI / 180.0;
-    c = float(std::cos(rad));
-    s = float(std::sin(rad));
+    c = float(portable_math::Cos(rad));
+    s = float(portable_math::Sin(rad));
   }
   const float wf = std::fabs(float(w) * c) + std::fabs(float(h) * s);
   const float hf = std::fabs(float(w) * s) + std::fabs(float(h) * c);

@@ -17,6 +17,7 @@
 #include "pixlode/lanes.h"
 #include "pixlode/row_bands.h"
 #include "platform/rtl/parallel.h"
+#include "platform/rtl/portablemath.h"
 #include "platform/rtl/simd.h"
 
 using namespace pixlode_detail;
@@ -24,7 +25,7 @@ using namespace pixlode_detail;
 void MakeGaussianKernel(TGaussKernel& K, double Radius, double MaxData, double DataGranularity) {
   for (int j = -kGaussMaxSize; j <= kGaussMaxSize; ++j) {
     const double t = j / Radius;
-    K[j] = std::exp(-t * t / 2);
+    K[j] = portable_math::Exp(-t * t / 2);  // the same weights on every processor
   }
   double sum = 0;
   for (int j = -kGaussMaxSize; j <= kGaussMaxSize; ++j) sum += K[j];

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/rtl/parallel.h"
+#include "platform/rtl/portablemath.h"
 
 // ---------------------------------------------------------------------------------------
 // Quarter turns, in tiles so that both the reads and the writes stay in cache.
@@ -108,8 +109,8 @@ double RotateRemainder(double angle, int& quarterTurns) {
 TShearSizes ShearSizes(int W, int H, double degrees) {
   TShearSizes z;
   const double theta = degrees * M_PI / 180.0;
-  z.T = std::fabs(std::tan(theta / 2.0));
-  z.S = std::fabs(std::sin(theta));
+  z.T = std::fabs(portable_math::Tan(theta / 2.0));
+  z.S = std::fabs(portable_math::Sin(theta));
   z.M = int(std::nearbyint(H * z.T + W + 1));
   z.V = int(std::nearbyint((z.M - W) * z.S));
   z.O1 = int(std::nearbyint(z.M * z.S + H + 1));
@@ -286,8 +287,8 @@ struct TBitMapping {
 TBitMapping BitMapping(int W, int H, double a) {
   TBitMapping m;
   const double theta = -a * M_PI / 180.0;
-  m.C = std::trunc(std::cos(theta) * 10000.0) / 10000.0;
-  m.S = std::trunc(std::sin(theta) * 10000.0) / 10000.0;
+  m.C = std::trunc(portable_math::Cos(theta) * 10000.0) / 10000.0;
+  m.S = std::trunc(portable_math::Sin(theta) * 10000.0) / 10000.0;
   m.NewW = int(std::fabs(W * m.C) + std::fabs(H * m.S));
   m.NewH = int(std::fabs(W * m.S) + std::fabs(H * m.C));
   return m;

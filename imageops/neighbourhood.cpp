@@ -14,6 +14,7 @@
 #endif
 
 #include "platform/rtl/parallel.h"
+#include "platform/rtl/portablemath.h"
 #include "platform/rtl/simd.h"
 
 // ---------------------------------------------------------------------------------------
@@ -26,7 +27,7 @@ TBlurKernel MakeBlurKernel(double sigma) {
   double sum = 0.0;
   for (int i = -M; i <= M; ++i) {
     const double q = double(i) / sigma;  // sigma = inf gives 0: a flat kernel
-    g[i + M] = std::exp(-(q * q) / 2.0);
+    g[i + M] = portable_math::Exp(-(q * q) / 2.0);
     sum += g[i + M];
   }
   for (int i = 0; i <= 2 * M; ++i) k.W[size_t(i)] = int32_t(std::nearbyint(g[i] * 65536.0 / sum));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/rtl/parallel.h"
+#include "platform/rtl/portablemath.h"
 #include "platform/rtl/simd.h"
 
 namespace {
@@ -190,9 +191,9 @@ TEmbossFilter::TLight TEmbossFilter::EmbossInit() const {
   constexpr double kPi = 3.14159265358979323846;
   const double az = Azimuth * kPi / 180.0, el = Elevation * kPi / 180.0;
   TLight l{};
-  l.Lx = std::cos(az) * std::cos(el) * 255.9;
-  l.Ly = std::sin(az) * std::cos(el) * 255.9;
-  l.Lz = std::sin(el) * 255.9;
+  l.Lx = portable_math::Cos(az) * portable_math::Cos(el) * 255.9;
+  l.Ly = portable_math::Sin(az) * portable_math::Cos(el) * 255.9;
+  l.Lz = portable_math::Sin(el) * 255.9;
   l.Nz = Depth != 0 ? 1530.0 / Depth : std::numeric_limits<double>::infinity();
   l.Nz2 = l.Nz * l.Nz;
   l.NzLz = l.Nz * l.Lz;
@@ -299,8 +300,8 @@ void WetGlass(const TIEBitmap& source, const TIEBitmap& map, TIEBitmap& target,
   if (!(period >= 10.0)) period = 10.0;
   int dx[256], dy[256];
   for (int i = 0; i < 256; ++i) {
-    dx[i] = SafeRound(amplitude * std::cos(i / period));
-    dy[i] = SafeRound(-amplitude * std::sin(i / period));
+    dx[i] = SafeRound(amplitude * portable_math::Cos(i / period));
+    dy[i] = SafeRound(-amplitude * portable_math::Sin(i / period));
   }
   if (source.PixelFormat() != ie24RGB || map.PixelFormat() != ie24RGB) return;
   if (target.PixelFormat() != ie24RGB) return;

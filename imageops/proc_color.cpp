@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "platform/rtl/parallel.h"
+#include "platform/rtl/portablemath.h"
 
 // ---------------------------------------------------------------------------------------
 // Shared helpers
@@ -151,9 +152,9 @@ TBcsTables BrightnessContrastSaturationTables(int brightness, int contrast, int 
   if (contrast == 100) contrast = 99;
   double c;
   if (contrast > 0)
-    c = 1.0 / std::cos(double(contrast) * 0.015707963267948967);
+    c = 1.0 / portable_math::Cos(double(contrast) * 0.015707963267948967);
   else
-    c = std::cos(double(contrast) * 0.015708);
+    c = portable_math::Cos(double(contrast) * 0.015708);
   TByteTable T{};
   for (int i = 0; i < 256; ++i) T[size_t(i)] = RoundClampByte(double(i - 170) * c + 170.0);
   for (int j = 0; j < 256; ++j) {
@@ -219,8 +220,8 @@ void SaturationRows(const TRgbRows& img, const TRegion& region, int v, const TPr
 
 void TintRows(const TRgbRows& img, const TRegion& region, int degrees, const TProgressFn& progress) {
   const float a = float(double(degrees) * 3.14159 / 180.0);
-  const float cs = float(std::cos(double(a)) * 256.0);
-  const float sn = float(std::sin(double(a)) * 256.0);
+  const float cs = float(portable_math::Cos(double(a)) * 256.0);
+  const float sn = float(portable_math::Sin(double(a)) * 256.0);
   const double Cs = cs, Sn = sn;
   const TRegion r = ClipRegion(img, region);
   ForEachRegionRow(r, r.X2 - r.X1, progress, [&](int y) {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/rtl/portablemath.h"
+
 namespace {
 
 constexpr int kShift = 2;  // supersampling 4 x 4
@@ -27,7 +29,7 @@ std::vector<double> TrimmedKernel(double sigma) {
   double sum = 0;
   for (int t = -kKernelHalf; t <= kKernelHalf; ++t) {
     const double q = t / sigma;
-    g[size_t(t + kKernelHalf)] = std::exp(-q * q / 2);
+    g[size_t(t + kKernelHalf)] = portable_math::Exp(-q * q / 2);
     sum += g[size_t(t + kKernelHalf)];
   }
   for (double& v : g) v /= sum;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "pixlode/band_pool.h"
 #include "pixlode/lanes.h"
 
 namespace {
@@ -158,10 +159,10 @@ extern "C" PIXLODE_API int32_t PIXLODE_CALL adjust_sh(const uint32_t* source, ui
   constexpr size_t kRun = size_t(64) << 10;
   const size_t runs = (count + kRun - 1) / kRun;
   const bool spread = count >= size_t(256) * 1024;
-#pragma omp parallel for schedule(dynamic, 1) if (spread)
-  for (size_t r = 0; r < runs; ++r) {
+  auto oneRun = [&](size_t r, int) {
     const size_t first = r * kRun, n = count - first < kRun ? count - first : kRun;
     run(source + first, target + first, n, k);
-  }
+  };
+  ParallelItems(runs, 1, spread ? LoopThreads() : 1, oneRun);
   return 0;
 }

@@ -12,8 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include <omp.h>
-
+#include "pixlode/band_pool.h"
 #include "pixlode/blur_kernel.h"
 #include "pixlode/lanes.h"
 #include "pixlode/row_bands.h"
@@ -197,7 +196,7 @@ extern "C" PIXLODE_API void PIXLODE_CALL blur32(uint32_t* pixels, uint32_t width
   if (strip > w) strip = w;
   const size_t strips = (w + strip - 1) / strip;
   const bool spread = uint64_t(w) * uint64_t(h) >= kSpreadPixels;
-  const int threads = spread ? omp_get_max_threads() : 1;
+  const int threads = spread ? LoopThreads() : 1;
   // All working memory up front: when it cannot be had the picture is left as it was and
   // nothing is thrown across the library's boundary. A band's row copies (L rows of 32-bit
   // words) are counted in doubles; every block starts on a 64-byte boundary.
@@ -215,9 +214,8 @@ extern "C" PIXLODE_API void PIXLODE_CALL blur32(uint32_t* pixels, uint32_t width
   double* work = Aligned64(static_cast<double*>(mem.p));
 
   const size_t bands = (h + L - 1) / L;
-#pragma omp parallel for schedule(dynamic, 2) num_threads(threads) if (spread)
-  for (size_t band = 0; band < bands; ++band) {
-    double* mine = work + size_t(omp_get_thread_num()) * perThread;
+  auto rowBand = [&](size_t band, int slot) {
+    double* mine = work + size_t(slot) * perThread;
     double* planes = mine;
     double* results = Aligned64(planes + planeDoubles);
     uint32_t* copies = reinterpret_cast<uint32_t*>(Aligned64(results + resultDoubles));
@@ -226,11 +224,11 @@ extern "C" PIXLODE_API void PIXLODE_CALL blur32(uint32_t* pixels, uint32_t width
     uint32_t* rows[8];
     for (size_t j = 0; j < L; ++j) rows[j] = pixels + (y0 + (j < size_t(count) ? j : size_t(count - 1))) * w;
     passes.row(rows, count, w, k, n, copies, planes, results);
-  }
+  };
+  ParallelItems(bands, 2, threads, rowBand);
 
-#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (spread)
-  for (size_t s = 0; s < strips; ++s) {
-    double* ring = work + size_t(omp_get_thread_num()) * perThread;
+  auto columnStrip = [&](size_t s, int thread) {
+    double* ring = work + size_t(thread) * perThread;
     const size_t x0 = s * strip, sw = w - x0 < strip ? w - x0 : strip;
     auto slot = [&](size_t y) { return ring + (y % slots) * 3 * sw; };
     const double* rows[2 * (kBlurKernelTaps - 1) + 1];
@@ -248,5 +246,6 @@ extern "C" PIXLODE_API void PIXLODE_CALL blur32(uint32_t* pixels, uint32_t width
       RingRows(rows, ring, 3 * sw, slots, y, r, h);
       passes.column(pixels + y * w + x0, sw, k, n, rows);
     }
-  }
+  };
+  ParallelItems(strips, 1, threads, columnStrip);
 }

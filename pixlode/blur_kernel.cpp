@@ -1,7 +1,7 @@
 // The one-sided Gaussian kernel of blur32.
 #include "pixlode/blur_kernel.h"
 
-#include <cmath>
+#include "platform/rtl/portablemath.h"
 
 namespace pixlode_detail {
 
@@ -9,7 +9,7 @@ int BuildBlurKernel(double sigma, double k[kBlurKernelTaps]) {
   double s = 0;
   for (int i = 0; i < kBlurKernelTaps; ++i) {
     const double t = i / sigma;
-    k[i] = std::exp(-t * t * 0.5);
+    k[i] = portable_math::Exp(-t * t * 0.5);  // the same weights on every processor
     s += 2 * k[i];
   }
   s = s - k[0];

@@ -6,6 +6,7 @@
 
 #include "platform/gr32/color32.h"
 #include "platform/gr32/transforms.h"
+#include "platform/rtl/portablemath.h"
 
 namespace {
 
@@ -28,7 +29,8 @@ TAffineTransformation Turn(int w, int h, double angle, TFloatPoint extent) {
 
 TFloatPoint RotatedExtent(int w, int h, double angle) {
   const double t = angle * std::numbers::pi / 180.0;
-  const double c = std::fabs(std::cos(t)), s = std::fabs(std::sin(t));
+  // The same extent on every processor, as the rotation itself (see portablemath.h).
+  const double c = std::fabs(portable_math::Cos(t)), s = std::fabs(portable_math::Sin(t));
   return {c * w + s * h, s * w + c * h};
 }
 

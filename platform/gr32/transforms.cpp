@@ -1,5 +1,6 @@
 #include "platform/gr32/transforms.h"
 #include "platform/rtl/parallel.h"
+#include "platform/rtl/portablemath.h"
 #include "platform/rtl/simd.h"
 
 #include <algorithm>
@@ -63,8 +64,9 @@ void SinCosDegrees(double alpha, double& s, double& c) {
     return;
   }
   const double r = alpha * kPi / 180.0;
-  s = std::sin(r);
-  c = std::cos(r);
+  // Not the C library's sin and cos, whose last bit depends on the processor.
+  s = portable_math::Sin(r);
+  c = portable_math::Cos(r);
 }
 
 }  // namespace
