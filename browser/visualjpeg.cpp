@@ -158,14 +158,18 @@ void TVisualJPEG::FormActivate(QObject*) {
   } done{activating_};
   TWaitCursor wait;
   TEditorHost* host = EditorHost();
-  TBitmap32 composite;
-  if (host) host->RenderComposite(composite);
   TIEBitmap picture;
-  picture.Assign(composite, false);
+  {
+    TBitmap32 composite;
+    if (host) host->RenderComposite(composite);
+    picture.Assign(composite, false);
+  }
   if (!picture.IsEmpty() && picture.PixelFormat() != ie24RGB) picture.SetPixelFormat(ie24RGB);
-  SR->Assign(picture);
+  const double bytes = double(picture.Width()) * picture.Height() * 3;
+  // The picture is moved into the view, not copied (72 MB on a 24-megapixel photo).
+  SR->IEBitmap() = std::move(picture);
   SR->Update();
-  Source->SetCaption(JpegSizeCaption(TextSize, TextKb, double(picture.Width()) * picture.Height() * 3, 100));
+  Source->SetCaption(JpegSizeCaption(TextSize, TextKb, bytes, 100));
   TryToSave();
 }
 

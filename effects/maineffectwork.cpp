@@ -202,7 +202,7 @@ bool TFormEffect::ApplyEffectSteps() {
       ReportResult(r.MissingFile, {});
       return false;
     }
-    result = ScreenPicture();
+    // result holds the replay's picture, the one the view shows.
     if (!r.NoticeKey.isEmpty()) ReportResult({}, r.NoticeKey);
   }
   result.AssignTo(host->DocumentBitmap());
