@@ -146,14 +146,14 @@ void HandBack(TEffectId id) {
 // painted with the result.
 TRow WindowHandBack(const char* name, TEffectId id) {
   return {name,
-          [id] {
-            gScript->QueueModal("FormEffect", mrOk, [id](TForm& form) {
+          [name, id] {
+            gScript->QueueModal("FormEffect", mrOk, [name, id](TForm& form) {
               auto& f = static_cast<TFormEffect&>(form);
               f.SelectCategory(id.Page);
               f.ModeLists[size_t(id.Page)]->SetItemIndex(id.Mode);
               if (id.Preset >= 0) f.Galleries[size_t(id.Page)]->SetSelectedImage(id.Preset);
               f.OkFilter->Click();
-              if (!f.OkButa->Enabled()) std::fprintf(stderr, "%s: the preview recorded no step\n", "catalogue");
+              if (!f.OkButa->Enabled()) std::fprintf(stderr, "%s: the preview recorded no step\n", name);
               SettleAndPaint();
               MarkFrom();
               f.OkButa->Click();

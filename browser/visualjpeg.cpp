@@ -198,7 +198,8 @@ bool TVisualJPEG::TryToSave() {
     Couple(SR, DS);
   }
   if (!written)
-    ShowMessage(BrowserText("mt_WriteFailed", "Не удалось записать файл:", true) + "\n" + trial + "\n" + failure);
+    ShowMessage(BrowserText("mt_WriteFailed", "Не удалось записать файл:", true) + "\n" + trial + "\n" +
+                failure);
   return written;
 }
 
