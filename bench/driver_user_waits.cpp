@@ -135,7 +135,10 @@ void HandBack(TEffectId id) {
   TImageEnView view;
   TIEBitmap document;
   document.Assign(MainForm->ImgView->Bitmap());
-  ReplayEffectSteps(view, document, steps, [] { QCoreApplication::processEvents(); }, NoEffectProgress());
+  const TStepResult r =
+      ReplayEffectSteps(view, document, steps, [] { QCoreApplication::processEvents(); }, NoEffectProgress());
+  // A step whose pictures the program folder lacks does not run: its time means nothing.
+  if (!r) std::fprintf(stderr, "the step did not run: %s is missing\n", r.MissingFile.toLocal8Bit().constData());
   document.AssignTo(MainForm->ImgView->Bitmap());
   MainForm->ImgView->Bitmap().Changed();
   MainForm->CommitHistoryStep(MainForm->Messages("sm_Effect"));
