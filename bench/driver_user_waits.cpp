@@ -4,14 +4,21 @@
 // follows. Prints one table: wall seconds and the process's CPU seconds (all threads, user and
 // system), each the median of the runs of a row. On a machine shared with other work the CPU
 // seconds are the steadier figure.
+// Rows marked "in the window" go through the windows as a user meets them: the catalogue is
+// opened from the main menu and the effect previewed on its reduced copy (not timed), then
+// the time runs from the click on OK until the event loop is idle and every window shown has
+// been painted again; the JPEG optimiser's opening runs from the menu click until its window
+// is idle and painted. The other catalogue rows replay the step without the window.
 //   driver_user_waits [--runs N] [--size WxH] [--only TEXT] [--folder PROGRAM_FOLDER]
 // The photo is the benchmarks' test picture (6000 x 4000 unless --size says otherwise).
 // Before each run the photo is put back and the history started afresh; that is not timed.
 // LUMEREL_THREADS=N runs the pixel work on N threads (unset: every processor).
 #include <sys/resource.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +37,7 @@
 #include "effects/effectprogress.h"
 #include "effects/effectsteps.h"
 #include "effects/levelsdlg.h"
+#include "effects/maineffect.h"
 #include "platform/forms/modal.h"
 #include "platform/ieimage/views/imageenmview.h"
 #include "platform/ieimage/views/imageenview.h"
@@ -45,6 +54,9 @@ struct TRow {
   const char* name;
   std::function<void()> before;  // not timed: opens a panel, chooses settings
   std::function<void()> run;     // timed, with the repaint after it
+  // Timed until the event loop is idle and the windows are painted; the run may move the
+  // start (MarkFrom) and the end (MarkTo) of the timed part into a window's showing.
+  bool window = false;
 };
 
 // The process's CPU seconds (user and system, every thread) so far.
@@ -64,6 +76,38 @@ TTimes Seconds(const std::function<void()>& f) {
   f();
   QCoreApplication::processEvents();
   return {std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), CpuSeconds() - cpu0};
+}
+
+struct TInstant {
+  std::chrono::steady_clock::time_point wall;
+  double cpu;
+};
+TInstant Now() { return {std::chrono::steady_clock::now(), CpuSeconds()}; }
+std::optional<TInstant> gFrom, gTo;
+void MarkFrom() { gFrom = Now(); }
+void MarkTo() { gTo = Now(); }
+
+// Runs the event loop until nothing is left to do (posted events, timers due, updates), then
+// paints every window shown once more, so that the picture on screen is counted.
+void SettleAndPaint() {
+  for (int i = 0; i < 3; ++i) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  }
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible()) w->repaint();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+TTimes WindowSeconds(const std::function<void()>& f) {
+  gFrom.reset();
+  gTo.reset();
+  const TInstant start = Now();
+  f();
+  SettleAndPaint();
+  const TInstant end = Now();
+  const TInstant from = gFrom.value_or(start), to = gTo.value_or(end);
+  return {std::chrono::duration<double>(to.wall - from.wall).count(), to.cpu - from.cpu};
 }
 
 TBitmap32 TestPhoto(int w, int h) {
@@ -91,10 +135,34 @@ void HandBack(TEffectId id) {
   TImageEnView view;
   TIEBitmap document;
   document.Assign(MainForm->ImgView->Bitmap());
-  ReplayEffectSteps(view, document, steps, [] { QCoreApplication::processEvents(); }, NoEffectProgress());
+  const TStepResult r =
+      ReplayEffectSteps(view, document, steps, [] { QCoreApplication::processEvents(); }, NoEffectProgress());
+  // A step whose pictures the program folder lacks does not run: its time means nothing.
+  if (!r) std::fprintf(stderr, "the step did not run: %s is missing\n", r.MissingFile.toLocal8Bit().constData());
   document.AssignTo(MainForm->ImgView->Bitmap());
   MainForm->ImgView->Bitmap().Changed();
   MainForm->CommitHistoryStep(MainForm->Messages("sm_Effect"));
+}
+
+// The catalogue opened from the main menu on the photo (reduced for the window), the effect
+// chosen and previewed, then OK: timed from the click on OK until the main window is idle and
+// painted with the result.
+TRow WindowHandBack(const char* name, TEffectId id) {
+  return {name,
+          [name, id] {
+            gScript->QueueModal("FormEffect", mrOk, [name, id](TForm& form) {
+              auto& f = static_cast<TFormEffect&>(form);
+              f.SelectCategory(id.Page);
+              f.ModeLists[size_t(id.Page)]->SetItemIndex(id.Mode);
+              if (id.Preset >= 0) f.Galleries[size_t(id.Page)]->SetSelectedImage(id.Preset);
+              f.OkFilter->Click();
+              if (!f.OkButa->Enabled()) std::fprintf(stderr, "%s: the preview recorded no step\n", name);
+              SettleAndPaint();
+              MarkFrom();
+              f.OkButa->Click();
+            });
+          },
+          [] { MainForm->N107->Click(); }, true};
 }
 
 std::vector<TRow> Rows() {
@@ -220,6 +288,15 @@ std::vector<TRow> Rows() {
       {"catalogue hand-back: fish eye (preset 3)", none, [] { HandBack({2, 0, 3}); }},
       {"catalogue hand-back: mosaic", none, [] { HandBack({4, 0, -1}); }},
       {"catalogue hand-back: old photograph (preset 0)", none, [] { HandBack({5, 0, 0}); }},
+      WindowHandBack("catalogue hand-back in the window: twirl (preset 8)", {2, 1, 8}),
+      WindowHandBack("catalogue hand-back in the window: fish eye (preset 3)", {2, 0, 3}),
+      WindowHandBack("catalogue hand-back in the window: mosaic", {4, 0, -1}),
+      {"JPEG optimiser, opening in the window (until idle and painted)",
+       [] { gScript->QueueModal("VisualJPEG", mrCancel, [](TForm&) {
+              SettleAndPaint();
+              MarkTo();
+            }); },
+       click(f->JPEG2), true},
   };
   return rows;
 }
@@ -267,7 +344,7 @@ int main(int argc, char** argv) {
       QCoreApplication::processEvents();
       row.before();
       QCoreApplication::processEvents();
-      const TTimes t = Seconds(row.run);
+      const TTimes t = row.window ? WindowSeconds(row.run) : Seconds(row.run);
       times.push_back(t.wall);
       cpu.push_back(t.cpu);
     }

@@ -3,6 +3,7 @@
 #include "browser/batch.h"
 #include "browser/browsercontrols.h"
 #include "effects/editorhost.h"
+#include "platform/forms/cursors.h"
 #include "platform/forms/platformtexts.h"
 #include "platform/forms/modal.h"
 #include "platform/gr32/bitmap32.h"
@@ -11,6 +12,7 @@
 #include "platform/rtl/paths.h"
 #include "platform/rtl/sysutils.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -19,6 +21,24 @@ TVisualJPEG* VisualJPEG = nullptr;
 
 namespace {
 QString U(const char* s) { return QString::fromUtf8(s); }
+
+// The wait cursor over the program while a command works on the photo: loading and
+// compressing a 24-megapixel photo takes a second or more. The cursor shown before comes
+// back on every way out; the message loop runs once so that the cursor is on screen before
+// the work holds the loop.
+class TWaitCursor {
+public:
+  TWaitCursor() : saved_(ScreenCursor()) {
+    SetScreenCursor(crHourGlass);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+  ~TWaitCursor() { SetScreenCursor(saved_); }
+  TWaitCursor(const TWaitCursor&) = delete;
+  TWaitCursor& operator=(const TWaitCursor&) = delete;
+
+private:
+  int saved_;
+};
 }  // namespace
 
 QString JpegSizeCaption(const QString& sizeWord, const QString& kbWords, double bytes, int quality) {
@@ -128,15 +148,28 @@ void TVisualJPEG::FormCreate(QObject*) {
 }
 
 void TVisualJPEG::FormActivate(QObject*) {
+  // Activation comes again when the window gets the focus back; the photo is loaded once
+  // per showing (the loop run for the wait cursor must not start a second load).
+  if (activating_) return;
+  activating_ = true;
+  struct TDone {
+    bool& flag;
+    ~TDone() { flag = false; }
+  } done{activating_};
+  TWaitCursor wait;
   TEditorHost* host = EditorHost();
-  TBitmap32 composite;
-  if (host) host->RenderComposite(composite);
   TIEBitmap picture;
-  picture.Assign(composite, false);
+  {
+    TBitmap32 composite;
+    if (host) host->RenderComposite(composite);
+    picture.Assign(composite, false);
+  }
   if (!picture.IsEmpty() && picture.PixelFormat() != ie24RGB) picture.SetPixelFormat(ie24RGB);
-  SR->Assign(picture);
+  const double bytes = double(picture.Width()) * picture.Height() * 3;
+  // The picture is moved into the view, not copied (72 MB on a 24-megapixel photo).
+  SR->IEBitmap() = std::move(picture);
   SR->Update();
-  Source->SetCaption(JpegSizeCaption(TextSize, TextKb, double(picture.Width()) * picture.Height() * 3, 100));
+  Source->SetCaption(JpegSizeCaption(TextSize, TextKb, bytes, 100));
   TryToSave();
 }
 
@@ -146,21 +179,27 @@ bool TVisualJPEG::TryToSave() {
   params.JPEG_Smooth = Smooth->Position();
   params.JPEG_OptimalHuffman = Optimal->Checked();
   if (SR->IEBitmap().IsEmpty()) return false;
-  const std::vector<uint8_t> stream = IEWriteJPEG(SR->IEBitmap(), params, false);
-  Dest->SetCaption(JpegSizeCaption(TextSize, TextKb, double(stream.size()), Compress->Position()));
   const QString trial = WritePath("temp.jpg", TFileKind::Scratch);
   bool written = true;
-  try {
-    IEWriteFileReplacing(trial.toStdString(), stream);
-    DS->IO().LoadFromFileFormat(trial.toStdString(), ioJPEG);
-  } catch (const std::exception& e) {
-    written = false;
-    DS->IO().LoadFromBuffer(stream, ioJPEG);
-    ShowMessage(BrowserText("mt_WriteFailed", "Не удалось записать файл:", true) + "\n" + trial + "\n" +
-                ExceptionText(e));
+  QString failure;
+  {
+    TWaitCursor wait;
+    const std::vector<uint8_t> stream = IEWriteJPEG(SR->IEBitmap(), params, false);
+    Dest->SetCaption(JpegSizeCaption(TextSize, TextKb, double(stream.size()), Compress->Position()));
+    try {
+      IEWriteFileReplacing(trial.toStdString(), stream);
+      DS->IO().LoadFromFileFormat(trial.toStdString(), ioJPEG);
+    } catch (const std::exception& e) {
+      written = false;
+      failure = ExceptionText(e);
+      DS->IO().LoadFromBuffer(stream, ioJPEG);
+    }
+    DS->Update();
+    Couple(SR, DS);
   }
-  DS->Update();
-  Couple(SR, DS);
+  if (!written)
+    ShowMessage(BrowserText("mt_WriteFailed", "Не удалось записать файл:", true) + "\n" + trial + "\n" +
+                failure);
   return written;
 }
 
@@ -180,9 +219,10 @@ void TVisualJPEG::sButton2Click(QObject*) {
   params.JPEG_Smooth = Smooth->Position();
   params.JPEG_OptimalHuffman = Optimal->Checked();
   params.EXIF_HasEXIFData = true;
-  params.EXIF_Bitmap = ExifThumbnail160(SR->IEBitmap());
   const QString target = JpegTargetName(SaveJPEG->FileName);
   try {
+    TWaitCursor wait;
+    params.EXIF_Bitmap = ExifThumbnail160(SR->IEBitmap());
     SR->IO().SaveToFile(target.toStdString());
   } catch (const std::exception& e) {
     // The window stays open so that another name can be tried.

@@ -47,6 +47,7 @@ public:
 private:
   void Couple(TImageEnView* from, TImageEnView* to);
   bool coupling_ = false;
+  bool activating_ = false;
 };
 
 extern TVisualJPEG* VisualJPEG;

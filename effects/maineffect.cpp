@@ -119,7 +119,10 @@ TFormEffect::TFormEffect() : TForm("FormEffect") {
   BuildEffectsPage(sTabSheet16);
   BuildMontagePage(sTabSheet17);
 
-  Imaga->OnImageChange = [this](TImageEnView*) { UpdateStatus(); };
+  Imaga->OnImageChange = [this](TImageEnView*) {
+    if (FKeepFitted) FitImage();
+    else UpdateStatus();
+  };
   Imaga->OnViewChange = [this](TImageEnView*, int) { UpdateStatus(); };
   OnActivate = [this](QObject*) { FormActivate(); };
   OnCloseQuery = [this](QObject*, bool& canClose) { FormCloseQuery(canClose); };

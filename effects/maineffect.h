@@ -170,6 +170,8 @@ public:
   void ComixPresetChange();
   void LoadTeClick();
   void FitImage();
+  // The zoom FitImage gives the picture shown.
+  double FitZoom() const;
   void Zoom100();
   // Category selectors: choose a page of MegaTabs.
   void ColEfClick() { SelectCategory(0); }
@@ -256,6 +258,7 @@ private:
   bool FAskOnClose = true;   // "Отмена" detaches the closing question
   bool FCreated = false;
   int FBusy = 0;
+  bool FKeepFitted = false;  // during a hand-back's replay: every new picture is fitted
   int FBaseGeneration = 0;
   std::array<int, kCataloguePages> FGalleryGeneration{};
   std::array<int, kCataloguePages> FGalleryMode{};

@@ -181,6 +181,15 @@ bool TFormEffect::ApplyEffectSteps() {
   } else {
     TBusyScope busy(*this);
     const TIEBitmap screen = ScreenPicture();
+    // The replay shows the full-size photo in the view: a view that showed the whole picture
+    // is fitted to each new one (also to the reduced copy put back after a failed replay)
+    // instead of showing a crop of it.
+    struct TKeepFitted {
+      bool& flag;
+      ~TKeepFitted() { flag = false; }
+    } keep{FKeepFitted};
+    FKeepFitted = std::ceil(screen.Width() * Imaga->Zoom() / 100) <= Imaga->width() &&
+                  std::ceil(screen.Height() * Imaga->Zoom() / 100) <= Imaga->height();
     result.Assign(host->DocumentBitmap());
     WaitPan->SetVisible(true);
     WaitPan->raise();
@@ -193,7 +202,7 @@ bool TFormEffect::ApplyEffectSteps() {
       ReportResult(r.MissingFile, {});
       return false;
     }
-    result = ScreenPicture();
+    // result holds the replay's picture, the one the view shows.
     if (!r.NoticeKey.isEmpty()) ReportResult({}, r.NoticeKey);
   }
   result.AssignTo(host->DocumentBitmap());
@@ -202,16 +211,19 @@ bool TFormEffect::ApplyEffectSteps() {
   return true;
 }
 
+double TFormEffect::FitZoom() const {
+  const TIEBitmap& b = ScreenPicture();
+  if (b.Width() < 1 || b.Height() < 1) return 100;
+  const int w = std::max(1, Imaga->width()), h = std::max(1, Imaga->height());
+  if (b.Width() <= w && b.Height() <= h) return 100;
+  const double zoom = std::min(100.0 * w / b.Width(), 100.0 * h / b.Height());
+  return std::max(1.0, zoom - 1);
+}
+
 void TFormEffect::FitImage() {
   const TIEBitmap& b = ScreenPicture();
   if (b.Width() < 1 || b.Height() < 1) return;
-  const int w = std::max(1, Imaga->width()), h = std::max(1, Imaga->height());
-  if (b.Width() <= w && b.Height() <= h) {
-    Imaga->SetZoom(100);
-  } else {
-    const double zoom = std::min(100.0 * w / b.Width(), 100.0 * h / b.Height());
-    Imaga->SetZoom(std::max(1.0, zoom - 1));
-  }
+  Imaga->SetZoom(FitZoom());
   UpdateStatus();
 }
 

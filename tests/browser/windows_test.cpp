@@ -3,6 +3,7 @@
 #include "tests/browser/browser_fixture.h"
 #include "platform/rtl/fileio.h"
 
+#include "platform/forms/cursors.h"
 #include "platform/ieimage/ieio.h"
 #include "platform/rtl/inifiles.h"
 #include "platform/rtl/paths.h"
@@ -883,6 +884,36 @@ TEST_F(BrowserTest, JpegOptimiserSizesTrialAndSave) {
   script_->QueueMessage(mrOk);
   VisualJPEG->sButton2Click(VisualJPEG->sButton2);
   EXPECT_EQ(script_->MessageTexts().size(), 1);
+}
+
+// Opening the optimiser and its Preview compress the whole photo (a second or more on a
+// 24-megapixel one): the wait cursor is over the program while they work, and the cursor
+// shown before is back afterwards.
+TEST_F(BrowserTest, JpegOptimiserShowsTheWaitCursorWhileItWorks) {
+  host_.Doc.SetSize(300, 200);
+  host_.Doc.Clear(0xFF336699);
+  CreateWindows();
+  std::vector<int> seen;
+  auto record = [&](TImageEnView*) { seen.push_back(ScreenCursor()); };
+  VisualJPEG->SR->OnImageChange = record;
+  VisualJPEG->DS->OnImageChange = record;
+  struct TCommand {
+    const char* name;
+    std::function<void()> run;
+  };
+  const TCommand commands[] = {
+      {"opening", [] { VisualJPEG->FormActivate(VisualJPEG); }},
+      {"preview", [] { VisualJPEG->sButton1Click(VisualJPEG->sButton1); }},
+  };
+  for (const TCommand& c : commands) {
+    seen.clear();
+    c.run();
+    ASSERT_FALSE(seen.empty()) << c.name;
+    for (int cursor : seen) EXPECT_EQ(cursor, int(crHourGlass)) << c.name;
+    EXPECT_EQ(ScreenCursor(), int(crDefault)) << c.name;
+  }
+  VisualJPEG->SR->OnImageChange = nullptr;
+  VisualJPEG->DS->OnImageChange = nullptr;
 }
 
 TEST_F(BrowserTest, TheEditorOpensBothPagesAndTheOptimiserAndTakesThePhoto) {

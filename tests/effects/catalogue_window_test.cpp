@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -167,6 +168,43 @@ TEST_F(CatalogueWindow, OpeningReducesALargePhotoAndFillsTheActiveGallery) {
     EXPECT_FALSE(f.Undo1->Enabled());
   });
   EXPECT_TRUE(FHost.Commits.isEmpty());  // closing right after opening changes nothing
+}
+
+// OK on a reduced copy replays the steps on the full-size photo in the window's view: the
+// view keeps showing the whole picture (fitted), not a crop of the large one at the zoom that
+// fitted the small one.
+TEST_F(CatalogueWindow, TheHandBackReplayKeepsTheViewFitted) {
+  SetDocument(1201, 800);
+  int fullSizeShown = 0;
+  Open([&](TFormEffect& f) {
+    ASSERT_EQ(f.EffectFullSize, 0);
+    f.Imaga->resize(500, 400);
+    f.FitImage();
+    f.SelectCategory(0);
+    f.ModeLists[0]->SetItemIndex(0);
+    f.ColorPR->SetSelectedImage(1);
+    f.OkFilter->Click();
+    ASSERT_TRUE(f.OkButa->Enabled());
+    auto shows = [&f](const TIEBitmap& b) {
+      return std::ceil(b.Width() * f.Imaga->Zoom() / 100) <= f.Imaga->width() &&
+             std::ceil(b.Height() * f.Imaga->Zoom() / 100) <= f.Imaga->height();
+    };
+    ASSERT_TRUE(shows(f.ScreenPicture()));
+    const auto statusOnly = f.Imaga->OnImageChange;
+    f.Imaga->OnImageChange = [&, statusOnly](TImageEnView* v) {
+      statusOnly(v);
+      if (f.ScreenPicture().Width() != 1201) return;
+      ++fullSizeShown;
+      EXPECT_TRUE(shows(f.ScreenPicture())) << "zoom " << f.Imaga->Zoom();
+      EXPECT_LT(f.Imaga->width(), 1201) << "a view smaller than the photo";
+      EXPECT_DOUBLE_EQ(f.Imaga->Zoom(), f.FitZoom()) << "fitted, not merely small";
+    };
+    f.sSpeedButton4Click();
+    EXPECT_EQ(f.Stata->PanelText(2), QString::number(int(std::nearbyint(f.Imaga->Zoom()))) + "%");
+    f.Imaga->OnImageChange = statusOnly;
+  });
+  EXPECT_GT(fullSizeShown, 0) << "the replay showed the full-size photo";
+  EXPECT_EQ(FHost.Commits.size(), 1);
 }
 
 TEST_F(CatalogueWindow, OptionPanelsStartAtTheirOwnValuesAndPresetsMoveOnlyWhenChosen) {

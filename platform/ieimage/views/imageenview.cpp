@@ -129,6 +129,93 @@ void IEMergeLayers(const std::vector<const TIELayer*>& layers, TColor background
   for (const TIELayer* l : layers) MergeLayer(*l, dest);
 }
 
+void IERenderLayers(const std::vector<const TIELayer*>& layers, TColor background, const std::vector<int>& cols,
+                    const std::vector<int>& rows, QImage& out) {
+  const int n = int(cols.size()), m = int(rows.size());
+  if (layers.empty() || layers[0]->Bitmap.IsEmpty() || n == 0 || m == 0) {
+    out = QImage();
+    return;
+  }
+  const TIEBitmap& baseBitmap = layers[0]->Bitmap;
+  const int W = baseBitmap.Width(), H = baseBitmap.Height();
+  // What every layer adds: the run of display columns it covers and its source column for
+  // each of them; rows are mapped as they are painted.
+  struct TPlan {
+    const TIELayer* layer;
+    const TIEBitmap* alpha;
+    bool rgb24;
+    int i0;                 // first display column covered
+    std::vector<int> src;   // source column of display columns i0, i0 + 1, ...
+    uint8_t cover[256];
+    int constCover;
+  };
+  std::vector<TPlan> plans;
+  plans.reserve(layers.size());
+  for (const TIELayer* l : layers) {
+    const TIEBitmap& b = l->Bitmap;
+    const int lw = l->Width(), lh = l->Height();
+    if (!l->Visible || b.IsEmpty() || lw <= 0 || lh <= 0) continue;
+    const int transparency = std::clamp(l->Transparency, 0, 255);
+    if (transparency == 0) continue;
+    TPlan plan{l, b.IsAlphaFullyOpaque() ? nullptr : b.AlphaChannelIfAny(), b.PixelFormat() == ie24RGB, -1, {}, {}, 0};
+    for (int i = 0; i < n; ++i) {
+      const int64_t x = int64_t(cols[size_t(i)]) - l->PosX;
+      if (cols[size_t(i)] >= W || x < 0 || x >= lw) continue;
+      if (plan.i0 < 0) plan.i0 = i;
+      // The columns shown grow from left to right, so the covered ones are one run.
+      plan.src.resize(size_t(i - plan.i0));
+      plan.src.push_back(int(x * b.Width() / lw));
+    }
+    if (plan.src.empty()) continue;
+    for (int v = 0; v < 256; ++v) plan.cover[v] = uint8_t(Coverage(v, transparency));
+    plan.constCover = Coverage(255, transparency);
+    plans.push_back(std::move(plan));
+  }
+  const TRGB bg = ColorRGB(background);
+  out = QImage(n, m, QImage::Format_RGB32);
+  ParallelRows(m, int64_t(n) * int64_t(plans.size() + 1), [&](int first, int last) {
+    std::vector<TRGB> line(static_cast<size_t>(n)), gathered;
+    std::vector<uint8_t> gatheredAlpha;
+    for (int j = first; j < last; ++j) {
+      const int y = rows[size_t(j)];
+      std::fill(line.begin(), line.end(), bg);
+      for (const TPlan& plan : plans) {
+        const TIELayer& l = *plan.layer;
+        const int64_t ly = int64_t(y) - l.PosY;
+        if (y >= H || ly < 0 || ly >= l.Height()) continue;
+        const int sy = int(ly * l.Bitmap.Height() / l.Height());
+        const int cnt = int(plan.src.size());
+        const uint8_t* al = plan.alpha ? plan.alpha->ScanLine(sy) : nullptr;
+        TRGB* dst = line.data() + plan.i0;
+        const TRGB* srcRow = nullptr;
+        const int* srcCols = plan.src.data();
+        if (plan.rgb24) {
+          srcRow = l.Bitmap.RGBLine(sy);
+        } else {
+          // Other formats are read pixel by pixel, as their conversion to 24 bits reads them.
+          gathered.resize(size_t(cnt));
+          for (int i = 0; i < cnt; ++i) gathered[size_t(i)] = l.Bitmap.PixelRGB(plan.src[size_t(i)], sy);
+          if (al) {
+            gatheredAlpha.resize(size_t(cnt));
+            for (int i = 0; i < cnt; ++i) gatheredAlpha[size_t(i)] = al[plan.src[size_t(i)]];
+            al = gatheredAlpha.data();
+          }
+          srcRow = gathered.data();
+          srcCols = nullptr;
+        }
+        switch (l.Operation) {
+          case ielLighten: MergeRow<ielLighten>(dst, cnt, srcRow, srcCols, 0, al, plan.cover, plan.constCover); break;
+          case ielDarken: MergeRow<ielDarken>(dst, cnt, srcRow, srcCols, 0, al, plan.cover, plan.constCover); break;
+          case ielScreen: MergeRow<ielScreen>(dst, cnt, srcRow, srcCols, 0, al, plan.cover, plan.constCover); break;
+          default: MergeRow<ielNormal>(dst, cnt, srcRow, srcCols, 0, al, plan.cover, plan.constCover); break;
+        }
+      }
+      auto* d = reinterpret_cast<QRgb*>(out.scanLine(j));
+      for (int i = 0; i < n; ++i) d[i] = qRgb(line[size_t(i)].r, line[size_t(i)].g, line[size_t(i)].b);
+    }
+  });
+}
+
 // ---------------------------------------------------------------------------------------
 // Small binary streams (little-endian)
 
@@ -260,7 +347,7 @@ void TImageEnView::SizeMaskToPicture() {
 void TImageEnView::Update() {
   CurrentChanged();
   if (FSelected) SizeMaskToPicture();
-  FComposite.reset();
+  FShownStale = true;
   ClampView();
   update();
   if (OnImageChange) OnImageChange(this);
@@ -268,7 +355,7 @@ void TImageEnView::Update() {
 
 void TImageEnView::SetBackground(TColor c) {
   FBackground = c;
-  FComposite.reset();
+  FShownStale = true;
   update();
 }
 
@@ -333,19 +420,43 @@ TPoint TImageEnView::ControlToBitmap(TPoint p) const {
 
 // --- Painting ---------------------------------------------------------------------------------
 
-const QImage& TImageEnView::Composite() {
-  if (!FComposite) {
-    TIEBitmap merged;
-    LayersMergeTo(merged);
-    auto img = std::make_unique<QImage>(merged.Width(), merged.Height(), QImage::Format_RGB32);
-    for (int y = 0; y < merged.Height(); ++y) {
-      const TRGB* s = merged.RGBLine(y);
-      auto* d = reinterpret_cast<QRgb*>(img->scanLine(y));
-      for (int x = 0; x < merged.Width(); ++x) d[x] = qRgb(s[x].r, s[x].g, s[x].b);
+void TImageEnView::RenderShown(QImage& out, QPoint& at) {
+  const double dpr = std::max<qreal>(1, devicePixelRatioF());
+  const TIEBitmap& base = FLayers[0]->Bitmap;
+  const double ox = OriginX(), oy = OriginY();
+  // The device pixels the picture covers inside the control: a pixel shows the picture's pixel
+  // under its top-left corner, as ControlToBitmap maps it.
+  const int devW = int(std::ceil(width() * dpr)), devH = int(std::ceil(height() * dpr));
+  auto span = [&](double origin, int pictureSize, int devSize, std::vector<int>& map) {
+    const double end = origin + pictureSize * FZoom / 100.0;  // control coordinate of the far edge
+    const int d0 = std::max(0, int(std::ceil(origin * dpr)));
+    const int d1 = std::min(devSize, int(std::ceil(end * dpr)));
+    map.clear();
+    int first = d0;
+    for (int d = d0; d < d1; ++d) {
+      // The same arithmetic as ControlToBitmap, so that both name the same pixel.
+      const int s = int(std::floor((d / dpr - origin) * 100.0 / FZoom));
+      if (s < 0) {
+        first = d + 1;
+        continue;
+      }
+      if (s >= pictureSize) break;
+      map.push_back(s);
     }
-    FComposite = std::move(img);
+    return first;
+  };
+  std::vector<int> cols, rows;
+  const int dx0 = span(ox, base.Width(), devW, cols);
+  const int dy0 = span(oy, base.Height(), devH, rows);
+  at = QPoint(dx0, dy0);
+  if (cols.empty() || rows.empty()) {
+    out = QImage();
+    return;
   }
-  return *FComposite;
+  std::vector<const TIELayer*> layers;
+  for (const auto& l : FLayers) layers.push_back(l.get());
+  IERenderLayers(layers, FBackground, cols, rows, out);
+  out.setDevicePixelRatio(dpr);
 }
 
 void TImageEnView::paintEvent(QPaintEvent*) {
@@ -353,18 +464,17 @@ void TImageEnView::paintEvent(QPaintEvent*) {
   const TRGB bg = ColorRGB(FBackground);
   p.fillRect(rect(), QColor(bg.r, bg.g, bg.b));
   if (FLayers[0]->Bitmap.IsEmpty()) return;
-  const QImage& img = Composite();
-  // Only the part of the picture inside the control is scaled and drawn.
-  const double z = FZoom / 100.0;
-  const double ox = OriginX(), oy = OriginY();
-  const int sx0 = std::max(0, int(std::floor(-ox / z)));
-  const int sy0 = std::max(0, int(std::floor(-oy / z)));
-  const int sx1 = std::min(img.width(), int(std::ceil((width() - ox) / z)) + 1);
-  const int sy1 = std::min(img.height(), int(std::ceil((height() - oy) / z)) + 1);
-  if (sx0 < sx1 && sy0 < sy1) {
-    const QRectF src(sx0, sy0, sx1 - sx0, sy1 - sy0);
-    const QRectF dst(ox + sx0 * z, oy + sy0 * z, (sx1 - sx0) * z, (sy1 - sy0) * z);
-    p.drawImage(dst, img, src);
+  // Only the pixels the control shows are merged, at the display scale, and kept until the
+  // picture, the zoom, the position or the size changes.
+  const TShownKey key{FZoom, OriginX(), OriginY(), width(), height(), devicePixelRatioF()};
+  if (FShownStale || !(key == FShownKey)) {
+    RenderShown(FShown, FShownAt);
+    FShownKey = key;
+    FShownStale = false;
+  }
+  if (!FShown.isNull()) {
+    const double dpr = FShown.devicePixelRatio();
+    p.drawImage(QPointF(FShownAt.x() / dpr, FShownAt.y() / dpr), FShown);
   }
   PaintOverlay(p);
   for (int i = 1; i < LayersCount(); ++i) {
@@ -538,7 +648,7 @@ int TImageEnView::LayersAdd(const TIEBitmap& bitmap) {
   FLayers.push_back(std::move(l));
   FCurrent = LayersCount() - 1;
   CurrentChanged();
-  FComposite.reset();
+  FShownStale = true;
   update();
   return FCurrent;
 }
@@ -553,7 +663,7 @@ void TImageEnView::LayersRemove(int index) {
   FCurrent = std::min(FCurrent >= index && FCurrent > 0 ? FCurrent - 1 : FCurrent, LayersCount() - 1);
   if (FSelected) SizeMaskToPicture();
   CurrentChanged();
-  FComposite.reset();
+  FShownStale = true;
   update();
 }
 
@@ -561,7 +671,7 @@ void TImageEnView::LayersClear() {
   FLayers.resize(1);
   FCurrent = 0;
   CurrentChanged();
-  FComposite.reset();
+  FShownStale = true;
   update();
 }
 
@@ -575,7 +685,7 @@ void TImageEnView::LayersMove(int from, int to) {
   for (int i = 0; i < LayersCount(); ++i)
     if (FLayers[size_t(i)].get() == current) FCurrent = i;
   CurrentChanged();
-  FComposite.reset();
+  FShownStale = true;
   update();
 }
 

@@ -13,6 +13,7 @@
 // rounded, and a = 255 covers fully (the result is blend(L, B) itself).
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 
 #include <array>
@@ -88,6 +89,13 @@ private:
 // starting from the background colour. Layers are placed at (PosX, PosY) with their display
 // size (nearest-neighbour stretching) and clipped to dest.
 void IEMergeLayers(const std::vector<const TIELayer*>& layers, TColor background, TIEBitmap& dest);
+
+// The merged picture sampled without merging all of it: out (32 bits, cols.size() x
+// rows.size()) gets at (i, j) the pixel (cols[i], rows[j]) of what IEMergeLayers gives.
+// cols must not decrease; every entry lies inside layers[0]'s bitmap. Rows are merged on
+// several threads when there are enough pixels.
+void IERenderLayers(const std::vector<const TIELayer*>& layers, TColor background, const std::vector<int>& cols,
+                    const std::vector<int>& rows, QImage& out);
 
 // Vector objects of TImageEnVect.
 enum TIEVObjectKind : int { iekLINE = 1, iekBOX = 2, iekELLIPSE = 3, iekTEXT = 4 };
@@ -234,7 +242,8 @@ private:
   std::unique_ptr<TIELayer> NewLayer() const;
   void CurrentChanged();
   void SizeMaskToPicture();
-  const QImage& Composite();
+  // Merges what the control shows into out, at the display scale; at is its device position.
+  void RenderShown(QImage& out, QPoint& at);
 
   std::vector<std::unique_ptr<TIELayer>> FLayers;
   int FCurrent = 0;
@@ -246,7 +255,18 @@ private:
   TIEMask FMask;
   bool FSelected = false;
   std::vector<TPoint> FPolygon;
-  std::unique_ptr<QImage> FComposite;  // merged picture for painting; null when stale
+  // The part of the merged picture the control shows, at the display scale, and what it was
+  // made for; stale after any change of the picture or the layers.
+  struct TShownKey {
+    double Zoom = 0, OX = 0, OY = 0;
+    int W = -1, H = -1;
+    double Dpr = 0;
+    friend bool operator==(const TShownKey&, const TShownKey&) = default;
+  };
+  QImage FShown;
+  QPoint FShownAt;
+  TShownKey FShownKey;
+  bool FShownStale = true;
   QPoint FMouseLast;
   bool FDragging = false;
 };

@@ -246,6 +246,83 @@ TEST_F(ViewTest, ZoomFitAndViewPosition) {
   EXPECT_DOUBLE_EQ(v.Zoom(), 100.0);
 }
 
+// The view merges only the pixels it shows. What it paints must be what merging every layer
+// into a full-size picture and showing that would paint: at 100 % each control pixel is the
+// merged picture's pixel (scrolled part way), fitted each one is the merged pixel that
+// ControlToBitmap names, and the background shows around a centred picture. The layers hang
+// over the edges, are stretched, half transparent, carry an alpha plane, and one is grey (not
+// 24 bits); the picture is large enough for the rows to be merged on several threads.
+TEST_F(ViewTest, PaintedPixelsAreTheMergedPictureAtFullSizeAndFitted) {
+  auto varied = [](int bw, int bh, int seed) {
+    TIEBitmap b(bw, bh, ie24RGB);
+    for (int y = 0; y < bh; ++y)
+      for (int x = 0; x < bw; ++x)
+        b.SetPixelRGB(x, y, MakeRGB(uint8_t(x * 7 + seed), uint8_t(y * 5 + x * seed), uint8_t(x ^ (y + seed))));
+    return b;
+  };
+  const int w = 900, h = 700;
+  TImageEnView v;
+  v.SetBackground(TColor(0x00336699));
+  v.resize(640, 420);
+  v.Assign(varied(w, h, 1));
+  v.LayersAdd(varied(300, 200, 2));
+  v.Layers(1).PosX = -40;  // over the left edge
+  v.Layers(1).PosY = 130;
+  v.Layers(1).SetWidth(611);  // stretched
+  v.Layers(1).SetHeight(377);
+  v.Layers(1).Transparency = 150;
+  v.Layers(1).Operation = ielScreen;
+  TIEBitmap grey = varied(400, 300, 3);
+  grey.SetPixelFormat(ie8g);
+  TIEBitmap& alpha = grey.AlphaChannel();
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 400; ++x) alpha.ScanLine(y)[x] = uint8_t(x + 2 * y);
+  alpha.SetFull(false);
+  v.LayersAdd(grey);
+  v.Layers(2).PosX = 650;  // over the right and bottom edges
+  v.Layers(2).PosY = 500;
+  v.Layers(2).Operation = ielDarken;
+  v.LayersAdd(varied(120, 90, 4));
+  v.Layers(3).PosX = 200;
+  v.Layers(3).PosY = 250;
+  v.Layers(3).Transparency = 77;
+  v.Update();
+  TIEBitmap merged;
+  v.LayersMergeTo(merged);
+  const QRgb background = qRgb(0x99, 0x66, 0x33);
+
+  struct ViewCase {
+    const char* name;
+    bool fit;
+    int viewX, viewY;
+  };
+  for (const ViewCase c : {ViewCase{"100 %, scrolled", false, 213, 171}, ViewCase{"fitted", true, 0, 0}}) {
+    if (c.fit) {
+      v.Fit();
+    } else {
+      v.SetZoom(100);
+      v.SetViewXY(c.viewX, c.viewY);
+    }
+    const QImage shot = v.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shot.size(), QSize(640, 420)) << c.name;
+    int wrong = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) {
+        const TPoint b = v.ControlToBitmap({x, y});
+        QRgb want = background;
+        if (b.X >= 0 && b.Y >= 0 && b.X < w && b.Y < h) {
+          const TRGB m = merged.PixelRGB(b.X, b.Y);
+          want = qRgb(m.r, m.g, m.b);
+        }
+        if (shot.pixel(x, y) != want && ++wrong <= 5)
+          ADD_FAILURE() << c.name << ": control pixel " << x << "," << y << " shows " << std::hex << shot.pixel(x, y)
+                        << " for " << want;
+      }
+    EXPECT_EQ(wrong, 0) << c.name;
+  }
+  EXPECT_LT(v.Zoom(), 100) << "the fitted case shrinks the picture";
+}
+
 }  // namespace
 
 // Merging big layers runs over bands of rows: the bytes are the same on 1, 2 and 8 threads.
