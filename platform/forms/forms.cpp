@@ -198,6 +198,50 @@ QMargins TForm::FrameMargins() const {
   return margins(*main);
 }
 
+QMargins TForm::PlacementFrame() const {
+  const QMargins real = FrameMargins();
+  if (windowFlags() & Qt::FramelessWindowHint) return real;
+  return QMargins(std::max(real.left(), kAssumedFrameMargins.left()), std::max(real.top(), kAssumedFrameMargins.top()),
+                  std::max(real.right(), kAssumedFrameMargins.right()),
+                  std::max(real.bottom(), kAssumedFrameMargins.bottom()));
+}
+
+void TForm::FitToScreen() {
+  const QRect room = PlacementArea();
+  if (room.isEmpty()) return;
+  QSize minimum = minimumSize();
+  if (layout()) minimum = minimum.expandedTo(layout()->totalMinimumSize());
+  const QMargins frame = PlacementFrame();
+  // The window manager gives a maximised or full-screen window the screen; what is fitted
+  // then, before the window first appears, is the place it comes back to when restored.
+  if ((windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) && testAttribute(Qt::WA_Mapped)) return;
+  // pos() is the frame's corner (where move() puts it). The client area lies the real
+  // frame below and right of it; while the frame reads as nothing (a window not framed yet
+  // with no framed main window to go by), the assumed one is taken for it.
+  QMargins real = FrameMargins();
+  if (real.isNull() && !(windowFlags() & Qt::FramelessWindowHint)) real = kAssumedFrameMargins;
+  const QPoint offset(real.left(), real.top());
+  const QRect client(pos() + offset, size());
+  const QRect fitted = FitWindowToRoom(client, minimum, room, frame);
+  if (fitted.size() != size()) resize(fitted.size());
+  if (fitted.topLeft() != client.topLeft()) move(fitted.topLeft() - offset);
+}
+
+QRect FitWindowToRoom(const QRect& client, QSize minimum, const QRect& room, const QMargins& frame) {
+  if (room.isEmpty()) return client;
+  const int frameW = frame.left() + frame.right(), frameH = frame.top() + frame.bottom();
+  const QSize size(std::max({1, minimum.width(), std::min(client.width(), room.width() - frameW)}),
+                   std::max({1, minimum.height(), std::min(client.height(), room.height() - frameH)}));
+  // The framed rectangle: pushed back from the right and bottom edges first, then from the
+  // left and top ones, so that a window larger than the room keeps its title bar on it.
+  QRect framed(client.topLeft() - QPoint(frame.left(), frame.top()), size.grownBy(frame));
+  if (framed.right() > room.right()) framed.moveRight(room.right());
+  if (framed.bottom() > room.bottom()) framed.moveBottom(room.bottom());
+  if (framed.left() < room.left()) framed.moveLeft(room.left());
+  if (framed.top() < room.top()) framed.moveTop(room.top());
+  return QRect(framed.topLeft() + QPoint(frame.left(), frame.top()), size);
+}
+
 void TForm::SizeForShowing() {
   // A maximised or full-screen window takes the screen whatever its rule.
   if (Position == TPosition::Designed || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) return;
@@ -262,6 +306,7 @@ void TForm::showEvent(QShowEvent* event) {
   Fire(OnShow, this);
   SizeForShowing();
   PlaceForShowing();
+  FitToScreen();
   Fire(OnActivate, this);
 }
 
