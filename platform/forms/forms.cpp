@@ -14,6 +14,8 @@
 #include <QLayout>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
+#include <QWindowStateChangeEvent>
 
 #include <algorithm>
 #include <cstdint>
@@ -212,9 +214,9 @@ void TForm::FitToScreen() {
   QSize minimum = minimumSize();
   if (layout()) minimum = minimum.expandedTo(layout()->totalMinimumSize());
   const QMargins frame = PlacementFrame();
-  // The window manager gives a maximised or full-screen window the screen; what is fitted
-  // then, before the window first appears, is the place it comes back to when restored.
-  if ((windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) && testAttribute(Qt::WA_Mapped)) return;
+  // The window manager gives a maximised or full-screen window the screen (setting its size
+  // would end that state); it is fitted once restored.
+  if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
   // pos() is the frame's corner (where move() puts it). The client area lies the real
   // frame below and right of it; while the frame reads as nothing (a window not framed yet
   // with no framed main window to go by), the assumed one is taken for it.
@@ -353,6 +355,19 @@ void TForm::keyPressEvent(QKeyEvent* event) {
     }
   }
   QWidget::keyPressEvent(event);
+}
+
+void TForm::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange) return;
+  // Restored from maximised or full screen: the size it comes back to (a designed size, or
+  // one kept from a larger screen) is fitted once the window manager has applied it.
+  const Qt::WindowStates old = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+  const Qt::WindowStates whole = Qt::WindowMaximized | Qt::WindowFullScreen;
+  if ((old & whole) && !(windowState() & (whole | Qt::WindowMinimized)) && isVisible())
+    QTimer::singleShot(0, this, [this] {
+      if (isVisible()) FitToScreen();
+    });
 }
 
 bool TForm::event(QEvent* event) {

@@ -118,8 +118,8 @@ public:
   // Keeps the window within the available area of its screen with its title bar and every
   // edge on it: a size too large for the area is reduced to it (never below the window's
   // minimum size), then the window moves as little as it must. A maximised or full-screen
-  // window keeps the screen; its restored size is fitted the same way. Every showing runs
-  // this last; an opener that moves a window which is already showing calls it again.
+  // window keeps the screen; restored, it is fitted the same way. Every showing runs this
+  // last; an opener that moves a window which is already showing calls it again.
   void FitToScreen();
 
   TNotifyEvent OnShow;
@@ -150,6 +150,7 @@ protected:
   void hideEvent(QHideEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool event(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
   // Escape clicks the visible, enabled button marked Cancel; Return or Enter the one
   // marked Default.
   void keyPressEvent(QKeyEvent* event) override;

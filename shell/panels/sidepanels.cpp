@@ -131,7 +131,7 @@ int PlacePinned(QWidget* side, QWidget* panel) {
   const int top = std::max(stackBottom, std::min(wanted, side->height() - panel->height()));
   panel->setGeometry(2, top, side->width() - 4, panel->height());
   panel->raise();
-  return stackBottom + panel->height() + 2;
+  return stackBottom + panel->height();
 }
 
 // The side panel is as tall as the stacked panels need and, while a pinned panel shows, as
