@@ -217,14 +217,19 @@ void TForm::FitToScreen() {
   // The window manager gives a maximised or full-screen window the screen (setting its size
   // would end that state); it is fitted once restored.
   if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
-  // pos() is the frame's corner (where move() puts it). The client area lies the real
-  // frame below and right of it; while the frame reads as nothing (a window not framed yet
-  // with no framed main window to go by), the assumed one is taken for it.
-  QMargins real = FrameMargins();
-  if (real.isNull() && !(windowFlags() & Qt::FramelessWindowHint)) real = kAssumedFrameMargins;
+  // Once the window is framed, pos() is the frame's corner and the client area lies the
+  // frame's margins within it; before that (the window manager has not framed it yet), the
+  // client area is where the window system will put it, and it is placed as such.
+  const bool framed = frameGeometry() != geometry();
+  const QMargins real = FrameMargins();
   const QPoint offset(real.left(), real.top());
-  const QRect client(pos() + offset, size());
+  const QRect client = framed ? QRect(pos() + offset, size()) : geometry();
   const QRect fitted = FitWindowToRoom(client, minimum, room, frame);
+  if (fitted == client) return;
+  if (!framed) {
+    setGeometry(fitted);
+    return;
+  }
   if (fitted.size() != size()) resize(fitted.size());
   if (fitted.topLeft() != client.topLeft()) move(fitted.topLeft() - offset);
 }

@@ -265,7 +265,6 @@ INSTANTIATE_TEST_SUITE_P(Laptops, ScreenFit, ::testing::Values(QSize(1366, 768),
 // is lower than the panel's place (below the navigation panel) and 439 pixels: that place
 // is the one the panel has once laid out, not where it stood before it was shown.
 TEST_P(ScreenFit, TheHistoryFoldsWhenTheColumnIsLowerThanThePanelsPlaceAndItsRoom) {
-  if (GetParam() != QSize(1366, 768)) GTEST_SKIP() << "one screen is enough";
   OpenPhoto();
   MainForm->showNormal();
   QWidget* viewport = MainForm->SidePanel->parentWidget();
