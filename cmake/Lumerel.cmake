@@ -65,9 +65,11 @@ function(lumerel_test name)
     LUMEREL_BIN_DIR="${LUMEREL_BIN_DIR}")
   # The environment goes through an emulator command: a list given to the ENVIRONMENT
   # property of discovered tests loses every entry after the first.
+  # The offscreen platform's screen is a common laptop's (its default 800 x 600 is smaller
+  # than the main window's minimum width).
   set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR
     ${CMAKE_COMMAND} -E env
-      QT_QPA_PLATFORM=offscreen
+      QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_SOURCE_DIR}/tests/data/offscreen/laptop.json
       XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config
       XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data
       XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-cache

@@ -14,6 +14,8 @@
 #include <QLayout>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
+#include <QWindowStateChangeEvent>
 
 #include <algorithm>
 #include <cstdint>
@@ -198,6 +200,55 @@ QMargins TForm::FrameMargins() const {
   return margins(*main);
 }
 
+QMargins TForm::PlacementFrame() const {
+  const QMargins real = FrameMargins();
+  if (windowFlags() & Qt::FramelessWindowHint) return real;
+  return QMargins(std::max(real.left(), kAssumedFrameMargins.left()), std::max(real.top(), kAssumedFrameMargins.top()),
+                  std::max(real.right(), kAssumedFrameMargins.right()),
+                  std::max(real.bottom(), kAssumedFrameMargins.bottom()));
+}
+
+void TForm::FitToScreen() {
+  const QRect room = PlacementArea();
+  if (room.isEmpty()) return;
+  QSize minimum = minimumSize();
+  if (layout()) minimum = minimum.expandedTo(layout()->totalMinimumSize());
+  const QMargins frame = PlacementFrame();
+  // The window manager gives a maximised or full-screen window the screen (setting its size
+  // would end that state); it is fitted once restored.
+  if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
+  // Once the window is framed, pos() is the frame's corner and the client area lies the
+  // frame's margins within it; before that (the window manager has not framed it yet), the
+  // client area is where the window system will put it, and it is placed as such.
+  const bool framed = frameGeometry() != geometry();
+  const QMargins real = FrameMargins();
+  const QPoint offset(real.left(), real.top());
+  const QRect client = framed ? QRect(pos() + offset, size()) : geometry();
+  const QRect fitted = FitWindowToRoom(client, minimum, room, frame);
+  if (fitted == client) return;
+  if (!framed) {
+    setGeometry(fitted);
+    return;
+  }
+  if (fitted.size() != size()) resize(fitted.size());
+  if (fitted.topLeft() != client.topLeft()) move(fitted.topLeft() - offset);
+}
+
+QRect FitWindowToRoom(const QRect& client, QSize minimum, const QRect& room, const QMargins& frame) {
+  if (room.isEmpty()) return client;
+  const int frameW = frame.left() + frame.right(), frameH = frame.top() + frame.bottom();
+  const QSize size(std::max({1, minimum.width(), std::min(client.width(), room.width() - frameW)}),
+                   std::max({1, minimum.height(), std::min(client.height(), room.height() - frameH)}));
+  // The framed rectangle: pushed back from the right and bottom edges first, then from the
+  // left and top ones, so that a window larger than the room keeps its title bar on it.
+  QRect framed(client.topLeft() - QPoint(frame.left(), frame.top()), size.grownBy(frame));
+  if (framed.right() > room.right()) framed.moveRight(room.right());
+  if (framed.bottom() > room.bottom()) framed.moveBottom(room.bottom());
+  if (framed.left() < room.left()) framed.moveLeft(room.left());
+  if (framed.top() < room.top()) framed.moveTop(room.top());
+  return QRect(framed.topLeft() + QPoint(frame.left(), frame.top()), size);
+}
+
 void TForm::SizeForShowing() {
   // A maximised or full-screen window takes the screen whatever its rule.
   if (Position == TPosition::Designed || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) return;
@@ -262,6 +313,7 @@ void TForm::showEvent(QShowEvent* event) {
   Fire(OnShow, this);
   SizeForShowing();
   PlaceForShowing();
+  FitToScreen();
   Fire(OnActivate, this);
 }
 
@@ -308,6 +360,19 @@ void TForm::keyPressEvent(QKeyEvent* event) {
     }
   }
   QWidget::keyPressEvent(event);
+}
+
+void TForm::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange) return;
+  // Restored from maximised or full screen: the size it comes back to (a designed size, or
+  // one kept from a larger screen) is fitted once the window manager has applied it.
+  const Qt::WindowStates old = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+  const Qt::WindowStates whole = Qt::WindowMaximized | Qt::WindowFullScreen;
+  if ((old & whole) && !(windowState() & (whole | Qt::WindowMinimized)) && isVisible())
+    QTimer::singleShot(0, this, [this] {
+      if (isVisible()) FitToScreen();
+    });
 }
 
 bool TForm::event(QEvent* event) {

@@ -110,6 +110,17 @@ public:
   // manager draws both).
   QMargins FrameMargins() const;
   QRect PlacementArea() const;
+  // The frame that placement keeps on the screen: the real one, but never less than a
+  // title bar and thin borders on each side, since before the window manager has framed a
+  // window (at start-up, or on a platform that draws no frame) its frame reads as nothing
+  // or next to nothing.
+  QMargins PlacementFrame() const;
+  // Keeps the window within the available area of its screen with its title bar and every
+  // edge on it: a size too large for the area is reduced to it (never below the window's
+  // minimum size), then the window moves as little as it must. A maximised or full-screen
+  // window keeps the screen; restored, it is fitted the same way. Every showing runs this
+  // last; an opener that moves a window which is already showing calls it again.
+  void FitToScreen();
 
   TNotifyEvent OnShow;
   TNotifyEvent OnHide;
@@ -139,6 +150,7 @@ protected:
   void hideEvent(QHideEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool event(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
   // Escape clicks the visible, enabled button marked Cancel; Return or Enter the one
   // marked Default.
   void keyPressEvent(QKeyEvent* event) override;
@@ -159,6 +171,16 @@ private:
   bool inModal_ = false;
   QEventLoop* loop_ = nullptr;
 };
+
+// The frame assumed around a window whose own frame is not known (or reads smaller): a
+// title bar above and thin borders on the other sides.
+inline constexpr QMargins kAssumedFrameMargins(4, 30, 4, 4);
+
+// The client rectangle for a window now at `client` that must lie, with its frame, within
+// room: the size is bounded to the room less the frame, but never below minimum; then the
+// framed rectangle moves as little as it must to lie within the room. A window still larger
+// than the room (its minimum is) keeps its top-left corner, and so its title bar, in it.
+QRect FitWindowToRoom(const QRect& client, QSize minimum, const QRect& room, const QMargins& frame);
 
 // The rectangle (without the frame) for a window whose own rectangle was stored as left,
 // top, width and height, so that it lies on the screen whatever was stored: the stored size

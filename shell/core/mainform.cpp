@@ -467,10 +467,11 @@ void TMainForm::RestoreWindow(const ConfygSettings& s) {
   } else {
     showNormal();
     // The same rectangle that shutdown writes: the window's own area, without the frame;
-    // used only on the screen, else the designed size centred on it.
+    // used only where the framed window lies on the screen, else centred on it. The window
+    // manager has not framed the window yet, so a title bar is assumed above it.
     const ConfygSettings designed;
     setGeometry(StoredWindowPlace(s.left, s.top, s.width, s.height, QSize(200, 150),
-                                  QSize(designed.width, designed.height), PlacementArea(), FrameMargins()));
+                                  QSize(designed.width, designed.height), PlacementArea(), PlacementFrame()));
   }
 }
 

@@ -508,7 +508,7 @@ void TMainForm::ShowCalendarPanel() {
   CalendarPan->SetVisible(true);
   SidePanel->setFixedWidth(std::max(kSidePanelWidth, CalendarPan->minimumSizeHint().width() + 4));
   // Room for the panel: the history folds to its header when the side panel is too low.
-  if (SidePanel->height() < kPanelTop + kPinnedPanelRoom) SetPanelHeight(Imagos, kHistoryFoldedHeight);
+  if (SideColumnHeight(SidePanel) < kPanelTop + kPinnedPanelRoom) SetPanelHeight(Imagos, kHistoryFoldedHeight);
   HeaderControl2SectionClick(0);
 }
 

@@ -549,7 +549,7 @@ void TMainForm::Button42Click(QObject*) {
 void TMainForm::N3D1Click(QObject*) {
   OpenDecorPanel(PersPanel, kPersHeight);
   // Room for the panel: the history folds to its header when the side panel is too low.
-  if (SidePanel->height() < kPersTop + kPinnedPanelRoom) SetPanelHeight(Imagos, kHistoryCollapsed);
+  if (SideColumnHeight(SidePanel) < kPersTop + kPinnedPanelRoom) SetPanelHeight(Imagos, kHistoryCollapsed);
   PinSidePanel(PersPanel, kPersTop, kPersHeight);
 }
 

@@ -195,8 +195,7 @@ namespace {
 // when the side panel is too low for both.
 void OpenFramingPanel(TMainForm* f, TPanel* panel, int height) {
   f->OpenDecorPanel(panel, height);
-  if (QLayout* l = f->SidePanel->layout()) l->activate();
-  if (f->SidePanel->height() < panel->y() + kPanelRoom) SetPanelHeight(f->Imagos, kHistoryFolded);
+  if (SideColumnHeight(f->SidePanel) < StackedPanelTop(panel) + kPanelRoom) SetPanelHeight(f->Imagos, kHistoryFolded);
 }
 
 // The panel closes, the history opens again.

@@ -16,6 +16,12 @@ void SetPanelHeight(TPanel* panel, int height);
 // low for the whole panel below that top, the panel rises as far as it must (never over
 // the stacked panels), so its buttons stay in reach; it follows the side panel's size.
 void PinSidePanel(TPanel* panel, int top, int height);
+// The height the side panel has to show its panels in: the visible height of the column it
+// scrolls in.
+int SideColumnHeight(const QWidget* side);
+// Where a panel of the side panel's stack stands once the stack is laid out as it now is
+// (a panel just shown has no place before that).
+int StackedPanelTop(QWidget* panel);
 // The side panel's width.
 constexpr int kSidePanelWidth = 230;
 // The heights of the history panel, open and folded to its header.

@@ -17,6 +17,8 @@
 #include "shell/panels/smallwins.h"
 
 #include <QEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -72,12 +74,52 @@ TPanel* MakePanel(TMainForm* owner, QWidget* parent, const char* name, THeaderCo
 
 namespace {
 
+// The column at the main window's side that holds the side panel: as wide as the side panel
+// (and its scroll bar while it shows one), and scrolling when the panels are taller than the
+// window has room for, so that opening a tall panel never makes the window taller.
+class TSideColumn : public QScrollArea {
+public:
+  explicit TSideColumn(QWidget* parent) : QScrollArea(parent) {
+    setObjectName(QStringLiteral("SideColumn"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
+    verticalScrollBar()->installEventFilter(this);
+  }
+  void SetSidePanel(QWidget* side) {
+    setWidget(side);
+    side->installEventFilter(this);
+    UpdateWidth();
+  }
+  QSize minimumSizeHint() const override { return QSize(width(), 0); }
+  QSize sizeHint() const override { return QSize(width(), widget() ? widget()->sizeHint().height() : 0); }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Show || type == QEvent::Hide || type == QEvent::Resize || type == QEvent::LayoutRequest)
+      UpdateWidth();
+    return QScrollArea::eventFilter(watched, event);
+  }
+
+private:
+  void UpdateWidth() {
+    if (!widget()) return;
+    const int bar = verticalScrollBar()->isVisibleTo(this) ? verticalScrollBar()->sizeHint().width() : 0;
+    const int w = widget()->minimumWidth() + bar;
+    if (minimumWidth() != w || maximumWidth() != w) setFixedWidth(w);
+  }
+};
+
 constexpr const char* kPinnedTop = "lumerelPinnedTop";
 constexpr const char* kPinnedKeeper = "lumerelPinnedKeeper";
 
 // Where a pinned panel stands: at its own top when the side panel has room for it below
 // that top, else as high as its whole height needs, but never over the stacked panels.
-void PlacePinned(QWidget* side, QWidget* panel) {
+// Returns the height the side panel needs to show it whole there.
+int PlacePinned(QWidget* side, QWidget* panel) {
   int stackBottom = 0;
   if (QLayout* layout = side->layout()) {
     layout->activate();
@@ -89,35 +131,77 @@ void PlacePinned(QWidget* side, QWidget* panel) {
   const int top = std::max(stackBottom, std::min(wanted, side->height() - panel->height()));
   panel->setGeometry(2, top, side->width() - 4, panel->height());
   panel->raise();
+  return stackBottom + panel->height();
 }
 
-// Places the pinned panels again whenever the side panel changes its size.
+// The side panel is as tall as the stacked panels need and, while a pinned panel shows, as
+// tall as that panel's bottom, so that the column scrolls to it where it is too low.
+// Places every pinned panel that shows.
+void PlaceAllPinned(QWidget* side) {
+  int needed = 0;
+  for (QWidget* w : side->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (w->property(kPinnedTop).isValid() && w->isVisibleTo(side)) needed = std::max(needed, PlacePinned(side, w));
+  if (needed > 0 && side->layout()) needed = std::max(needed, side->layout()->minimumSize().height());
+  if (side->minimumHeight() != needed) side->setMinimumHeight(needed);
+}
+
+// Places the pinned panels again whenever the side panel changes its size or its stack, and
+// lets the side panel shrink back when they close.
 class TPinnedPanelsKeeper : public QObject {
 public:
   using QObject::QObject;
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Resize)
-      if (auto* side = qobject_cast<QWidget*>(watched))
-        for (QWidget* w : side->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-          if (w->property(kPinnedTop).isValid() && w->isVisibleTo(side)) PlacePinned(side, w);
+    const QEvent::Type type = event->type();
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w) return false;
+    if (w->property(kPinnedTop).isValid()) {
+      // A pinned panel shown or hidden.
+      if ((type == QEvent::Show || type == QEvent::Hide) && w->parentWidget()) Replace(w->parentWidget());
+    } else if (type == QEvent::Resize || type == QEvent::LayoutRequest) {
+      Replace(w);
+    }
     return false;
   }
+
+private:
+  void Replace(QWidget* side) {
+    if (busy_) return;
+    busy_ = true;
+    PlaceAllPinned(side);
+    busy_ = false;
+  }
+  bool busy_ = false;
 };
 
 }  // namespace
+
+int SideColumnHeight(const QWidget* side) {
+  // In a scrolling column the side panel sits in the column's viewport.
+  const QWidget* viewport = side->parentWidget();
+  if (viewport && qobject_cast<const QAbstractScrollArea*>(viewport->parentWidget())) return viewport->height();
+  return side->height();
+}
+
+int StackedPanelTop(QWidget* panel) {
+  if (QWidget* side = panel->parentWidget())
+    if (QLayout* layout = side->layout()) layout->activate();
+  return panel->y();
+}
 
 void PinSidePanel(TPanel* panel, int top, int height) {
   QWidget* side = panel->parentWidget();
   if (!side) return;
   if (QLayout* layout = side->layout()) layout->removeWidget(panel);
-  if (!side->findChild<QObject*>(QString::fromLatin1(kPinnedKeeper), Qt::FindDirectChildrenOnly)) {
-    auto* keeper = new TPinnedPanelsKeeper(side);
+  auto* keeper = side->findChild<QObject*>(QString::fromLatin1(kPinnedKeeper), Qt::FindDirectChildrenOnly);
+  if (!keeper) {
+    keeper = new TPinnedPanelsKeeper(side);
     keeper->setObjectName(QString::fromLatin1(kPinnedKeeper));
     side->installEventFilter(keeper);
   }
+  if (!panel->property(kPinnedTop).isValid()) panel->installEventFilter(keeper);
   panel->setProperty(kPinnedTop, top);
   SetPanelHeight(panel, height);
-  PlacePinned(side, panel);
+  PlaceAllPinned(side);
 }
 
 void SetPanelHeight(TPanel* panel, int height) {
@@ -128,13 +212,15 @@ void SetPanelHeight(TPanel* panel, int height) {
 
 
 void TMainForm::SetUpSidePanels() {
-  SidePanel = new TPanel(this, "SidePanel", Workspace);
+  auto* column = new TSideColumn(Workspace);
+  SidePanel = new TPanel(this, "SidePanel", column);
   SidePanel->setFrameShape(QFrame::NoFrame);
   SidePanel->setFixedWidth(kSidePanelWidth);
   auto* side = new QVBoxLayout(SidePanel);
   side->setContentsMargins(2, 2, 2, 2);
   side->setSpacing(3);
-  workLayout_->addWidget(SidePanel);
+  column->SetSidePanel(SidePanel);
+  workLayout_->addWidget(column);
 
   // Start: the links to what a session usually begins with.
   QWidget* body = nullptr;
@@ -356,10 +442,13 @@ void TMainForm::ShowColorPick() {
   ImgView->SetCursorId(crCross);
   STC->Apply = [this](TColor c) { ApplyPickedColor(c); };
   STC->Finish = [this] { ImgView->SetCursorId(crDefault); };
-  // 340 pixels left of the frame's right edge (one past its last pixel).
+  // 340 pixels left of the frame's right edge (one past its last pixel), kept on the screen
+  // (the window is wider than that, so next to a maximised window it would stand past the
+  // screen's edge).
   const QRect g = frameGeometry();
   STC->move(g.x() + g.width() - 340, g.top() + 60);
   STC->Show();
+  STC->FitToScreen();
 }
 
 void TMainForm::PickColorMouseMove(int x, int y) {

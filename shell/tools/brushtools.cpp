@@ -321,8 +321,7 @@ void TMainForm::BtBrushClick(QObject*) {
   BrushLayer = outline;
   SetPanelHeight(BrushPanel, kBrushPanelHeight);
   BrushPanel->SetVisible(true);
-  if (SidePanel->layout()) SidePanel->layout()->activate();
-  if (SidePanel->height() < BrushPanel->y() + 439) SetPanelHeight(Imagos, kCollapsedHistory);
+  if (SideColumnHeight(SidePanel) < StackedPanelTop(BrushPanel) + 439) SetPanelHeight(Imagos, kCollapsedHistory);
   tmrUpdate->OnTimer = [this](QObject* s) { tmrUpdateTimer(s); };
   SetUpBrushTool(BtBrush);
   if (TApplication* app = Application()) app->ProcessMessages();

@@ -327,7 +327,7 @@ void TMainForm::N76Click(QObject*) {
   SetPanelHeight(TextPanel, kTextPanelHeight);
   TextPlacementFlag = 15;
   TextPanel->SetVisible(true);
-  if (SidePanel->height() < TextPanel->y() + kTextPanelHeight) SetPanelHeight(Imagos, kCollapsedHeight);
+  if (SideColumnHeight(SidePanel) < StackedPanelTop(TextPanel) + kTextPanelHeight) SetPanelHeight(Imagos, kCollapsedHeight);
   QApplication::processEvents();
   PlaceTextLayer(N76);
 }

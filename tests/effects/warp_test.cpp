@@ -433,7 +433,8 @@ void ClickTrack(TTrackBar* bar, bool nearEnd) {
 }  // namespace
 
 TEST_F(WarpWindow, OnScreenTheFitFollowsTheFinalSizeAndTheOutlineThePointer) {
-  host_.document = Photo(1200, 800);
+  // Larger than the view on the test's screen, so that fitting shrinks it.
+  host_.document = Photo(2400, 1600);
   window_ = std::make_unique<TMainWarpos>();
   TMainWarpos& w = *window_;
   w.show();  // activation builds and fits; the window is maximised meanwhile

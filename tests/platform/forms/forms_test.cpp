@@ -405,3 +405,30 @@ TEST(StoredWindowPlace, KeepsTheWindowOnTheScreen) {
   EXPECT_EQ(StoredWindowPlace(INT_MIN, 0, -1, -1, minimum, designed, QRect(0, 0, 640, 480), frame),
             QRect(4, 26, 632, 450));
 }
+
+// A window is fitted into the screen's available area with its frame: reduced to the area
+// (never below its minimum), then moved as little as it must; one whose minimum is larger
+// than the area keeps its title bar on it.
+TEST(FitWindowToRoom, ReducesAndMovesAsLittleAsItMust) {
+  const QRect room(0, 24, 1366, 744);  // a panel above
+  const QMargins frame(4, 30, 4, 4);
+  const QSize minimum(300, 200);
+  struct Case {
+    const char* name;
+    QRect client;
+    QRect expected;
+  };
+  const Case cases[] = {
+      {"within the area", QRect(100, 100, 800, 600), QRect(100, 100, 800, 600)},
+      {"touching every edge", QRect(4, 54, 1358, 710), QRect(4, 54, 1358, 710)},
+      {"title bar above the area", QRect(100, 30, 900, 700), QRect(100, 54, 900, 700)},
+      {"past the right edge", QRect(1026, 60, 380, 250), QRect(982, 60, 380, 250)},
+      {"past the bottom", QRect(200, 500, 600, 400), QRect(200, 364, 600, 400)},
+      {"taller than the area", QRect(0, 0, 1200, 800), QRect(4, 54, 1200, 710)},
+      {"larger both ways", QRect(-50, -50, 2000, 2000), QRect(4, 54, 1358, 710)},
+      {"left of the area", QRect(-300, 200, 500, 300), QRect(4, 200, 500, 300)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FitWindowToRoom(c.client, minimum, room, frame), c.expected) << c.name;
+  // A minimum larger than the area: the minimum, its title bar at the area's top left.
+  EXPECT_EQ(FitWindowToRoom(QRect(500, 400, 1500, 900), QSize(1400, 800), room, frame), QRect(4, 54, 1400, 800));
+}

@@ -199,19 +199,40 @@ TEST_F(WindowPlacesTest, WindowsOverTheirOwnerFollowTheOwner) {
 }
 
 TEST_F(WindowPlacesTest, WindowsPlacedByTheirOpener) {
-  // The colour pick: 60 pixels below the main window's top, 340 left of its right edge.
-  const QRect main = MainForm->frameGeometry();
-  ASSERT_NE(main, MainForm->geometry()) << "the offscreen windows have no frame to tell edges apart";
-  MainForm->ShowColorPick();
-  EXPECT_EQ(STC->frameGeometry().topLeft(), QPoint(main.x() + main.width() - 340, main.y() + 60));
-  STC->Hide();
+  // The colour pick: 60 pixels below the main window's top, 340 left of its right edge; the
+  // calendar's frame picker: 150 below the top, 332 left of the right edge, 460 high. Both
+  // are wider than that: next to a main window at the screen's right edge they are moved
+  // in as far as they must.
+  MainForm->setGeometry(200, 100, 1000, 720);
+  for (const bool atTheEdge : {false, true}) {
+    SCOPED_TRACE(atTheEdge ? "at the screen's edge" : "room to the right");
+    if (atTheEdge) MainForm->setGeometry(Room().right() - 2 - 1000 + 1, 100, 1000, 720);
+    const QRect main = MainForm->frameGeometry();
+    ASSERT_NE(main, MainForm->geometry()) << "the offscreen windows have no frame to tell edges apart";
+    ASSERT_EQ(main.right() == Room().right(), atTheEdge);
+    MainForm->ShowColorPick();
+    const QRect pick = STC->frameGeometry();
+    const QMargins frame = STC->PlacementFrame();
+    EXPECT_EQ(pick.top(), main.y() + 60);
+    if (atTheEdge)
+      EXPECT_EQ(STC->geometry().right() + frame.right(), Room().right()) << Describe(pick);
+    else
+      EXPECT_EQ(pick.left(), main.x() + main.width() - 340);
+    STC->Hide();
 
-  // The calendar's frame picker: 150 below the top, 332 left of the right edge, 460 high.
-  QRect frame;
-  script_->QueueModal("Frama", mrCancel, [&](TForm& f) { frame = f.frameGeometry(); });
-  MainForm->AddDFrameClick(MainForm);
-  EXPECT_EQ(frame.topLeft(), QPoint(main.x() + main.width() - 332, main.y() + 150));
-  EXPECT_EQ(frame.height(), 460);
+    QRect picker, pickerClient;
+    script_->QueueModal("Frama", mrCancel, [&](TForm& f) {
+      picker = f.frameGeometry();
+      pickerClient = f.geometry();
+    });
+    MainForm->AddDFrameClick(MainForm);
+    EXPECT_EQ(picker.top(), main.y() + 150);
+    EXPECT_EQ(picker.height(), 460);
+    if (atTheEdge)
+      EXPECT_EQ(pickerClient.right() + Frama->PlacementFrame().right(), Room().right()) << Describe(picker);
+    else
+      EXPECT_EQ(picker.left(), main.x() + main.width() - 332);
+  }
 }
 
 TEST_F(WindowPlacesTest, ACentredWindowStaysOnTheScreen) {
@@ -247,8 +268,9 @@ TEST_F(WindowPlacesTest, DialogsKeepTheirClientArea) {
 }
 
 // The main window's stored size and place are used only on the screen: a size that does not
-// fit (or is no size) gives the designed 800 x 600, a place that leaves the window off the
-// screen centres it, and closing writes that back. A rectangle on the screen is kept.
+// fit (or is no size) gives the designed 800 x 600, a place that leaves the window (or the
+// title bar it gets) off the screen centres it at the stored size, and closing writes that
+// back. A rectangle on the screen is kept.
 TEST_F(WindowPlacesTest, TheMainWindowsStoredPlaceIsKeptOnTheScreen) {
   struct Case {
     const char* name;
@@ -261,6 +283,9 @@ TEST_F(WindowPlacesTest, TheMainWindowsStoredPlaceIsKeptOnTheScreen) {
       {"on the screen", "Left=100\r\nTop=80\r\nWidth=1024\r\nHeight=700", QSize(1024, 700), QPoint(100, 80)},
       {"absurd", "Height=2147483647\r\nTop=NaN\r\nLeft=-2147483648\r\nWidth=-500", QSize(800, 600), centred},
       {"beyond the screen", "Top=3000\r\nLeft=4000\r\nWidth=700\r\nHeight=500", QSize(700, 500), centred},
+      // The window is not framed yet when its place is decided: the title bar it will get
+      // would stand above the screen.
+      {"title bar above the screen", "Left=100\r\nTop=5\r\nWidth=900\r\nHeight=700", QSize(900, 700), centred},
       {"larger than the screen", "Left=0\r\nTop=0\r\nWidth=1700\r\nHeight=1100", QSize(800, 600), centred},
   };
   for (const Case& c : cases) {
@@ -271,7 +296,8 @@ TEST_F(WindowPlacesTest, TheMainWindowsStoredPlaceIsKeptOnTheScreen) {
     CreateWindows();
     MainForm->TimaTimer(nullptr);
     ASSERT_FALSE(MainForm->isMaximized());
-    const QRect frame = MainForm->frameGeometry();
+    // The window with the title bar it gets on a desktop (the offscreen frame is thinner).
+    const QRect frame = MainForm->geometry().marginsAdded(MainForm->PlacementFrame());
     EXPECT_TRUE(Room().contains(frame)) << Describe(frame);
     EXPECT_EQ(MainForm->size(), c.size);
     if (c.kept != centred) {

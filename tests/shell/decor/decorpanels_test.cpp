@@ -9,6 +9,9 @@
 #include "shell/panels/smallwins.h"
 #include "tests/shell/shell_fixture.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -153,18 +156,34 @@ TEST_F(DecorPanels, CompositionWaitsForAThumbnailAndItsMasks) {
   MainForm->LoadCompos3D();
   ASSERT_EQ(MainForm->Compos3D->ImageCount(), 9);
   const int steps = Steps();
-  MainForm->SidePanel->setFixedHeight(700);
+  // The side panel's column as high as asked, through the window's height.
+  QWidget* column = MainForm->SidePanel->parentWidget();
+  const auto setColumn = [&](int wanted) {
+    for (int i = 0; i < 3; ++i) {
+      MainForm->resize(MainForm->width(), MainForm->height() + wanted - column->height());
+      QApplication::processEvents();
+    }
+    ASSERT_EQ(column->height(), wanted);
+  };
+  setColumn(700);
   MainForm->N3D1Click(MainForm->N3D1);
+  QApplication::processEvents();
   EXPECT_EQ(MainForm->PersPanel->height(), 416);
   // It stands in the side panel, risen from its top of 400 just enough to show whole in the
-  // low side panel, under the stacked panels; with room it stands at 400.
+  // low column, under the stacked panels; with room it stands at 400.
   EXPECT_EQ(MainForm->PersPanel->parentWidget(), MainForm->SidePanel);
   EXPECT_EQ(MainForm->PersPanel->geometry().top(), 700 - 416);
   EXPECT_GT(MainForm->PersPanel->geometry().top(), MainForm->Imagos->geometry().bottom());
   EXPECT_EQ(MainForm->PersPanel->width(), MainForm->SidePanel->width() - 4);
-  MainForm->SidePanel->setFixedHeight(900);
+  setColumn(900);
   EXPECT_EQ(MainForm->PersPanel->geometry().top(), 400);
-  MainForm->SidePanel->setFixedHeight(700);
+  // Lower than the stacked panels and the composition panel need: it stands under the
+  // stack and the column scrolls to its bottom.
+  setColumn(400);
+  EXPECT_EQ(MainForm->PersPanel->geometry().top(), MainForm->Imagos->geometry().bottom() + 1 + 3);
+  EXPECT_EQ(MainForm->SidePanel->height(), MainForm->PersPanel->geometry().bottom() + 1);
+  EXPECT_EQ(static_cast<QScrollArea*>(column->parentWidget())->verticalScrollBar()->maximum(),
+            MainForm->SidePanel->height() - 400);
   EXPECT_EQ(MainForm->Imagos->height(), 29);  // folded to make room
   MainForm->HideSidePanels();
   EXPECT_EQ(MainForm->Imagos->height(), 150);
