@@ -266,6 +266,32 @@ constexpr uint64_t kExpTable[256] = {
 constexpr TDD kLn2 = {0x1.62e42fefa39efp-1, 0x1.abc9e3b39803fp-56};
 constexpr TDD kLn10 = {0x1.26bb1bbb55516p+1, -0x1.f48ad494ea3e9p-53};
 
+// 1 / (2n + 1) for n = 0 .. 21 as double-doubles.
+constexpr TDD kInvOdd[22] = {
+    {0x1.0000000000000p+0, 0.0},
+    {0x1.5555555555555p-2, 0x1.5555555555555p-56},
+    {0x1.999999999999ap-3, -0x1.999999999999ap-57},
+    {0x1.2492492492492p-3, 0x1.2492492492492p-57},
+    {0x1.c71c71c71c71cp-4, 0x1.c71c71c71c71cp-58},
+    {0x1.745d1745d1746p-4, -0x1.745d1745d1746p-59},
+    {0x1.3b13b13b13b14p-4, -0x1.3b13b13b13b14p-58},
+    {0x1.1111111111111p-4, 0x1.1111111111111p-60},
+    {0x1.e1e1e1e1e1e1ep-5, 0x1.e1e1e1e1e1e1ep-61},
+    {0x1.af286bca1af28p-5, 0x1.af286bca1af28p-59},
+    {0x1.8618618618618p-5, 0x1.8618618618618p-59},
+    {0x1.642c8590b2164p-5, 0x1.642c8590b2164p-60},
+    {0x1.47ae147ae147bp-5, -0x1.eb851eb851eb8p-61},
+    {0x1.2f684bda12f68p-5, 0x1.2f684bda12f68p-59},
+    {0x1.1a7b9611a7b96p-5, 0x1.1a7b9611a7b96p-61},
+    {0x1.0842108421084p-5, 0x1.0842108421084p-60},
+    {0x1.f07c1f07c1f08p-6, -0x1.f07c1f07c1f08p-61},
+    {0x1.d41d41d41d41dp-6, 0x1.0750750750750p-60},
+    {0x1.bacf914c1bad0p-6, -0x1.bacf914c1bad0p-60},
+    {0x1.a41a41a41a41ap-6, 0x1.0690690690690p-60},
+    {0x1.8f9c18f9c18fap-6, -0x1.f3831f3831f38p-61},
+    {0x1.7d05f417d05f4p-6, 0x1.7d05f417d05f4p-62},
+};
+
 // ln x for a positive, finite x, about 2^-104 relative: x = m 2^k with m in [sqrt(1/2),
 // sqrt(2)), ln m = 2 atanh s with s = (m - 1) / (m + 1), |s| < 0.172, and the series
 // 2 (s + s^3 / 3 + ... + s^43 / 43), whose remainder is below 2^-110 of the sum.
@@ -284,8 +310,8 @@ inline TDD LogDD(double x) {
   }
   const TDD s = Div(TDD{m - 1.0, 0.0}, TwoSum(m, 1.0));  // m - 1 is exact here
   const TDD z = Mul(s, s);
-  TDD p = Div(TDD{1.0, 0.0}, TDD{43.0, 0.0});
-  for (int n = 41; n >= 1; n -= 2) p = Add(Mul(p, z), Div(TDD{1.0, 0.0}, TDD{double(n), 0.0}));
+  TDD p = kInvOdd[21];
+  for (int n = 20; n >= 0; --n) p = Add(Mul(p, z), kInvOdd[n]);
   const TDD lnM = Mul(p, TDD{2.0 * s.hi, 2.0 * s.lo});
   if (k == 0) return lnM;
   const TDD kLn2Hi = TwoProd(double(k), kLn2.hi);
