@@ -404,6 +404,7 @@ inline double Log10(double x) {
 inline double Pow(double x, double y) {
   using namespace detail;
   if (y == 0 || x == 1) return 1.0;
+  if (y == 1) return x;
   if (!std::isfinite(x) || !std::isfinite(y) || x == 0 || std::isnan(y)) return std::pow(x, y);
   if (x < 0) {
     if (std::nearbyint(y) != y) return std::pow(x, y);

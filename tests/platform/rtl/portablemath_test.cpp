@@ -192,7 +192,7 @@ TEST(PortableMath, PowIsCorrectlyRounded) {
       {3.0, 4.0, 81.0},      {-2.0, 3.0, -8.0},         {-1.5, 2.0, 2.25},          {0.25, 0.5, 0.5},
       {1.0, 1e300, 1.0},     {7.0, 0.0, 1.0},           {10.0, 309.0, HUGE_VAL},    {10.0, -400.0, 0.0},
       {-10.0, 309.0, -HUGE_VAL}, {0.0, -1.0, HUGE_VAL}, {-0.0, 3.0, -0.0},          {2.0, -HUGE_VAL, 0.0},
-      {HUGE_VAL, -2.0, 0.0}, {-HUGE_VAL, 3.0, -HUGE_VAL}, {0x1p-1074, 0.5, 0x1p-537},
+      {HUGE_VAL, -2.0, 0.0}, {-HUGE_VAL, 3.0, -HUGE_VAL}, {0x1p-1074, 0.5, 0x1p-537}, {0.3, 1.0, 0.3},
   };
   for (const auto& c : exact)
     EXPECT_SAME_DOUBLE(c.p, portable_math::Pow(c.x, c.y), "pow " << c.x << " " << c.y);
