@@ -4,6 +4,7 @@
 #include "platform/forms/dialogbuttons.h"
 #include "platform/forms/updown.h"
 #include "platform/gr32/views/image32.h"
+#include "platform/rtl/portablemath.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -308,7 +309,7 @@ void TLevelsMod::MoveSlider(int slider, int x) {
       if (delta == 0) break;  // the low and high triangles stand together: gamma stays
       const int cx = std::clamp(x, std::min(x0, x2), std::max(x0, x2));
       const double t = (cx - (x0 + delta)) / delta;
-      FTool->SetGamma(std::nearbyint(100.0 / std::pow(10.0, t)) / 100.0);
+      FTool->SetGamma(std::nearbyint(100.0 / portable_math::Pow(10.0, t)) / 100.0);
       break;
     }
     case TGimpLevelsTool32::sLowOutput: FTool->SetLowOutput(level); break;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/rtl/sysutils.h"
+#include "platform/rtl/portablemath.h"
 
 namespace {
 
@@ -211,7 +212,7 @@ void TLevels::CalculateTransfers() {
                      ? double(j - LowInput[c]) / double(HighInput[c] - LowInput[c])
                      : double(j - LowInput[c]);
       x = std::clamp(x, 0.0, 1.0);
-      if (x > 0 && Gamma[c] != 0) x = std::pow(x, 1.0 / Gamma[c]);
+      if (x > 0 && Gamma[c] != 0) x = portable_math::Pow(x, 1.0 / Gamma[c]);
       Input[c][size_t(j)] = HalfUpByte(x * 255.0);
     }
   }
@@ -230,9 +231,9 @@ double TLevels::LutValue(int nChannels, int channel, double value) const {
       v = 255.0 * v - LowInput[i];
     if (Gamma[i] != 0) {
       if (v > 0)
-        v = std::pow(v, 1.0 / Gamma[i]);
+        v = portable_math::Pow(v, 1.0 / Gamma[i]);
       else if (v < 0)
-        v = -std::pow(-v, 1.0 / Gamma[i]);
+        v = -portable_math::Pow(-v, 1.0 / Gamma[i]);
     }
     if (HighOutput[i] >= LowOutput[i])
       v = v * double(HighOutput[i] - LowOutput[i]) + LowOutput[i];
@@ -292,7 +293,7 @@ void TGimpLevelsTool32::DrawInputSliders(TBitmap32& canvas, int border) {
   const double d = (x2 - x0) / 2.0;
   const double mid = x0 + d;
   const double g = FLevels->Gamma[c];
-  const double t = g > 0 ? std::log10(1.0 / g) : 1.0;
+  const double t = g > 0 ? portable_math::Log10(1.0 / g) : 1.0;
   const int x1 = Round(t * d + mid);
   SliderPos[sLowInput] = x0;
   SliderPos[sGamma] = x1;

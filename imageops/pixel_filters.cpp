@@ -26,7 +26,7 @@ void Ensure24(TIEBitmap& bitmap) {
 
 int HLSSaturationFactor(int saturation) {
   if (saturation <= 0) return saturation;
-  return SafeRound(std::pow(1.7, saturation / 25.5) * 14.5);
+  return SafeRound(portable_math::Pow(1.7, saturation / 25.5) * 14.5);
 }
 
 std::array<uint8_t, 256> HLSLightnessTable(int lightness) {

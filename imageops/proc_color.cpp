@@ -774,7 +774,7 @@ int MaxEntropyThreshold(const std::array<uint32_t, 256>& hist) {
   double htotal = 0;
   for (int i = 0; i < 256; ++i) {
     p[size_t(i)] = double(hist[size_t(i)]) / total;
-    if (p[size_t(i)] > 0) htotal -= p[size_t(i)] * std::log(p[size_t(i)]);
+    if (p[size_t(i)] > 0) htotal -= p[size_t(i)] * portable_math::Log(p[size_t(i)]);
   }
   int best = -2;
   double bestValue = 0;
@@ -782,9 +782,9 @@ int MaxEntropyThreshold(const std::array<uint32_t, 256>& hist) {
   for (int k = 1; k <= 255; ++k) {
     const double pk = p[size_t(k - 1)];
     P += pk;
-    if (pk > 0) Hk -= pk * std::log(pk);
+    if (pk > 0) Hk -= pk * portable_math::Log(pk);
     if (!(P > 0 && P < 1)) continue;
-    const double crit = std::log(P * (1 - P)) + Hk / P + (htotal - Hk) / (1 - P);
+    const double crit = portable_math::Log(P * (1 - P)) + Hk / P + (htotal - Hk) / (1 - P);
     if (crit > bestValue) {
       bestValue = crit;
       best = k;

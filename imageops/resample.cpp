@@ -12,6 +12,7 @@
 
 #include "platform/gr32/pixelmem.h"
 #include "platform/rtl/parallel.h"
+#include "platform/rtl/portablemath.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -137,7 +138,7 @@ bool ResampleNewSize(int srcW, int srcH, int w, int h, int& newW, int& newH) {
 static double Sinc(double x) {
   if (x == 0.0) return 1.0;
   x *= M_PI;
-  return std::sin(x) / x;
+  return portable_math::Sin(x) / x;
 }
 
 double ResampleKernel(TResampleFilter filter, double x) {

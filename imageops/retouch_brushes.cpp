@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "imageops/gaussian_blur.h"
+#include "platform/rtl/portablemath.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ void BuildBurnTable(uint8_t Table[256], uint8_t Amount, bool Darken) {
   if (Darken) x = -x;
   const double e = x >= 0 ? 1.0 / (x + 1.0) : 1.0 - x * 0.333333;
   for (int i = 0; i < 256; ++i) {
-    const double y = 255.0 * std::pow(i / 255.0, e) + 0.5;
+    const double y = 255.0 * portable_math::Pow(i / 255.0, e) + 0.5;
     if (y < 0) Table[i] = 0;
     else if (y >= 255) Table[i] = 255;
     else Table[i] = static_cast<uint8_t>(std::nearbyint(y));

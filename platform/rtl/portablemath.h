@@ -1,4 +1,4 @@
-// exp, sin, cos and tan that give the same double on every processor.
+// exp, sin, cos, tan, log, log10 and pow that give the same double on every processor.
 //
 // The C library picks its own versions of these by the processor (with and without fused
 // multiply-add), and they differ in the last bit for some arguments: weights and rotation
@@ -12,6 +12,10 @@
 //   once: the correctly rounded value except where the exact value lies within about 2^-95
 //   of a rounding boundary. (The C library's versions are not always correctly rounded: its
 //   fused version differs from these in the last bit for about one argument in 700.)
+// - Log, Log10 and Pow are evaluated the same way: the logarithm from the series of atanh,
+//   the power as e^(y ln x) with both steps in double-double, so that the one rounding at the
+//   end is the correctly rounded one except where the exact value lies within about 2^-95 of
+//   a rounding boundary (|y ln x| up to 709 takes up to ten bits of that margin).
 //
 // Header only, with nothing else of ours included: the shared pixel library compiles it in.
 // It needs strict IEEE double arithmetic, which the tree's floating-point flags give (no
@@ -257,6 +261,75 @@ constexpr uint64_t kExpTable[256] = {
     0x3c77893b4d91cd9d, 0x3fefe7c1819e90d8, 0x3c5305c14160cc89, 0x3feff3c22b8f71f1,
 };
 
+
+// ln 2 and ln 10 as double-doubles.
+constexpr TDD kLn2 = {0x1.62e42fefa39efp-1, 0x1.abc9e3b39803fp-56};
+constexpr TDD kLn10 = {0x1.26bb1bbb55516p+1, -0x1.f48ad494ea3e9p-53};
+
+// 1 / (2n + 1) for n = 0 .. 21 as double-doubles.
+constexpr TDD kInvOdd[22] = {
+    {0x1.0000000000000p+0, 0.0},
+    {0x1.5555555555555p-2, 0x1.5555555555555p-56},
+    {0x1.999999999999ap-3, -0x1.999999999999ap-57},
+    {0x1.2492492492492p-3, 0x1.2492492492492p-57},
+    {0x1.c71c71c71c71cp-4, 0x1.c71c71c71c71cp-58},
+    {0x1.745d1745d1746p-4, -0x1.745d1745d1746p-59},
+    {0x1.3b13b13b13b14p-4, -0x1.3b13b13b13b14p-58},
+    {0x1.1111111111111p-4, 0x1.1111111111111p-60},
+    {0x1.e1e1e1e1e1e1ep-5, 0x1.e1e1e1e1e1e1ep-61},
+    {0x1.af286bca1af28p-5, 0x1.af286bca1af28p-59},
+    {0x1.8618618618618p-5, 0x1.8618618618618p-59},
+    {0x1.642c8590b2164p-5, 0x1.642c8590b2164p-60},
+    {0x1.47ae147ae147bp-5, -0x1.eb851eb851eb8p-61},
+    {0x1.2f684bda12f68p-5, 0x1.2f684bda12f68p-59},
+    {0x1.1a7b9611a7b96p-5, 0x1.1a7b9611a7b96p-61},
+    {0x1.0842108421084p-5, 0x1.0842108421084p-60},
+    {0x1.f07c1f07c1f08p-6, -0x1.f07c1f07c1f08p-61},
+    {0x1.d41d41d41d41dp-6, 0x1.0750750750750p-60},
+    {0x1.bacf914c1bad0p-6, -0x1.bacf914c1bad0p-60},
+    {0x1.a41a41a41a41ap-6, 0x1.0690690690690p-60},
+    {0x1.8f9c18f9c18fap-6, -0x1.f3831f3831f38p-61},
+    {0x1.7d05f417d05f4p-6, 0x1.7d05f417d05f4p-62},
+};
+
+// ln x for a positive, finite x, about 2^-104 relative: x = m 2^k with m in [sqrt(1/2),
+// sqrt(2)), ln m = 2 atanh s with s = (m - 1) / (m + 1), |s| < 0.172, and the series
+// 2 (s + s^3 / 3 + ... + s^43 / 43), whose remainder is below 2^-110 of the sum.
+inline TDD LogDD(double x) {
+  int k = 0;
+  if (x < 0x1p-1022) {  // below the normal range: scaled up exactly first
+    x *= 0x1p54;
+    k = -54;
+  }
+  const uint64_t ux = Bits(x);
+  k += int((ux >> 52) & 0x7ff) - 1023;
+  double m = FromBits((ux & 0x000fffffffffffffull) | 0x3ff0000000000000ull);  // in [1, 2)
+  if (m >= 0x1.6a09e667f3bcdp+0) {
+    m *= 0.5;
+    ++k;
+  }
+  const TDD s = Div(TDD{m - 1.0, 0.0}, TwoSum(m, 1.0));  // m - 1 is exact here
+  const TDD z = Mul(s, s);
+  TDD p = kInvOdd[21];
+  for (int n = 20; n >= 0; --n) p = Add(Mul(p, z), kInvOdd[n]);
+  const TDD lnM = Mul(p, TDD{2.0 * s.hi, 2.0 * s.lo});
+  if (k == 0) return lnM;
+  const TDD kLn2Hi = TwoProd(double(k), kLn2.hi);
+  return Add(Add(kLn2Hi, TDD{double(k) * kLn2.lo, 0.0}), lnM);
+}
+
+// e^x for |x.hi| <= 746, about 2^-104 relative: x = k ln 2 + r with |r| <= ln 2 / 2 and the
+// Taylor series of e^r to the 25th power (remainder below 2^-115), scaled by 2^k at the end.
+// A result below the normal range is rounded twice (still the same on every processor).
+inline double ExpDD(TDD x) {
+  const double k = std::nearbyint(x.hi / kLn2.hi);
+  const TDD kLn2Hi = TwoProd(k, kLn2.hi);
+  const TDD r = Add(Add(x, TDD{-kLn2Hi.hi, -kLn2Hi.lo}), TDD{-(k * kLn2.lo), 0.0});
+  TDD p = kInvFactorial[25];
+  for (int n = 24; n >= 0; --n) p = Add(Mul(p, r), kInvFactorial[n]);
+  return std::ldexp(p.hi, int(k));
+}
+
 }  // namespace detail
 
 // e^x, the same double that the C library's fused multiply-add version returns on x86-64
@@ -310,6 +383,39 @@ inline double Exp(double x) {
     if (y == 0.0) y = 0.0;
   }
   return 0x1p-1022 * y;
+}
+
+// ln x, correctly rounded (see above). -infinity for 0, not a number below 0.
+inline double Log(double x) {
+  if (!(x > 0) || !std::isfinite(x)) return x == 0 ? -HUGE_VAL : (x > 0 ? x : std::nan(""));
+  return detail::LogDD(x).hi;
+}
+
+// log10 x, the same way: ln x / ln 10 divided before the one rounding.
+inline double Log10(double x) {
+  if (!(x > 0) || !std::isfinite(x)) return Log(x);
+  return detail::Div(detail::LogDD(x), detail::kLn10).hi;
+}
+
+// x^y, correctly rounded (see above) for positive finite x and finite y; a negative x with
+// a whole y takes the sign of the odd powers. The special values (zeros, infinities, not a
+// number, a negative x with a fractional y) are exact ones, which the C library gives alike on
+// every processor, so they are its.
+inline double Pow(double x, double y) {
+  using namespace detail;
+  if (y == 0 || x == 1) return 1.0;
+  if (y == 1) return x;
+  if (!std::isfinite(x) || !std::isfinite(y) || x == 0 || std::isnan(y)) return std::pow(x, y);
+  if (x < 0) {
+    if (std::nearbyint(y) != y) return std::pow(x, y);
+    const bool odd = std::fabs(y) < 0x1p53 && std::fmod(y, 2.0) != 0;
+    const double p = Pow(-x, y);
+    return odd ? -p : p;
+  }
+  const TDD t = Mul(LogDD(x), TDD{y, 0.0});
+  if (t.hi > 710.0) return HUGE_VAL;
+  if (t.hi < -746.0) return 0.0;
+  return ExpDD(t);
 }
 
 // sin x and cos x, correctly rounded (see above) for |x| < 2^25; beyond, a close value that

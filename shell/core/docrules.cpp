@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/rtl/portablemath.h"
+
 std::optional<double> ScaleFromZoomText(const QString& text, bool* empty) {
   QString t = text;
   t.remove(u'%');
@@ -182,7 +184,7 @@ void FillEllipseMask(TBitmap32& bitmap, TColor32 color, double cx, double cy, do
   pts.reserve(512);
   for (int i = 0; i < 512; ++i) {
     const double t = i * 6.28 / 511;
-    pts.push_back({cx + rx * std::cos(t), cy + ry * std::sin(t)});
+    pts.push_back({cx + rx * portable_math::Cos(t), cy + ry * portable_math::Sin(t)});
   }
   bitmap.PolygonTS(pts, color);
 }

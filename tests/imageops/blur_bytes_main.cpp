@@ -1,7 +1,12 @@
-// Prints, one line each, a digest of the bytes of the blurs over a sweep of radii and of the
-// rotations over sweeps of angles: results whose inputs come from exp, sin, cos and tan. processor_bytes_test runs it with the C library restricted to its versions for
-// processors without fused multiply-add and compares the lines with its own results.
+// Prints, one line each, a digest of the bytes of the blurs over a sweep of radii, of the
+// rotations over sweeps of angles, of the Lanczos resampling at a few scales and of the tables
+// made from powers and logarithms (levels, burn brush, saturation, entropy threshold): results
+// whose inputs come from exp, sin, cos, tan, pow and log. processor_bytes_test runs it with the
+// C library restricted to its versions for processors without fused multiply-add and compares
+// the lines with its own results.
 #include <cinttypes>
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +17,11 @@
 #include "imageops/edit_adjust.h"
 #include "imageops/gaussian_blur.h"
 #include "imageops/geometry.h"
+#include "imageops/pixel_filters.h"
+#include "imageops/proc_pixels.h"
+#include "imageops/resample.h"
+#include "imageops/retouch_brushes.h"
+#include "effects/tone.h"
 #include "pixlode/pixlode.h"
 #include "platform/gr32/transforms.h"
 
@@ -111,5 +121,70 @@ int main() {
     turned.Add(b.Bits(), size_t(b.Width()) * size_t(b.Height()) * 4);
   }
   Line("RotateFree", turned, 0);
+
+  // The Lanczos kernel (sin x / x) itself over [-3, 3], and a noisy picture resampled with it
+  // to six scales.
+  TDigest kernel;
+  for (int i = -3000; i <= 3000; ++i) {
+    const double w = ResampleKernel(rfLanczos3, i / 997.0);
+    kernel.Add(&w, sizeof w);
+  }
+  Line("Lanczos3 kernel", kernel, 0);
+  std::mt19937 rng(46);
+  const int sw = 61, sh = 47;
+  std::vector<uint8_t> source(size_t(sw) * sh * 3);
+  for (uint8_t& v : source) v = uint8_t(rng());
+  for (double f : {0.13, 0.37, 0.5, 0.77, 1.3, 2.9}) {
+    const int dw = std::max(1, int(sw * f)), dh = std::max(1, int(sh * f));
+    std::vector<uint8_t> dest(size_t(dw) * dh * 3);
+    ResampleFiltered(TPixView{source.data(), sw, sh, sw * 3, 3}, TPixView{dest.data(), dw, dh, dw * 3, 3}, rfLanczos3);
+    TDigest d;
+    d.Add(dest.data(), dest.size());
+    char name[64];
+    std::snprintf(name, sizeof name, "Lanczos3 resample %.2f", f);
+    Line(name, d, uint32_t(dest[0]) << 16 | uint32_t(dest[1]) << 8 | dest[2]);
+  }
+  // Levels over gammas from 0.10 to 9.97 in steps of 0.03: the transfers (bytes) and the levels function's
+  // values (doubles) that the tool's tables are made from.
+  TDigest transfers, values;
+  for (int g = 10; g <= 999; g += 3) {
+    TLevels levels;
+    for (double& gamma : levels.Gamma) gamma = g / 100.0;
+    levels.LowInput[1] = 7;
+    levels.HighInput[1] = 231;
+    levels.CalculateTransfers();
+    transfers.Add(levels.Input.data(), sizeof levels.Input);
+    for (int k = 0; k < 3; ++k)
+      for (int j = 0; j < 256; ++j) {
+        const double v = levels.LutValue(3, k, j / 255.0);
+        values.Add(&v, sizeof v);
+      }
+  }
+  Line("levels transfers", transfers, 0);
+  Line("levels values", values, 0);
+  // The burn brush's tables for every amount, both ways, and the saturation factors.
+  TDigest burn;
+  for (int amount = 0; amount <= 255; ++amount)
+    for (bool darken : {false, true}) {
+      uint8_t table[256];
+      BuildBurnTable(table, uint8_t(amount), darken);
+      burn.Add(table, sizeof table);
+    }
+  Line("burn tables", burn, 0);
+  TDigest saturation;
+  for (int s = -255; s <= 255; ++s) {
+    const int f = HLSSaturationFactor(s);
+    saturation.Add(&f, sizeof f);
+  }
+  Line("saturation factors", saturation, 0);
+  // The maximum-entropy threshold of random histograms, sparse and full.
+  TDigest thresholds;
+  for (int i = 0; i < 2000; ++i) {
+    std::array<uint32_t, 256> hist{};
+    for (uint32_t& h : hist) h = rng() % 8 < uint32_t(i % 8) ? rng() % (1u + uint32_t(i) * 37u) : 0;
+    const int t = MaxEntropyThreshold(hist);
+    thresholds.Add(&t, sizeof t);
+  }
+  Line("entropy thresholds", thresholds, 0);
   return 0;
 }

@@ -1,7 +1,10 @@
-// The blurs and rotations give the same bytes whichever versions of exp, sin, cos and tan the
-// C library picks for the processor. The helper blur_bytes prints a digest per case (111
-// radii from 0.3 to 40 for both blurs and blur32 on flat and noisy pictures, rotation
-// matrices, the three-shear rotation's factors and the free rotation over sweeps of angles);
+// The blurs, rotations, Lanczos resampling and the tables made from powers and logarithms give
+// the same bytes whichever versions of exp, sin, cos, tan, pow and log the C library picks for
+// the processor. The helper blur_bytes prints a digest per case (111 radii from 0.3 to 40 for
+// both blurs and blur32 on flat and noisy pictures, rotation matrices, the three-shear
+// rotation's factors and the free rotation over sweeps of angles, the Lanczos kernel and
+// resampling at six scales, levels over a sweep of gammas, the burn brush's tables, the
+// saturation factors and maximum-entropy thresholds);
 // it runs once as it is and once with the C library told that the processor has neither
 // fused multiply-add nor AVX2, which makes it take its other versions of those functions,
 // and every line must agree.
@@ -31,10 +34,10 @@ std::map<std::string, std::string> RunHelper(const std::string& environment) {
   return lines;
 }
 
-TEST(ProcessorBytes, BlursAndRotationsIgnoreTheLibrarysChoiceOfMaths) {
+TEST(ProcessorBytes, KernelInputsIgnoreTheLibrarysChoiceOfMaths) {
   const auto plain = RunHelper("env -u GLIBC_TUNABLES");
   const auto other = RunHelper("env GLIBC_TUNABLES=glibc.cpu.hwcaps=-FMA,-AVX2");
-  ASSERT_EQ(plain.size(), 2 * 3 + 111 * 9 + 3u);
+  ASSERT_EQ(plain.size(), 2 * 3 + 111 * 9 + 3 + 1 + 6 + 2 + 3u);
   ASSERT_EQ(other.size(), plain.size());
   int differ = 0;
   for (const auto& [name, value] : plain) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/rtl/portablemath.h"
+
 void TGenericBrush::SetPressure(float v) { FPressure = std::clamp(v, 0.0f, 1.0f); }
 void TGenericBrush::SetPinch(float v) { FPinch = std::clamp(v, -1.0f, 1.0f); }
 void TGenericBrush::SetFeather(float v) { FFeather = std::clamp(v, 0.0f, 1.0f); }
@@ -54,7 +56,7 @@ void TBrushLayer::Paint(TBitmap32& buffer) {
   bool black = true;
   for (int i = 1; i <= n; ++i) {
     const double a = double(float(i) * step);
-    const double x1 = cx + r * std::cos(a), y1 = cy + r * std::sin(a);
+    const double x1 = cx + r * portable_math::Cos(a), y1 = cy + r * portable_math::Sin(a);
     buffer.LineFS(x0, y0, x1, y1, black ? 0xA0000000u : 0xA0FFFFFFu);
     black = !black;
     x0 = x1;

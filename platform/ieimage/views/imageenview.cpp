@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "platform/rtl/parallel.h"
+#include "platform/rtl/portablemath.h"
 
 // ---------------------------------------------------------------------------------------
 // Blending and merging
@@ -542,7 +543,7 @@ void TImageEnView::SelectEllipse(int cx, int cy, int rx, int ry) {
   const int n = 64;
   for (int i = 0; i < n; ++i) {
     const double t = 2 * M_PI * i / n;
-    pts.push_back({int(std::nearbyint(cx + rx * std::cos(t))), int(std::nearbyint(cy + ry * std::sin(t)))});
+    pts.push_back({int(std::nearbyint(cx + rx * portable_math::Cos(t))), int(std::nearbyint(cy + ry * portable_math::Sin(t)))});
   }
   SelectPolygon(pts);
 }

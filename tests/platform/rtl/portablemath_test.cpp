@@ -1,9 +1,11 @@
-// exp, sin, cos and tan that do not depend on the processor: known results where the C
-// library's versions for processors with and without fused multiply-add disagree, the
-// emulated fused multiply-add against the C library's (always correctly rounded) fma, and
-// the edges of the ranges.
+// exp, sin, cos, tan, log, log10 and pow that do not depend on the processor: known results
+// where the C library's versions for processors with and without fused multiply-add disagree,
+// correctly rounded values worked out to 100 digits, the emulated fused multiply-add against
+// the C library's (always correctly rounded) fma, agreement with the C library on random
+// arguments, and the edges of the ranges.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -118,6 +120,126 @@ TEST(PortableMath, SinCosTanAreCorrectlyRounded) {
   EXPECT_SAME_DOUBLE(-0.0, portable_math::Sin(-0.0), "sin -0");
   EXPECT_TRUE(std::isnan(portable_math::Sin(std::numeric_limits<double>::infinity())));
   EXPECT_TRUE(std::isnan(portable_math::Cos(std::numeric_limits<double>::quiet_NaN())));
+}
+
+// Correctly rounded ln x and log10 x (worked out to 100 decimal digits): the ends of the
+// reduction's range [sqrt(1/2), sqrt(2)) on both sides, around 1, below the normal range, the
+// largest double, and arguments where the C library's log10 is a unit off.
+TEST(PortableMath, LogAndLog10AreCorrectlyRounded) {
+  const struct {
+    double x, ln, lg;
+  } cases[] = {
+      {0x1.0000000000000p-1, -0x1.62e42fefa39efp-1, -0x1.34413509f79ffp-2},
+      {0x1.0000000000000p+1, 0x1.62e42fefa39efp-1, 0x1.34413509f79ffp-2},
+      {0x1.4000000000000p+3, 0x1.26bb1bbb55516p+1, 0x1.0000000000000p+0},
+      {0x1.56e1fc2f8f359p-997, -0x1.5963447f87fb5p+9, -0x1.2c00000000000p+8},
+      {0x0.0000000000001p-1022, -0x1.74385446d71c3p+9, -0x1.434e6420f4374p+8},
+      {0x1.fffffffffffffp+1023, 0x1.62e42fefa39efp+9, 0x1.34413509f79ffp+8},
+      {0x1.0000000000001p+0, 0x1.fffffffffffffp-53, 0x1.bcb7b1526e50dp-54},
+      {0x1.fffffffffffffp-1, -0x1.0000000000000p-53, -0x1.bcb7b1526e50fp-55},
+      {0x1.6a09e667f3bccp+0, 0x1.62e42fefa39eep-2, 0x1.34413509f79fep-3},
+      {0x1.6a09e667f3bcdp+0, 0x1.62e42fefa39f0p-2, 0x1.34413509f7a00p-3},
+      {0x1.6a09e667f3bcdp-1, -0x1.62e42fefa39eep-2, -0x1.34413509f79fep-3},
+      {0x1.6a09e667f3bccp-1, -0x1.62e42fefa39f1p-2, -0x1.34413509f7a00p-3},
+      {0x1.1878f2f8d0c7ep+0, 0x1.75f4fb0512007p-4, 0x1.44d09c4183827p-5},
+      {0x1.072ec51476b49p-41, -0x1.c6430644ad5c0p+4, -0x1.8a9119b79a28bp+3},
+      {0x1.5b0dd5ca3b94bp-2, -0x1.14fd61a225400p+0, -0x1.e12e3652648a7p-2},
+      {0x1.3b1ddaa1ec072p-3, -0x1.df262bece4c00p+0, -0x1.a02f022df8139p-1},
+      {0x1.9bf49e5c0debdp+47, 0x1.086de2ec18310p+5, 0x1.cb5c5347cfc50p+3},
+      {0x1.0101010101010p-8, -0x1.62a40fda3e3ccp+2, -0x1.34098235bca4bp+1},
+      {0x1.fdfdfdfdfdfe0p-1, -0x1.0182591b9319dp-8, -0x1.bf56d917902aep-10},
+  };
+  for (const auto& c : cases) {
+    EXPECT_SAME_DOUBLE(c.ln, portable_math::Log(c.x), "log " << std::hexfloat << c.x);
+    EXPECT_SAME_DOUBLE(c.lg, portable_math::Log10(c.x), "log10 " << std::hexfloat << c.x);
+  }
+  EXPECT_SAME_DOUBLE(0.0, portable_math::Log(1.0), "log 1");
+  EXPECT_SAME_DOUBLE(-HUGE_VAL, portable_math::Log(0.0), "log 0");
+  EXPECT_SAME_DOUBLE(HUGE_VAL, portable_math::Log(HUGE_VAL), "log inf");
+  EXPECT_TRUE(std::isnan(portable_math::Log(-1.0)));
+  EXPECT_TRUE(std::isnan(portable_math::Log10(-HUGE_VAL)));
+  EXPECT_TRUE(std::isnan(portable_math::Log(std::numeric_limits<double>::quiet_NaN())));
+}
+
+// Correctly rounded x^y: the first three are powers that the C library's two versions give a
+// unit apart, the next two ones where its fused version is a unit off; then the saturation
+// factor and a gamma of 2.2, square root, a reciprocal, near both ends of the range.
+TEST(PortableMath, PowIsCorrectlyRounded) {
+  const struct {
+    double x, y, p;
+  } cases[] = {
+      {0x1.c245cd5026de8p+1, -0x1.3ba71b3bafaf8p+2, 0x1.090678d778e9bp-9},
+      {0x1.5a82b1966c1f6p+0, -0x1.dc1e2682aa256p+2, 0x1.aec9468f98e6fp-4},
+      {0x1.927886659a2e1p+0, -0x1.1183764c19c40p-4, 0x1.f0c33a25e1e75p-1},
+      {0x1.83c9883a18f26p-2, 0x1.e2c06d6f813d8p+1, 0x1.a4aee59c9d638p-6},
+      {0x1.7b21c01185717p+0, 0x1.0f19e34104e9cp+0, 0x1.84045d30c5590p+0},
+      {0x1.b333333333333p+0, 0x1.9191919191919p-2, 0x1.3b380252aa074p+0},
+      {0x1.0101010101010p-1, 0x1.d1745d1745d17p-2, 0x1.764acd79b2abap-1},
+      {0x1.0000000000000p+1, 0x1.0000000000000p-1, 0x1.6a09e667f3bcdp+0},
+      {0x1.4000000000000p+3, -0x1.8000000000000p+1, 0x1.0624dd2f1a9fcp-10},
+      {0x1.4000000000000p+3, 0x1.3400000000000p+8, 0x1.1ccf385ebc8a0p+1023},
+      {0x1.0000000000000p+1, -0x1.0c80000000000p+10, 0x0.0000000000001p-1022},
+      {0x1.0000000000000p+1, 0x1.ffc0000000000p+9, 0x1.6a09e667f3bcdp+1023},
+      {0x1.ff7ced916872bp-1, 0x1.55cc000000000p+19, 0x1.863b98bac5e73p-1011},
+      {0x1.4f8b588e368f1p-17, 0x1.8000000000000p+0, 0x1.0fa3389d6eb41p-25},
+  };
+  for (const auto& c : cases)
+    EXPECT_SAME_DOUBLE(c.p, portable_math::Pow(c.x, c.y), "pow " << std::hexfloat << c.x << " " << c.y);
+  // Exact powers, signs of negative bases, overflow, underflow and the special values.
+  const struct {
+    double x, y, p;
+  } exact[] = {
+      {3.0, 4.0, 81.0},      {-2.0, 3.0, -8.0},         {-1.5, 2.0, 2.25},          {0.25, 0.5, 0.5},
+      {1.0, 1e300, 1.0},     {7.0, 0.0, 1.0},           {10.0, 309.0, HUGE_VAL},    {10.0, -400.0, 0.0},
+      {-10.0, 309.0, -HUGE_VAL}, {0.0, -1.0, HUGE_VAL}, {-0.0, 3.0, -0.0},          {2.0, -HUGE_VAL, 0.0},
+      {HUGE_VAL, -2.0, 0.0}, {-HUGE_VAL, 3.0, -HUGE_VAL}, {0x1p-1074, 0.5, 0x1p-537}, {0.3, 1.0, 0.3},
+  };
+  for (const auto& c : exact)
+    EXPECT_SAME_DOUBLE(c.p, portable_math::Pow(c.x, c.y), "pow " << c.x << " " << c.y);
+  EXPECT_TRUE(std::isnan(portable_math::Pow(-8.0, 1.0 / 3.0)));
+  EXPECT_TRUE(std::isnan(portable_math::Pow(std::numeric_limits<double>::quiet_NaN(), 2.0)));
+}
+
+// On random arguments the C library (correctly rounded in most cases) and these agree but for
+// rare arguments, and then by one unit in the last place. Measured here: log never differs,
+// pow about once in 1000 (the C library's versions differ from each other about as often),
+// log10 about once in 450.
+TEST(PortableMath, LogAndPowAgreeWithTheLibraryOnRandomArguments) {
+  std::mt19937_64 rng(46);
+  std::uniform_real_distribution<double> unit(0.0, 1.0), exponent(-700.0, 700.0);
+  const auto oneApart = [](double a, double b) { return Bits(a) + 1 == Bits(b) || Bits(b) + 1 == Bits(a); };
+  const int n = 50000;
+  int logs = 0, log10s = 0, pows = 0, gammas = 0;
+  for (int i = 0; i < n; ++i) {
+    const double x = std::exp(exponent(rng));
+    const double l = portable_math::Log(x), lg = portable_math::Log10(x);
+    if (l != std::log(x)) {
+      ++logs;
+      EXPECT_TRUE(oneApart(l, std::log(x))) << std::hexfloat << x;
+    }
+    if (lg != std::log10(x)) {
+      ++log10s;
+      EXPECT_TRUE(oneApart(lg, std::log10(x))) << std::hexfloat << x;
+    }
+    const double b = unit(rng) * 4, y = (unit(rng) - 0.5) * 18;
+    const double p = portable_math::Pow(b, y);
+    if (p != std::pow(b, y)) {
+      ++pows;
+      EXPECT_TRUE(oneApart(p, std::pow(b, y))) << std::hexfloat << b << " " << y;
+    }
+    // Tables of gamma: a level in [0, 1] to a power in [0.1, 10].
+    const double v = (i % 256) / 255.0, g = 0.1 + 9.9 * unit(rng);
+    const double q = portable_math::Pow(v, g);
+    if (q != std::pow(v, g)) {
+      ++gammas;
+      EXPECT_TRUE(oneApart(q, std::pow(v, g))) << std::hexfloat << v << " " << g;
+    }
+  }
+  EXPECT_LE(logs, n / 10000);
+  EXPECT_LE(log10s, n / 100);
+  EXPECT_LE(pows, n / 200);
+  EXPECT_LE(gammas, n / 200);
+  std::printf("of %d arguments, these differ from the library: log %d, log10 %d, pow %d, gamma pow %d\n", n, logs, log10s, pows, gammas);
 }
 
 }  // namespace
