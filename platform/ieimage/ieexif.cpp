@@ -5,6 +5,9 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include <QByteArrayView>
+#include <QString>
+
 #include "platform/ieimage/iecodecs.h"
 
 namespace {
@@ -27,58 +30,12 @@ std::string Text(const Exiv2::ExifData& d, const char* key) {
   return s;
 }
 
-bool IsUtf8(const std::string& s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto c = uint8_t(s[i]);
-    size_t more = 0;
-    uint32_t cp = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      more = 1;
-      cp = c & 0x1Fu;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      more = 2;
-      cp = c & 0x0Fu;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      more = 3;
-      cp = c & 0x07u;
-    } else {
-      return false;
-    }
-    if (i + more >= s.size()) return false;  // cut short
-    for (size_t k = 1; k <= more; ++k) {
-      const auto b = uint8_t(s[i + k]);
-      if ((b & 0xC0u) != 0x80u) return false;
-      cp = (cp << 6) | (b & 0x3Fu);
-    }
-    // Overlong forms, surrogates and code points beyond U+10FFFF are no UTF-8.
-    if ((more == 2 && cp < 0x800) || (more == 3 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
-    i += more + 1;
-  }
-  return true;
-}
-
 // A text tag as the fields hold it (UTF-8). The standard asks for ASCII; cameras and older
 // programs also store UTF-8, and others a one-byte code page: bytes that are not UTF-8 are
 // read as Latin-1, one character per byte, so that nothing turns into replacement marks.
 std::string ShownText(const std::string& bytes) {
-  if (IsUtf8(bytes)) return bytes;
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (const char ch : bytes) {
-    const auto c = uint8_t(ch);
-    if (c < 0x80) {
-      out.push_back(ch);
-    } else {
-      out.push_back(char(0xC0 | (c >> 6)));
-      out.push_back(char(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
+  const QByteArrayView view(bytes.data(), qsizetype(bytes.size()));
+  return view.isValidUtf8() ? bytes : QString::fromLatin1(view).toStdString();
 }
 
 // Value `index` of a numeric tag as a real, read by the tag's own type: BYTE, SHORT, LONG
