@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QGridLayout>
+#include <QScopedValueRollback>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -151,11 +152,7 @@ void TVisualJPEG::FormActivate(QObject*) {
   // Activation comes again when the window gets the focus back; the photo is loaded once
   // per showing (the loop run for the wait cursor must not start a second load).
   if (activating_) return;
-  activating_ = true;
-  struct TDone {
-    bool& flag;
-    ~TDone() { flag = false; }
-  } done{activating_};
+  const QScopedValueRollback<bool> activating(activating_, true);
   TWaitCursor wait;
   TEditorHost* host = EditorHost();
   TIEBitmap picture;

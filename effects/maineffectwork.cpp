@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QProgressBar>
+#include <QScopedValueRollback>
 
 #include <cmath>
 
@@ -184,12 +185,9 @@ bool TFormEffect::ApplyEffectSteps() {
     // The replay shows the full-size photo in the view: a view that showed the whole picture
     // is fitted to each new one (also to the reduced copy put back after a failed replay)
     // instead of showing a crop of it.
-    struct TKeepFitted {
-      bool& flag;
-      ~TKeepFitted() { flag = false; }
-    } keep{FKeepFitted};
-    FKeepFitted = std::ceil(screen.Width() * Imaga->Zoom() / 100) <= Imaga->width() &&
-                  std::ceil(screen.Height() * Imaga->Zoom() / 100) <= Imaga->height();
+    const bool whole = std::ceil(screen.Width() * Imaga->Zoom() / 100) <= Imaga->width() &&
+                       std::ceil(screen.Height() * Imaga->Zoom() / 100) <= Imaga->height();
+    const QScopedValueRollback<bool> keep(FKeepFitted, whole);
     result.Assign(host->DocumentBitmap());
     WaitPan->SetVisible(true);
     WaitPan->raise();
