@@ -245,30 +245,34 @@ TBatchReport RunBatch(const TBatchSettings& s, const QStringList& sources,
   report.writtenTo = QStringList(n, QString());
   QStringList targets;
   for (int i = 0; i < n; ++i) targets << (i < outputs.size() ? outputs[i] : QString());
+  // Each name's one spelling, worked out once: sources and outputs are compared by it.
+  std::vector<QString> sourceKey(static_cast<size_t>(n)), targetKey(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    sourceKey[size_t(i)] = Canonical(sources[i]);
+    targetKey[size_t(i)] = Canonical(targets[i]);
+  }
 
   // Two outputs never share a name: the later one is numbered.
   QSet<QString> taken, seen;
-  for (const QString& source : sources) taken.insert(Canonical(source));
-  for (const QString& target : targets)
-    if (!target.isEmpty()) taken.insert(Canonical(target));
+  for (int i = 0; i < n; ++i) {
+    taken.insert(sourceKey[size_t(i)]);
+    if (!targets[i].isEmpty()) taken.insert(targetKey[size_t(i)]);
+  }
   for (int i = 0; i < n; ++i) {
     if (targets[i].isEmpty()) continue;
-    if (seen.contains(Canonical(targets[i]))) {
+    if (seen.contains(targetKey[size_t(i)])) {
       const QString given = NumberedName(targets[i], taken);
-      taken.insert(Canonical(given));
       report.renumbered.push_back({i, targets[i], given});
       targets[i] = given;
+      targetKey[size_t(i)] = Canonical(given);
+      taken.insert(targetKey[size_t(i)]);
     }
-    seen.insert(Canonical(targets[i]));
+    seen.insert(targetKey[size_t(i)]);
   }
 
   // The entries that read each source file, in list order.
   QHash<QString, std::vector<int>> readers;
-  std::vector<QString> sourceKey(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    sourceKey[size_t(i)] = Canonical(sources[i]);
-    readers[sourceKey[size_t(i)]].push_back(i);
-  }
+  for (int i = 0; i < n; ++i) readers[sourceKey[size_t(i)]].push_back(i);
 
   enum class TState { Open, Waiting, Written, NotWritten };
   std::vector<TState> state(size_t(n), TState::Open);
@@ -342,7 +346,7 @@ TBatchReport RunBatch(const TBatchSettings& s, const QStringList& sources,
     if (target.isEmpty()) {
       state[size_t(i)] = TState::NotWritten;
       ++report.skipped;
-    } else if (s.onlyName && sourceKey[size_t(i)] == Canonical(target)) {
+    } else if (s.onlyName && sourceKey[size_t(i)] == targetKey[size_t(i)]) {
       written(i);  // the copy would be the file itself
     } else {
       // The bytes of the output: the source's own when only renaming (a copy; the source
@@ -394,7 +398,7 @@ TBatchReport RunBatch(const TBatchSettings& s, const QStringList& sources,
         TFileFailure why;
         const bool complete = file->Open(target.toStdString(), &why) &&
                               (file->Write(bytes.data(), bytes.size()), file->Finish(&why));
-        const QString key = Canonical(target);
+        const QString& key = targetKey[size_t(i)];
         if (!complete) {
           notWritten(i, EIEIOError(why.text, why.key));
         } else if (readers.contains(key)) {
